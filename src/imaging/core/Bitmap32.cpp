@@ -1,0 +1,50 @@
+#include "Bitmap32.h"
+
+#include "ImageErrors.h"
+
+#include <algorithm>
+
+namespace vz {
+
+TBitmap32::TBitmap32(int width, int height, TColor32 fill) { SetSize(width, height, fill); }
+
+void TBitmap32::SetSize(int width, int height, TColor32 fill) {
+    if (width <= 0 || height <= 0) {
+        width_ = height_ = 0;
+        pixels_.reset();
+        return;
+    }
+    CheckImageSize(width, height);
+    width_ = width;
+    height_ = height;
+    pixels_ = std::make_shared<std::vector<TColor32>>(std::size_t(width) * height, fill);
+}
+
+void TBitmap32::Clear(TColor32 fill) {
+    if (Empty()) return;
+    if (pixels_.use_count() > 1)
+        pixels_ = std::make_shared<std::vector<TColor32>>(std::size_t(width_) * height_, fill);
+    else
+        std::fill(pixels_->begin(), pixels_->end(), fill);
+}
+
+TColor32* TBitmap32::Bits() {
+    Detach();
+    return pixels_ ? pixels_->data() : nullptr;
+}
+
+void TBitmap32::Detach() {
+    if (pixels_ && pixels_.use_count() > 1) pixels_ = std::make_shared<std::vector<TColor32>>(*pixels_);
+}
+
+bool TBitmap32::SharesPixelsWith(const TBitmap32& other) const {
+    return pixels_ && pixels_ == other.pixels_;
+}
+
+bool TBitmap32::operator==(const TBitmap32& other) const {
+    if (width_ != other.width_ || height_ != other.height_) return false;
+    if (pixels_ == other.pixels_) return true;
+    return *pixels_ == *other.pixels_;
+}
+
+} // namespace vz

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Bitmap32.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vz {
+
+enum class TPixelFormat { Device, Bit1, Bit4, Bit8, Bit15, Bit16, Bit24, Bit32, Custom };
+
+// The picture a reader fills and a writer takes: rows of packed pixels in the
+// stored pixel format (top row first, rows padded to whole bytes only), with a
+// palette for the indexed formats. 24-bit rows are blue, green, red; 32-bit rows
+// blue, green, red, alpha; 15/16-bit rows are little-endian 5-5-5 / 5-6-5 words.
+// Palette entries are 0xAARRGGBB.
+struct TPicture {
+    TPixelFormat PixelFormat = TPixelFormat::Bit24;
+    int Width = 0;
+    int Height = 0;
+    std::vector<TColor32> Palette;
+    std::vector<std::uint8_t> Data;
+
+    bool Empty() const { return Width == 0 || Height == 0; }
+    std::size_t Stride() const;
+    std::uint8_t* ScanLine(int y) { return Data.data() + Stride() * std::size_t(y); }
+    const std::uint8_t* ScanLine(int y) const { return Data.data() + Stride() * std::size_t(y); }
+
+    // Sizes the pixel storage (zeroed) after checking the image size limits.
+    void SetSize(TPixelFormat format, int width, int height);
+};
+
+int BitsPerPixel(TPixelFormat format);
+
+// Colour-depth text of a pixel format, as shown in the status bar and dialogs.
+std::string DepthLabelOf(TPixelFormat format);
+
+// Converts any stored format to 24-bit, or to 32-bit when it already is 32-bit.
+void NormalizeTo24Or32(TPicture& picture);
+
+// A 24/32-bit picture to the document's bitmap: a 32-bit picture keeps its
+// fourth byte as alpha, any other becomes opaque.
+TBitmap32 PictureToBitmap32(const TPicture& picture);
+
+// The document's bitmap as a 32-bit picture (alpha in the fourth byte).
+TPicture Bitmap32ToPicture(const TBitmap32& bitmap);
+
+// Reads pixel x of row y of any format as 0xAARRGGBB (opaque unless 32-bit).
+TColor32 PicturePixel(const TPicture& picture, int x, int y);
+
+} // namespace vz
