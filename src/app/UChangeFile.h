@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One expression for ";"-separated file masks with the wildcards "*" and "?",
+// matching whole names without regard to letter case. "*.*" matches every name, with
+// or without a dot.
+QRegularExpression MaskExpression(const QString& masks);
+
 // The folder navigator: the sorted list of the image files in the folder of the
 // current file, and stepping through it with wrap-around reporting.
 //
@@ -24,8 +30,10 @@ public:
 // stepping never re-reads the folder. `FileName` need not exist nor be listed.
 class TChangeFile {
 public:
+    // An empty navigator that has not looked at any folder yet.
+    TChangeFile() = default;
     // "*.*" masks, not wrapped, then SetFile(fileName).
-    explicit TChangeFile(const QString& fileName = QString());
+    explicit TChangeFile(const QString& fileName);
 
     QString FileName;
     QString Folder; // folder of FileName with a trailing "/", empty without folder part
