@@ -1,0 +1,64 @@
+#include "imaging/files/OptionWriters.h"
+
+#include "imaging/files/FormatErrors.h"
+#include "imaging/files/JpegFormat.h"
+#include "imaging/files/TiffFormat.h"
+
+namespace vz {
+
+void WriteAdaWithOptions(const std::string&, TPicture&, const TSaveOptions&) {
+    throw EUnsupportedFormat();
+}
+
+void WriteJpegWithOptions(const std::string& fileName, TPicture& picture,
+                          const TSaveOptions& options) {
+    if (!options.Preview) {
+        WriteJpeg(fileName, picture, options.JpegQuality, options.JpegProgressive);
+        return;
+    }
+    const std::vector<std::uint8_t> bytes =
+        EncodeJpeg(picture, options.JpegQuality, options.JpegProgressive);
+    picture = DecodeJpeg(bytes);
+    NormalizeTo24Or32(picture);
+}
+
+void WriteJpeg2000WithOptions(const std::string&, TPicture& picture, const TSaveOptions& options) {
+    if (options.Preview) {
+        picture = TPicture{};
+        return;
+    }
+    throw EUnsupportedFormat();
+}
+
+void WriteTiffWithOptions(const std::string& fileName, TPicture& picture,
+                          const TSaveOptions& options) {
+    if (options.Preview) {
+        picture = TPicture{};
+        return;
+    }
+    WriteTiff(fileName, picture,
+              options.TiffWithoutAlpha ? TTiffAlphaMode::Rgb : TTiffAlphaMode::KeepDepth,
+              options.TiffCompression);
+}
+
+void RunOptionWriter(int writeKind, const std::string& fileName, TPicture& picture,
+                     const TSaveOptions& options) {
+    switch (writeKind) {
+    case 1:
+        WriteAdaWithOptions(fileName, picture, options);
+        return;
+    case 3:
+        WriteJpegWithOptions(fileName, picture, options);
+        return;
+    case 4:
+        WriteJpeg2000WithOptions(fileName, picture, options);
+        return;
+    case 6:
+        WriteTiffWithOptions(fileName, picture, options);
+        return;
+    default:
+        throw EImageError("Write kind " + std::to_string(writeKind) + " has no save options");
+    }
+}
+
+} // namespace vz

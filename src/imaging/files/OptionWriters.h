@@ -1,0 +1,28 @@
+#pragma once
+
+#include "imaging/core/Picture.h"
+#include "imaging/files/SaveOptions.h"
+
+#include <string>
+
+namespace vz {
+
+// The writers of the formats with save options. Each writes the picture to the
+// file with the record's options, or, when the record's Preview flag is set,
+// encodes into memory and replaces the picture by the decoded result so that a
+// dialog can show what the saved file will look like (formats without a preview
+// empty the picture instead).
+void WriteAdaWithOptions(const std::string& fileName, TPicture& picture,
+                         const TSaveOptions& options);
+void WriteJpegWithOptions(const std::string& fileName, TPicture& picture,
+                          const TSaveOptions& options);
+void WriteJpeg2000WithOptions(const std::string& fileName, TPicture& picture,
+                              const TSaveOptions& options);
+void WriteTiffWithOptions(const std::string& fileName, TPicture& picture,
+                          const TSaveOptions& options);
+
+// Runs the option writer of write kind 1, 3, 4 or 6; other kinds raise EImageError.
+void RunOptionWriter(int writeKind, const std::string& fileName, TPicture& picture,
+                     const TSaveOptions& options);
+
+} // namespace vz

@@ -1,0 +1,208 @@
+#include "imaging/files/TiffFormat.h"
+
+#include "imaging/core/ImageErrors.h"
+#include "imaging/files/FileIO.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include <tiffio.h>
+
+namespace vz {
+
+namespace {
+
+// Largest single allocation libtiff may make for one file (strip buffers and the like).
+constexpr tmsize_t kMaxLibraryAllocation = tmsize_t(512) << 20;
+
+// The first error libtiff reported for one file; warnings are dropped.
+struct TTiffMessages {
+    std::string FirstError;
+};
+
+int OnError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+    auto* messages = static_cast<TTiffMessages*>(user);
+    if (messages->FirstError.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        messages->FirstError = text;
+        (void)module;
+    }
+    return 1; // handled: the process-wide handler stays silent
+}
+
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+// An open libtiff handle with its own quiet message handlers.
+class TTiffFile {
+public:
+    TTiffFile(const std::string& fileName, const char* mode) {
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages_);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &messages_);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
+        tiff_ = TIFFOpenExt(fileName.c_str(), mode, options);
+        TIFFOpenOptionsFree(options);
+    }
+    ~TTiffFile() { Close(); }
+    TTiffFile(const TTiffFile&) = delete;
+    TTiffFile& operator=(const TTiffFile&) = delete;
+
+    TIFF* Get() const { return tiff_; }
+    const std::string& FirstError() const { return messages_.FirstError; }
+    void Close() {
+        if (tiff_) TIFFClose(tiff_);
+        tiff_ = nullptr;
+    }
+
+private:
+    TTiffMessages messages_;
+    TIFF* tiff_ = nullptr;
+};
+
+// Bytes of decoded samples one byte of a file may stand for, by compression: the
+// ratio the coding can reach at best. Fax codings need at least a bit per row.
+std::uint64_t MaxExpansion(std::uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_LZW:
+        return 4096;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+        return 1100;
+    default:
+        return 1u << 15;
+    }
+}
+
+void CheckJustified(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint64_t fileSize) {
+    std::uint16_t compression = COMPRESSION_NONE, bits = 1, samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::uint64_t rowBytes = (std::uint64_t(width) * bits * samples + 7) / 8;
+    bool justified;
+    if (compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+        compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW)
+        justified = height <= 8 * fileSize;
+    else if (compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+        justified = std::uint64_t(width) * height <= 512 * fileSize;
+    else
+        justified = rowBytes * height <= MaxExpansion(compression) * fileSize;
+    if (!justified)
+        throw EImageError("Invalid TIFF file: the data is too short for a " +
+                          std::to_string(width) + " x " + std::to_string(height) + " image");
+}
+
+bool IsWritableCompression(std::uint32_t code) {
+    switch (code) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_LZW:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+        return TIFFIsCODECConfigured(std::uint16_t(code)) != 0;
+    default:
+        return false;
+    }
+}
+
+// One picture row as red, green, blue (and alpha) samples; pictures without
+// alpha are opaque.
+void RowToRgb(const TPicture& picture, int y, std::uint8_t* d, bool alpha) {
+    const std::uint8_t* s = picture.ScanLine(y);
+    const int width = picture.Width;
+    if (picture.PixelFormat == TPixelFormat::Bit24) {
+        for (int x = 0; x < width; ++x, s += 3) {
+            *d++ = s[2], *d++ = s[1], *d++ = s[0];
+            if (alpha) *d++ = 255;
+        }
+    } else if (picture.PixelFormat == TPixelFormat::Bit32) {
+        for (int x = 0; x < width; ++x, s += 4) {
+            *d++ = s[2], *d++ = s[1], *d++ = s[0];
+            if (alpha) *d++ = s[3];
+        }
+    } else {
+        for (int x = 0; x < width; ++x) {
+            const TColor32 c = PicturePixel(picture, x, y);
+            *d++ = std::uint8_t(RedOf(c)), *d++ = std::uint8_t(GreenOf(c)),
+            *d++ = std::uint8_t(BlueOf(c));
+            if (alpha) *d++ = std::uint8_t(AlphaOf(c));
+        }
+    }
+}
+
+} // namespace
+
+void ReadTiff(const std::string& fileName, TPicture& picture) {
+    const std::uint64_t fileSize = FileSizeOf(fileName);
+    if (fileSize == 0) throw EImageError("Invalid TIFF file: the file is empty");
+    TTiffFile file(fileName, "r");
+    if (!file.Get()) throw EImageError("Invalid TIFF file: " + file.FirstError());
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(file.Get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(file.Get(), TIFFTAG_IMAGELENGTH, &height);
+    CheckImageSize(width, height);
+    CheckJustified(file.Get(), width, height, fileSize);
+    char why[1024] = {};
+    if (!TIFFRGBAImageOK(file.Get(), why))
+        throw EImageError(std::string("Invalid TIFF file: ") + why);
+
+    TPicture result;
+    result.SetSize(TPixelFormat::Bit32, int(width), int(height));
+    auto* raster = reinterpret_cast<std::uint32_t*>(result.Data.data());
+    // Damaged strips are passed over: whatever pixels the library produced are kept.
+    TIFFReadRGBAImageOriented(file.Get(), width, height, raster, ORIENTATION_TOPLEFT, 0);
+    // The library delivers red, green, blue, alpha; the picture holds blue first.
+    for (std::uint8_t *p = result.Data.data(), *end = p + result.Data.size(); p < end; p += 4)
+        std::swap(p[0], p[2]);
+    picture = std::move(result);
+}
+
+void WriteTiff(const std::string& fileName, const TPicture& picture, TTiffAlphaMode alphaMode,
+               std::uint32_t compression) {
+    if (picture.Empty()) throw EImageError("Cannot write an empty picture");
+    const bool alpha =
+        alphaMode == TTiffAlphaMode::Rgba ||
+        (alphaMode == TTiffAlphaMode::KeepDepth && picture.PixelFormat == TPixelFormat::Bit32);
+    const int samples = alpha ? 4 : 3;
+    TAtomicFile target(fileName);
+    TTiffFile file(target.TempName(), "w");
+    TIFF* tiff = file.Get();
+    if (!tiff)
+        throw EImageError("Cannot create TIFF file \"" + fileName + "\": " + file.FirstError());
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(picture.Width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(picture.Height));
+    if (alpha) {
+        const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(samples));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, std::uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::uint32_t(1));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, std::uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, std::uint16_t(PHOTOMETRIC_RGB));
+    // A code the library cannot write leaves the file uncompressed.
+    TIFFSetField(
+        tiff, TIFFTAG_COMPRESSION,
+        std::uint16_t(IsWritableCompression(compression) ? compression : COMPRESSION_NONE));
+
+    std::vector<std::uint8_t> row(std::size_t(picture.Width) * samples);
+    for (int y = 0; y < picture.Height; ++y) {
+        RowToRgb(picture, y, row.data(), alpha);
+        if (TIFFWriteScanline(tiff, row.data(), std::uint32_t(y), 0) < 0)
+            throw EImageError("Cannot write TIFF file \"" + fileName + "\": " + file.FirstError());
+    }
+    if (!TIFFFlush(tiff))
+        throw EImageError("Cannot write TIFF file \"" + fileName + "\": " + file.FirstError());
+    file.Close();
+    target.Commit();
+}
+
+} // namespace vz
