@@ -9,8 +9,8 @@ namespace vz {
 // (by default ~/.local/share/VistelloZavo/), with a trailing "/". Not created.
 QString DataFolderPath();
 
-// DataFolderPath(), created when missing; std::runtime_error naming the folder when
-// it cannot be created.
+// DataFolderPath(), created when missing; EFileError naming the folder when it
+// cannot be created.
 QString MakeDataFolder();
 
 // The folder of the settings file: $XDG_CONFIG_HOME/VistelloZavo/ (by default
