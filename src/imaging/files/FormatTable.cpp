@@ -128,7 +128,9 @@ int WriteKindOfExtension(const std::string& extension) {
 }
 
 std::string MaskOf(const std::string& extension) {
-    return "*" + Lower(extension);
+    std::string mask = Lower(extension);
+    mask.insert(mask.begin(), '*');
+    return mask;
 }
 
 std::vector<TFilterEntry> AlbumFilters() {

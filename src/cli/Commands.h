@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cli/CommandLine.h"
+
+#include <string>
+
+namespace vz {
+class TImages;
+class TBitmap32;
+} // namespace vz
+
+namespace vz::cli {
+
+// The subcommands; each returns the exit code or raises (see Main.cpp for how
+// exceptions become exit codes).
+int RunInfo(TCommandLine& args);
+int RunConvert(TCommandLine& args);
+
+// Loads a file as the document does; raises EUnsupportedFormat for an extension
+// without a reader.
+void LoadAsDocument(TImages& images, const std::string& fileName, TBitmap32& bitmap);
+
+} // namespace vz::cli

@@ -1,0 +1,73 @@
+// vistello-cli: the format registry and the image operations without a window.
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "imaging/files/FormatErrors.h"
+
+#include <exception>
+#include <iostream>
+#include <new>
+
+namespace {
+
+using namespace vz::cli;
+
+struct TCommand {
+    const char* Name;
+    int (*Run)(TCommandLine&);
+};
+
+// One line per subcommand.
+constexpr TCommand kCommands[] = {
+    {"info", RunInfo},
+    {"convert", RunConvert},
+};
+
+const char* const kUsage =
+    "Usage: vistello-cli COMMAND ...\n"
+    "  info FILE              read kind, write kind, depth, width, height\n"
+    "  convert IN OUT [opts]  load IN as the viewer does, save OUT\n"
+    "    --ada-model=1..7 --ada-codec=2|3|4|5 --ada-channel=8|16|32 --ada-alpha=0|1\n"
+    "    --quality=0..100 --progressive=0|1 --tiff-compression=1|5|32773|32946|8\n"
+    "    --tiff-alpha=0|1 --j2k-rate=TEXT\n"
+    "Exit codes: 0 success, 1 read or write failed, 2 bad usage, 3 unsupported file format\n";
+
+int Usage(const std::string& problem) {
+    if (!problem.empty()) std::cerr << "vistello-cli: " << problem << "\n";
+    std::cerr << kUsage;
+    return kExitUsage;
+}
+
+int Dispatch(int argc, char** argv) {
+    if (argc < 2) return Usage("no command given");
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    for (const TCommand& command : kCommands) {
+        if (name != command.Name) continue;
+        TCommandLine args(std::vector<std::string>(argv + 2, argv + argc));
+        return command.Run(args);
+    }
+    return Usage("unknown command \"" + name + "\"");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Dispatch(argc, argv);
+    } catch (const EUsage& e) {
+        return Usage(e.what());
+    } catch (const vz::EUnsupportedFormat& e) {
+        std::cerr << e.what() << "\n";
+        return kExitUnsupported;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Out of memory\n";
+        return kExitFailed;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return kExitFailed;
+    }
+}
