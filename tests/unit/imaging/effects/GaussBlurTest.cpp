@@ -1,0 +1,148 @@
+#include "imaging/effects/GaussBlur.h"
+
+#include "imaging/core/ImageErrors.h"
+#include "unit/imaging/effects/EffectTestSupport.h"
+
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace vz {
+namespace {
+
+TPicture RandomPicture(int width, int height, std::uint32_t seed) {
+    TPicture p;
+    p.SetSize(TPixelFormat::Bit24, width, height);
+    std::mt19937 gen(seed);
+    for (auto& byte : p.Data)
+        byte = static_cast<std::uint8_t>(gen());
+    return p;
+}
+
+TPicture UniformPicture(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+    TPicture p;
+    p.SetSize(TPixelFormat::Bit24, width, height);
+    for (std::size_t i = 0; i < p.Data.size(); i += 3) {
+        p.Data[i] = b;
+        p.Data[i + 1] = g;
+        p.Data[i + 2] = r;
+    }
+    return p;
+}
+
+TGaussKernel HandKernel(float left, float centre, float right) {
+    TGaussKernel k;
+    k.Size = 1;
+    k.K[99] = left;
+    k.K[100] = centre;
+    k.K[101] = right;
+    return k;
+}
+
+TEST(GaussKernel, Examples) {
+    const struct {
+        double Radius;
+        int Size;
+        float Centre;
+    } cases[] = {{2.0, 5, 0.2006f}, {3.0, 8, 0.1336f}};
+    for (const auto& c : cases) {
+        const TGaussKernel k = BuildGaussKernel(c.Radius, 255, 1);
+        EXPECT_EQ(k.Size, c.Size) << c.Radius;
+        EXPECT_NEAR(k(0), c.Centre, 1e-4) << c.Radius;
+        double sum = 0;
+        for (int j = -k.Size; j <= k.Size; ++j) {
+            sum += k(j);
+            EXPECT_EQ(k(j), k(-j));
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-6) << c.Radius;
+    }
+    EXPECT_EQ(BuildGaussKernel(0.1, 255, 1).Size, 1);  // never trimmed below one tap per side
+    EXPECT_EQ(BuildGaussKernel(1e6, 255, 1).Size, 99); // flat: the first pair always goes
+    for (double r : {0.0, -2.0, std::nan("")})
+        EXPECT_THROW(BuildGaussKernel(r, 255, 1), EImageError) << r;
+}
+
+TEST(BlurLine, HandWorked) {
+    // Sums K(j) * line(i - j): with K(-1) = K(1) = 1/4, K(0) = 1/2 on 0 100 201 the
+    // sums are 25, 100.25 and 175.75, truncated.
+    std::vector<std::uint8_t> line = {0, 0, 0, 100, 100, 100, 201, 201, 201};
+    BlurLine(line.data(), 3, HandKernel(0.25f, 0.5f, 0.25f));
+    EXPECT_EQ(line, (std::vector<std::uint8_t>{25, 25, 25, 100, 100, 100, 175, 175, 175}));
+
+    // A one-sided kernel shows the direction: K(-1) weighs the pixel after i.
+    line = {0, 10, 20, 100, 110, 120, 200, 210, 220};
+    BlurLine(line.data(), 3, HandKernel(0.5f, 0.5f, 0.0f));
+    EXPECT_EQ(line, (std::vector<std::uint8_t>{50, 60, 70, 150, 160, 170, 200, 210, 220}));
+
+    // Sums of 255 or more give 255, below 0 give 0.
+    line = {255, 0, 250, 255, 0, 250};
+    BlurLine(line.data(), 2, HandKernel(0.25f, 0.5f, 0.75f));
+    EXPECT_EQ(line[0], 255); // 1.5 * 255
+    line = {255, 0, 0, 255, 0, 0};
+    BlurLine(line.data(), 2, HandKernel(0.0f, 2.0f, -1.5f));
+    EXPECT_EQ(line[0], 127); // 0.5 * 255 = 127.5
+    line = {0, 0, 0, 255, 0, 0};
+    BlurLine(line.data(), 2, HandKernel(-1.0f, 1.0f, 0.0f));
+    EXPECT_EQ(line[0], 0); // -255
+}
+
+TEST(GBlur, OnlyTwentyFourBits) {
+    TPicture p;
+    p.SetSize(TPixelFormat::Bit32, 4, 4);
+    p.Data[5] = 200;
+    const TPicture before = p;
+    try {
+        GBlur(p, 2.0);
+        FAIL() << "no error";
+    } catch (const EImageError& e) {
+        EXPECT_STREQ(e.what(), "GBlur only works for 24-bit bitmaps");
+    }
+    EXPECT_EQ(p.Data, before.Data);
+}
+
+TEST(GBlur, UniformAndTinyRadius) {
+    TPicture white = UniformPicture(12, 9, 255, 255, 255);
+    GBlur(white, 3.0);
+    for (auto byte : white.Data)
+        ASSERT_EQ(byte, 255);
+
+    TPicture gray = UniformPicture(12, 9, 100, 50, 7);
+    GBlur(gray, 2.0);
+    for (std::size_t i = 3; i < gray.Data.size(); ++i)
+        ASSERT_EQ(gray.Data[i], gray.Data[i % 3]) << i;
+    EXPECT_NEAR(gray.Data[0], 100, 2);
+    EXPECT_NEAR(gray.Data[2], 7, 2);
+
+    // Radius 0.1 leaves neighbours weights of about 1e-22: nothing changes.
+    const TPicture src = RandomPicture(10, 8, 3);
+    TPicture p = src;
+    GBlur(p, 0.1);
+    EXPECT_EQ(p.Data, src.Data);
+}
+
+// GBlur = BlurLine over every row, then over every column gathered top to bottom.
+TEST(GBlur, RowsThenColumnsThroughBlurLine) {
+    for (auto [w, h, r] :
+         {std::tuple{180, 700, 2.0}, std::tuple{5, 40, 3.0}, std::tuple{1, 1, 3.0}}) {
+        const TPicture src = RandomPicture(w, h, 9);
+        TPicture actual = src;
+        GBlur(actual, r);
+
+        TPicture expected = src;
+        const TGaussKernel k = BuildGaussKernel(r, 255, 1);
+        for (int y = 0; y < h; ++y)
+            BlurLine(expected.ScanLine(y), w, k);
+        std::vector<std::uint8_t> column(static_cast<std::size_t>(h) * 3);
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y)
+                std::copy_n(expected.ScanLine(y) + x * 3, 3, column.data() + y * 3);
+            BlurLine(column.data(), h, k);
+            for (int y = 0; y < h; ++y)
+                std::copy_n(column.data() + y * 3, 3, expected.ScanLine(y) + x * 3);
+        }
+        EXPECT_EQ(actual.Data, expected.Data) << w << "x" << h;
+    }
+}
+
+} // namespace
+} // namespace vz
