@@ -1,0 +1,210 @@
+#include "imaging/files/JpegFormat.h"
+
+#include "imaging/core/ImageErrors.h"
+#include "imaging/files/Images.h"
+#include "imaging/files/OptionWriters.h"
+#include "imaging/files/SaveOptionRules.h"
+#include "unit/imaging/files/RegistryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include <jpeglib.h>
+
+namespace vz {
+namespace {
+
+using test::TByteVector;
+
+// A smooth picture, which JPEG keeps nearly intact at high quality.
+TPicture Gradient(int width, int height) {
+    TPicture picture;
+    picture.SetSize(TPixelFormat::Bit24, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = picture.ScanLine(y) + 3 * x;
+            p[0] = std::uint8_t(x * 255 / (width - 1));
+            p[1] = std::uint8_t(y * 255 / (height - 1));
+            p[2] = std::uint8_t(200);
+        }
+    return picture;
+}
+
+// Encodes with libjpeg directly: `components` 1 (grey) or 4 (Adobe CMYK).
+TByteVector EncodeRaw(int width, int height, int components, const TByteVector& samples) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + std::size_t(y) * width * components);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    TByteVector out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+bool HasMarker(const TByteVector& bytes, std::uint8_t marker) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == marker) return true;
+    return false;
+}
+
+TEST(JpegFormat, EncodesWithQualityAndDecodesBackTo24Bit) {
+    const TPicture source = Gradient(64, 48);
+    const TByteVector fine = EncodeJpeg(source, 100, false);
+    const TByteVector coarse = EncodeJpeg(source, 5, false);
+    EXPECT_LT(coarse.size(), fine.size());
+    const TPicture decoded = DecodeJpeg(fine);
+    EXPECT_EQ(decoded.PixelFormat, TPixelFormat::Bit24);
+    EXPECT_LE(test::MaxChannelDifference(decoded, source), 6);
+    EXPECT_GT(test::MaxChannelDifference(DecodeJpeg(coarse), source), 6);
+}
+
+TEST(JpegFormat, ProgressiveFlagChoosesTheFrameType) {
+    const TPicture source = Gradient(32, 32);
+    EXPECT_TRUE(HasMarker(EncodeJpeg(source, 90, false), 0xC0));
+    EXPECT_FALSE(HasMarker(EncodeJpeg(source, 90, false), 0xC2));
+    const TByteVector progressive = EncodeJpeg(source, 90, true);
+    EXPECT_TRUE(HasMarker(progressive, 0xC2));
+    EXPECT_LE(test::MaxChannelDifference(DecodeJpeg(progressive), source), 12);
+}
+
+TEST(JpegFormat, AlphaIsDroppedWhetherPictureOrBitmap) {
+    TPicture rgba;
+    rgba.SetSize(TPixelFormat::Bit32, 16, 16);
+    TBitmap32 bitmap(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const TColor32 c = Color32(x * 16, y * 16, 99, (x * y) & 0xFF);
+            bitmap.SetPixel(x, y, c);
+            std::uint8_t* p = rgba.ScanLine(y) + 4 * x;
+            p[0] = std::uint8_t(BlueOf(c)), p[1] = std::uint8_t(GreenOf(c)),
+            p[2] = std::uint8_t(RedOf(c)), p[3] = std::uint8_t(AlphaOf(c));
+        }
+    const TByteVector fromPicture = EncodeJpeg(rgba, 90, false);
+    EXPECT_EQ(fromPicture, EncodeJpeg(bitmap, 90, false));
+    TPicture opaque = rgba;
+    NormalizeTo24Or32(opaque);
+    for (std::size_t i = 3; i < opaque.Data.size(); i += 4)
+        opaque.Data[i] = 255;
+    EXPECT_LE(test::MaxChannelDifference(DecodeJpeg(fromPicture), opaque), 20);
+}
+
+TEST(JpegFormat, GreyscaleFilesLoadAs8BitPalette) {
+    TByteVector samples(40 * 30);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::uint8_t(i % 40 * 6);
+    const TByteVector bytes = EncodeRaw(40, 30, 1, samples);
+    const TPicture grey = DecodeJpeg(bytes);
+    EXPECT_EQ(grey.PixelFormat, TPixelFormat::Bit8);
+    ASSERT_EQ(grey.Palette.size(), 256u);
+    EXPECT_EQ(grey.Palette[77], 0xFF4D4D4Du);
+    EXPECT_NEAR(int(grey.ScanLine(5)[10]), 60, 2);
+
+    test::TScratchFolder folder;
+    test::SaveFile(folder / "grey.jfif", bytes);
+    TImages images;
+    ASSERT_TRUE(images.LoadImage(folder / "grey.jfif"));
+    EXPECT_EQ(images.DepthLabel, "8 bit Pal Colors");
+    EXPECT_EQ(images.Picture.PixelFormat, TPixelFormat::Bit24);
+}
+
+TEST(JpegFormat, AdobeCmykFilesLoadAsColour) {
+    // Inverted inks as Adobe writes them: pure red is C=0 M=1 Y=1 K=0, stored as 255-x.
+    TByteVector samples;
+    for (int i = 0; i < 16 * 16; ++i)
+        samples.insert(samples.end(), {255, 0, 0, 255});
+    const TPicture picture = DecodeJpeg(EncodeRaw(16, 16, 4, samples));
+    ASSERT_EQ(picture.PixelFormat, TPixelFormat::Bit24);
+    const TColor32 c = PicturePixel(picture, 8, 8);
+    EXPECT_GE(RedOf(c), 250u);
+    EXPECT_LE(GreenOf(c), 5u);
+    EXPECT_LE(BlueOf(c), 5u);
+}
+
+TEST(JpegFormat, OptionWriterWritesTheFileOrPreviewsInPlace) {
+    test::TScratchFolder folder;
+    TSaveOptions options = DefaultSaveOptions();
+    options.JpegQuality = 40;
+    options.JpegProgressive = true;
+    TPicture picture = Gradient(24, 24);
+    const TPicture original = picture;
+    WriteJpegWithOptions(folder / "a.jpg", picture, options);
+    EXPECT_EQ(test::ArgbOf(picture), test::ArgbOf(original)); // writing leaves it alone
+    const TByteVector written = test::LoadFile(folder / "a.jpg");
+    EXPECT_EQ(written, EncodeJpeg(original, 40, true));
+
+    options.Preview = true;
+    WriteJpegWithOptions(folder / "b.jpg", picture, options);
+    EXPECT_FALSE(std::filesystem::exists(folder / "b.jpg"));
+    EXPECT_EQ(test::ArgbOf(picture), test::ArgbOf(DecodeJpeg(written)));
+}
+
+// A valid JPEG whose frame header claims another size.
+TByteVector WithFrameSize(TByteVector bytes, unsigned width, unsigned height) {
+    for (std::size_t i = 0; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            bytes[i + 5] = std::uint8_t(height >> 8), bytes[i + 6] = std::uint8_t(height);
+            bytes[i + 7] = std::uint8_t(width >> 8), bytes[i + 8] = std::uint8_t(width);
+            return bytes;
+        }
+    ADD_FAILURE() << "no frame header";
+    return bytes;
+}
+
+TEST(JpegFormat, BadFilesRaiseErrorsNamingTheProblem) {
+    const TByteVector good = EncodeJpeg(Gradient(64, 64), 90, false);
+    TByteVector truncated(good.begin(), good.begin() + long(good.size() / 2));
+    TByteVector corrupt = good;
+    std::fill(corrupt.begin() + 2, corrupt.begin() + 40, 0x00);
+    const TByteVector png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    const struct {
+        const char* Name;
+        TByteVector Bytes;
+        const char* Message;
+    } cases[] = {
+        {"zero bytes", {}, "Invalid JPEG file: the file is empty"},
+        {"a PNG named .jpg", png, "Invalid JPEG file: missing start-of-image marker"},
+        {"cut in half", truncated, "Invalid JPEG file: Premature end of JPEG file"},
+        {"header overwritten", corrupt, "Invalid JPEG file: "},
+        {"only the start marker", {0xFF, 0xD8}, "Invalid JPEG file: "},
+        {"side above the limit", WithFrameSize(good, 40000, 10), "Image too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            DecodeJpeg(c.Bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const EImageError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.Message, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(JpegFormat, AbsurdSizesAreRefusedBeforeAllocating) {
+    // 20000 x 20000 would need 1.2 GB of pixels (and more for progressive data).
+    const TByteVector small = EncodeJpeg(Gradient(16, 16), 90, false);
+    const TByteVector claimsHuge = WithFrameSize(small, 20000, 20000);
+    EXPECT_EQ(test::RejectionWithinMemory([&] { DecodeJpeg(claimsHuge); }),
+              "Invalid JPEG file: the data is too short for a 20000 x 20000 image");
+}
+
+} // namespace
+} // namespace vz

@@ -1,0 +1,131 @@
+#include "unit/imaging/files/RegistryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "imaging/core/ImageErrors.h"
+
+namespace vz::test {
+
+TScratchFolder::TScratchFolder() {
+    const char* home = std::getenv("HOME");
+    std::string pattern = std::string(home ? home : "/tmp") + "/registry-XXXXXX";
+    std::filesystem::create_directories(std::filesystem::path(pattern).parent_path());
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TScratchFolder::~TScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+TPicture PatternPicture(int width, int height, TPixelFormat format) {
+    TPicture picture;
+    picture.SetSize(format, width, height);
+    const int bytes = format == TPixelFormat::Bit32 ? 4 : 3;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = row + x * bytes;
+            p[0] = std::uint8_t(x * 7 + y * 3);
+            p[1] = std::uint8_t(x * 13 + y * 29 + 40);
+            p[2] = std::uint8_t(255 - x * 5 - y * 11);
+            if (bytes == 4) p[3] = std::uint8_t((x + y) % 3 == 0 ? 255 : (x * 37 + y * 71) % 256);
+        }
+    }
+    return picture;
+}
+
+std::vector<std::uint32_t> ArgbOf(const TPicture& picture) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x)
+            pixels.push_back(PicturePixel(picture, x, y));
+    return pixels;
+}
+
+TByteVector LoadFile(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + fileName);
+    return TByteVector(std::istreambuf_iterator<char>(in), {});
+}
+
+void SaveFile(const std::string& fileName, const TByteVector& bytes) {
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + fileName);
+}
+
+int MaxChannelDifference(const TPicture& a, const TPicture& b) {
+    EXPECT_EQ(a.Width, b.Width);
+    EXPECT_EQ(a.Height, b.Height);
+    if (a.Width != b.Width || a.Height != b.Height) return 256;
+    const std::vector<std::uint32_t> pa = ArgbOf(a), pb = ArgbOf(b);
+    int worst = 0;
+    for (std::size_t i = 0; i < pa.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            worst = std::max(worst,
+                             std::abs(int((pa[i] >> shift) & 0xFF) - int((pb[i] >> shift) & 0xFF)));
+    return worst;
+}
+
+namespace {
+
+std::size_t VirtualMemorySize() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * std::size_t(::sysconf(_SC_PAGESIZE));
+}
+
+std::string RunLimited(const std::function<void()>& load) {
+    try {
+        load();
+        return "<no error>";
+    } catch (const EImageError& e) {
+        return e.what();
+    } catch (const std::bad_alloc&) {
+        return "<out of memory>";
+    } catch (const std::exception& e) {
+        return std::string("<other: ") + e.what() + ">";
+    }
+}
+
+} // namespace
+
+std::string RejectionWithinMemory(const std::function<void()>& load, std::size_t headroom) {
+    int channel[2];
+    if (::pipe(channel) != 0) return "<pipe failed>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const rlimit limit{VirtualMemorySize() + headroom, VirtualMemorySize() + headroom};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const std::string result = RunLimited(load);
+        if (::write(channel[1], result.data(), result.size()) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, std::size_t(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<crashed>";
+    return result;
+}
+
+} // namespace vz::test
