@@ -69,7 +69,7 @@ TCustomLayer* TImage32::LayerAt(QPointF point) const {
     return nullptr;
 }
 
-bool TImage32::IsAlive(const TCustomLayer* layer) const {
+bool TImage32::HasLayer(const TCustomLayer* layer) const {
     return layer && std::any_of(layers_.begin(), layers_.end(),
                                 [layer](const auto& l) { return l.get() == layer; });
 }
@@ -116,7 +116,7 @@ void TImage32::mousePressEvent(QMouseEvent* event) {
     if (layer) {
         capture_ = layer;
         layer->MouseDown(*event);
-        if (!IsAlive(layer)) layer = nullptr;
+        if (!HasLayer(layer)) layer = nullptr;
     }
     emit ImageMouseDown(event, layer);
 }
@@ -126,7 +126,7 @@ void TImage32::mouseMoveEvent(QMouseEvent* event) {
     TCustomLayer* layer = capture_;
     if (layer) {
         layer->MouseMove(*event);
-        if (!IsAlive(layer)) layer = nullptr;
+        if (!HasLayer(layer)) layer = nullptr;
     } else {
         layer = LayerAt(event->position());
         UpdateHoverCursor(event->position());
@@ -143,7 +143,7 @@ void TImage32::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (layer) {
         layer->MouseUp(*event);
-        if (!IsAlive(layer)) layer = nullptr;
+        if (!HasLayer(layer)) layer = nullptr;
     }
     if (!dragCursorOn_) UpdateHoverCursor(event->position());
     emit ImageMouseUp(event, layer);

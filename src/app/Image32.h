@@ -45,6 +45,8 @@ public:
     // Topmost visible layer taking mouse events that `point` hits, or null.
     TCustomLayer* LayerAt(QPointF point) const;
     TCustomLayer* MouseCapture() const { return capture_; }
+    // Whether `layer` is (still) one of the control's layers.
+    bool HasLayer(const TCustomLayer* layer) const;
 
     // The cursor of the control itself, shown where no layer asks for another.
     void SetControlCursor(const QCursor& cursor);
@@ -72,7 +74,6 @@ protected:
 private:
     // Keeps layers removed during event handling alive until the handling is over.
     class TDispatch;
-    bool IsAlive(const TCustomLayer* layer) const;
     void UpdateHoverCursor(QPointF point);
 
     TBitmap32 bitmap_;

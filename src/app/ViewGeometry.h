@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/SettingsTable.h"
+
 #include <string>
 
 namespace vz {
 
-// Zoom indices of the view: -1 is Auto Zoom, 2..30 pick a percentage from the zoom
-// table, 20 is the picture's own size.
-constexpr int kAutoZoom = -1;
+// Zoom indices of the view: kAutoZoom (-1) fits the picture, 2..30 pick a percentage
+// from the zoom table, 20 is the picture's own size.
 constexpr int kZoomActualSize = 20;
 constexpr int kZoomMin = 2;
 constexpr int kZoomMax = 30;

@@ -1,0 +1,106 @@
+#include "app/ImageLoader.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace vz {
+
+TImageLoader::TImageLoader(QObject* parent) : QObject(parent) {
+    pool_.setMaxThreadCount(1);
+    connect(&watcher_, &QFutureWatcher<TResult>::finished, this, &TImageLoader::Finished);
+}
+
+TImageLoader::~TImageLoader() {
+    watcher_.disconnect(this);
+    pool_.waitForDone();
+}
+
+qint64 TImageLoader::DecodedBytes(const TDecodedFile& decoded) {
+    return qint64(decoded.Picture.Data.size()) +
+           qint64(decoded.Bitmap.Width()) * decoded.Bitmap.Height() * 4;
+}
+
+TImageLoader::TStamp TImageLoader::StampOf(const QString& fileName) {
+    QFileInfo info(fileName);
+    if (!info.exists()) return {};
+    return {info.size(), info.lastModified()};
+}
+
+bool TImageLoader::TakeKept(const QString& fileName) {
+    if (!kept_ || keptName_ != fileName) return false;
+    TResult result = std::move(kept_);
+    kept_.reset();
+    keptName_.clear();
+    if (!(StampOf(fileName) == keptStamp_)) return false;
+    wanted_.clear();
+    // Answer through the event loop, as a decode would.
+    QMetaObject::invokeMethod(
+        this, [this, result] { emit Loaded(result); }, Qt::QueuedConnection);
+    return true;
+}
+
+void TImageLoader::Load(const QString& fileName) {
+    wanted_ = fileName;
+    if (preloadWanted_ == fileName) preloadWanted_.clear();
+    if (TakeKept(fileName)) return;
+    if (!running_.isEmpty()) {
+        if (running_ == fileName) runningPreload_ = false;
+        return;
+    }
+    Start(fileName, false);
+}
+
+void TImageLoader::Preload(const QString& fileName) {
+    if (fileName.isEmpty() || fileName == keptName_ || fileName == running_) return;
+    preloadWanted_ = fileName;
+    if (running_.isEmpty() && wanted_.isEmpty()) StartNext();
+}
+
+void TImageLoader::Cancel() {
+    wanted_.clear();
+    preloadWanted_.clear();
+    kept_.reset();
+    keptName_.clear();
+}
+
+void TImageLoader::Start(const QString& fileName, bool preload) {
+    running_ = fileName;
+    runningPreload_ = preload;
+    runningStamp_ = StampOf(fileName);
+    watcher_.setFuture(QtConcurrent::run(&pool_, [fileName] {
+        return std::make_shared<TDecodedFile>(TMainClass::DecodeFile(fileName));
+    }));
+}
+
+void TImageLoader::Finished() {
+    TResult result = watcher_.result();
+    const QString name = running_;
+    const bool preload = runningPreload_;
+    const TStamp stamp = runningStamp_;
+    running_.clear();
+    if (!wanted_.isEmpty() && name == wanted_) {
+        wanted_.clear();
+        emit Loaded(result);
+    } else if (preload && result && DecodedBytes(*result) <= preloadBudget_) {
+        kept_ = std::move(result);
+        keptName_ = name;
+        keptStamp_ = stamp;
+    }
+    StartNext();
+}
+
+void TImageLoader::StartNext() {
+    if (!running_.isEmpty()) return;
+    if (!wanted_.isEmpty()) {
+        if (!TakeKept(wanted_)) Start(wanted_, false);
+        return;
+    }
+    if (!preloadWanted_.isEmpty()) {
+        const QString next = preloadWanted_;
+        preloadWanted_.clear();
+        if (next != keptName_) Start(next, true);
+    }
+}
+
+} // namespace vz

@@ -1,0 +1,920 @@
+#include "app/Main.h"
+
+#include "app/Image32.h"
+#include "app/Settings.h"
+#include "app/UAbout.h"
+#include "app/UKeyboard.h"
+#include "app/UMainClass.h"
+#include "app/ViewGeometry.h"
+#include "app/WindowSystem.h"
+#include "imaging/files/FormatTable.h"
+#include "imaging/files/Images.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace vz {
+
+namespace {
+
+constexpr int kViewPage = 0;
+constexpr int kAlbumPage = 1;
+
+// The effect items of the Effects menu with their tags; 0 marks a separator.
+struct TEffectItem {
+    const char* Text;
+    int Tag;
+};
+constexpr TEffectItem kEffectItems[] = {
+    {"Brightness/Contrast", 0},
+    {"Color Transform", 1},
+    {"Gamma Correction", 2},
+    {"Hue/Saturation", 3},
+    {"Red/Green/Blue", 4},
+    {"Old Look - Sepia", 5},
+    {"Glass Satin", 6},
+    {nullptr, -1},
+    {"Antialiasing - Blur", 7},
+    {"Despeckle - Remove Noise", 8},
+    {"Sharpen", 9},
+    {nullptr, -1},
+    {"Film Grain", 10},
+    {"Double Vision", 11},
+    {"Edge Detect", 12},
+    {"Emboss - Relief", 13},
+    {"Mosaic - Pixelate", 14},
+    {"Vibrate", 15},
+    {nullptr, -1},
+    {"Resize", 16},
+    {"Rotate", 17},
+};
+
+// Status bar labels show the depth labels as their ampersands are meant to read.
+QString LabelText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return shown;
+}
+
+QLabel* StatusLabel(QWidget* parent, const char* name, int width) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setMinimumWidth(width);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+TZavo::TZavo(TMainClass& document, QWidget* parent) : QMainWindow(parent), document_(document) {
+    CreateParams();
+    FormCreate();
+}
+
+TZavo::~TZavo() {
+    FormDestroy();
+}
+
+// --- creation ---
+
+void TZavo::CreateParams() {
+    composites_ = WindowSystemComposites();
+    // The window manager draws the shadows of a Linux desktop; App\Shadow asks for
+    // nothing it could add. Translucency needs a compositing window system.
+    if (composites_ && document_.Settings && document_.Settings->Read(kAppAlphaBlend))
+        setWindowOpacity(document_.Settings->Read(kAppAlphaBlendValue) / 255.0);
+}
+
+void TZavo::FormCreate() {
+    // 1. The window and its controls.
+    fFullScreen_ = false;
+    setObjectName(QStringLiteral("Zavo"));
+    setWindowTitle(QString::fromLatin1(ProductTitle));
+    setFont(QFont(QStringLiteral("Verdana"), 8));
+    resize(1024, 720);
+
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    Pages = new QStackedWidget(client);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    ViewPage = BuildViewPage();
+    // The Album page's controls come with the album.
+    AlbumPage = new QWidget(Pages);
+    AlbumPage->setObjectName(QStringLiteral("AlbumPage"));
+    Pages->addWidget(ViewPage);
+    Pages->addWidget(AlbumPage);
+    column->addWidget(Pages, 1);
+    column->addWidget(BuildTabs());
+    column->addWidget(BuildStatusBar());
+    setCentralWidget(client);
+
+    Slideshow = new QTimer(this);
+    Slideshow->setObjectName(QStringLiteral("Slideshow"));
+    connect(Slideshow, &QTimer::timeout, this, &TZavo::SlideshowTimer);
+    BuildMenus();
+    BuildPopup();
+    document_.EndEditState = [this] { EndEditState(); };
+
+    // 2. The album's filter box fills its panel (with the album).
+    // 3.
+    ApplySettings();
+    // 4. The key catcher.
+    fKeyboard_ = new TKeyboard(this);
+    fKeyboard_->setObjectName(QStringLiteral("FKeyboard"));
+    fKeyboard_->move(0, 0);
+    fKeyboard_->OnKeyDown = [this](QKeyEvent& e) { KeyDown(e); };
+    // 5. The selection object comes with the selection.
+    // 6.
+    InitEditState();
+    // 7. The viewer's list holds the files of the album filter's first entry.
+    const std::vector<TFilterEntry> filters = AlbumFilters();
+    if (!filters.empty())
+        document_.FileList.SetMasks(QString::fromStdString(filters.front().Pattern));
+    // 8.
+    try {
+        document_.Reload();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+    // 9. Favorites come with the favorites.
+    // 10.
+    UpdateStatus();
+    if (document_.Caption.isEmpty()) setWindowTitle(QString::fromLatin1(ProductTitle));
+    // 11. The toolbar comes with the toolbar manager; its panel is in place.
+    // 12.
+    if (!composites_) MenuItem(QStringLiteral("Captions"))->setVisible(false);
+    BtnViewClick();
+}
+
+QWidget* TZavo::BuildViewPage() {
+    auto* page = new QWidget(Pages);
+    page->setObjectName(QStringLiteral("ViewPage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ToolBarPanel = new QFrame(page);
+    ToolBarPanel->setObjectName(QStringLiteral("ToolBarPanel"));
+    ToolBarPanel->setFixedHeight(51);
+    ToolBarPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    ToolBarPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ToolBarPanel, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { ShowPopup(ToolBarPanel->mapToGlobal(p)); });
+    MainFrame = new TMainFrame(document_, *this, page);
+    MainFrame->setObjectName(QStringLiteral("MainFrame"));
+    layout->addWidget(ToolBarPanel);
+    layout->addWidget(MainFrame, 1);
+
+    TImage32* image = MainFrame->Image;
+    connect(image, &TImage32::ImageDoubleClick, this,
+            [this] { MainFrame->RunAction(acFullScreen); });
+    connect(image, &QWidget::customContextMenuRequested, this,
+            [this, image](const QPoint& p) { ShowPopup(image->mapToGlobal(p)); });
+    return page;
+}
+
+QWidget* TZavo::BuildTabs() {
+    MainTabs = new QWidget(this);
+    MainTabs->setObjectName(QStringLiteral("MainTabs"));
+    MainTabs->setFixedHeight(22);
+    auto* row = new QHBoxLayout(MainTabs);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    BtnView = new QPushButton(QStringLiteral("View"), MainTabs);
+    BtnView->setObjectName(QStringLiteral("BtnView"));
+    BtnAlbum = new QPushButton(QStringLiteral("Album"), MainTabs);
+    BtnAlbum->setObjectName(QStringLiteral("BtnAlbum"));
+    BtnAlbum->setEnabled(false); // the Album page comes with the album
+    for (QPushButton* b : {BtnView, BtnAlbum}) {
+        b->setFlat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(b);
+    }
+    connect(BtnView, &QPushButton::clicked, this, &TZavo::BtnViewClick);
+    row->addStretch(1);
+
+    Dropper = new QFrame(MainTabs);
+    Dropper->setObjectName(QStringLiteral("Dropper"));
+    Dropper->setFixedWidth(250);
+    auto* dropperRow = new QHBoxLayout(Dropper);
+    dropperRow->setContentsMargins(0, 0, 0, 0);
+    DropperTitle = new QLabel(Dropper);
+    DropperTitle->setObjectName(QStringLiteral("DropperTitle"));
+    DropperPreview = new QFrame(Dropper);
+    DropperPreview->setObjectName(QStringLiteral("DropperPreview"));
+    DropperPreview->setFixedWidth(33);
+    DropperPreview->setAutoFillBackground(true);
+    DropperPreview->setFrameStyle(QFrame::Box);
+    dropperRow->addWidget(DropperTitle, 1);
+    dropperRow->addWidget(DropperPreview);
+    row->addWidget(Dropper);
+    return MainTabs;
+}
+
+QFrame* TZavo::BuildStatusBar() {
+    StatusBar = new QFrame(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(33);
+    StatusBar->setFrameStyle(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(StatusBar);
+    row->setContentsMargins(2, 2, 2, 2);
+    Resolution = StatusLabel(StatusBar, "Resolution", 110);
+    ColorResolution = StatusLabel(StatusBar, "ColorResolution", 150);
+    Transparent = StatusLabel(StatusBar, "Transparent", 90);
+    Date = StatusLabel(StatusBar, "Date", 90);
+    Time = StatusLabel(StatusBar, "Time", 90);
+    Zoom = StatusLabel(StatusBar, "Zoom", 80);
+    for (QLabel* label : {Resolution, ColorResolution, Transparent, Date, Time, Zoom})
+        row->addWidget(label);
+    row->addStretch(1);
+    auto* logo = new QLabel(QStringLiteral("<b>Vistello Zavo</b>"), StatusBar);
+    logo->setObjectName(QStringLiteral("Logo"));
+    logo->setToolTip(QStringLiteral("Vistello Homepage"));
+    row->addWidget(logo);
+    return StatusBar;
+}
+
+// --- menus ---
+
+QAction* TZavo::AddItem(QMenu* menu, const QString& text, const QKeySequence& shortcut) {
+    QAction* item = menu->addAction(text);
+    item->setShortcut(shortcut);
+    item->setShortcutContext(Qt::WindowShortcut);
+    items_.insert(text, item);
+    return item;
+}
+
+QAction* TZavo::AddLater(QMenu* menu, const QString& text, const QKeySequence& shortcut) {
+    QAction* item = AddItem(menu, text, shortcut);
+    item->setEnabled(false);
+    return item;
+}
+
+QAction* TZavo::AddViewItem(QMenu* menu, const QString& text, TViewItem value,
+                            const QKeySequence& shortcut) {
+    QAction* item = AddItem(menu, text, shortcut);
+    item->setCheckable(true);
+    viewItems_[std::size_t(value)] = item;
+    connect(item, &QAction::triggered, this, [this, item, value] {
+        // The check mark is flipped by ToggleViewItem, not by the click.
+        item->setChecked(!item->isChecked());
+        ApplyViewItem(value, ToggleViewItem(item, value));
+    });
+    return item;
+}
+
+void TZavo::BuildMenus() {
+    BuildFileMenu();
+    BuildEditMenu();
+    BuildViewMenu();
+    BuildAlbumMenu();
+    BuildEffectsMenu();
+    BuildToolsMenu();
+    BuildFavoritesMenu();
+    BuildAboutMenu();
+}
+
+void TZavo::BuildFileMenu() {
+    QMenu* m = menuBar()->addMenu(QStringLiteral("&File"));
+    AddLater(m, QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O)); // the album
+    m->addSeparator();
+    connect(AddItem(m, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, &TZavo::SaveClick);
+    connect(AddItem(m, QStringLiteral("Save &As...")), &QAction::triggered, this,
+            [this] { MainFrame->RunAction(acSaveImage); });
+    m->addSeparator();
+    connect(AddItem(m, QStringLiteral("&Delete"), QKeySequence(Qt::Key_F8)), &QAction::triggered,
+            this, [this] { MainFrame->RunAction(acRecycleImage); });
+    connect(AddItem(m, QStringLiteral("Rename"), QKeySequence(Qt::Key_F6)), &QAction::triggered,
+            this, [this] { MainFrame->RunAction(acRenameImage); });
+    AddLater(m, QStringLiteral("Proper&ties..."));
+    m->addSeparator();
+    struct TOutside {
+        const char* Text;
+        QKeySequence Shortcut;
+        int Code;
+        int Argument;
+    };
+    const TOutside outside[] = {
+        {"S&end e-mail", QKeySequence(Qt::CTRL | Qt::Key_M), acSendMail, 0},
+        {"Acquire (&TWAIN)", QKeySequence(), acAcquireImage, 0},
+        {"&Print Image...", QKeySequence(Qt::CTRL | Qt::Key_P), acPrintImage, 0},
+        {nullptr, QKeySequence(), 0, 0},
+        {"Optio&ns...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return), acApplicationOptions, 0},
+    };
+    for (const TOutside& o : outside) {
+        if (!o.Text) {
+            m->addSeparator();
+            continue;
+        }
+        QAction* item = AddLater(m, QString::fromLatin1(o.Text), o.Shortcut);
+        actionItems_.append({item, o.Code});
+        connect(item, &QAction::triggered, this,
+                [this, o] { MainFrame->RunAction(o.Code, o.Argument); });
+    }
+    m->addSeparator();
+    connect(AddItem(m, QStringLiteral("E&xit"), QKeySequence(Qt::Key_Escape)), &QAction::triggered,
+            this, &QWidget::close);
+}
+
+void TZavo::BuildEditMenu() {
+    QMenu* m = menuBar()->addMenu(QStringLiteral("&Edit"));
+    connect(m, &QMenu::aboutToShow, this, &TZavo::RefreshEditItems);
+    connect(AddLater(m, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z)),
+            &QAction::triggered, this, &TZavo::UndoClick);
+    connect(AddLater(m, QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)),
+            &QAction::triggered, this, &TZavo::RedoClick);
+    m->addSeparator();
+    connect(AddItem(m, QStringLiteral("Re&load"), QKeySequence(Qt::CTRL | Qt::Key_L)),
+            &QAction::triggered, this, &TZavo::ReloadClick);
+    m->addSeparator();
+    // Selection, clipboard and crop come with the selection.
+    AddLater(m, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    AddLater(m, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    AddLater(m, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    AddLater(m, QStringLiteral("&Clear"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    m->addSeparator();
+    AddLater(m, QStringLiteral("&Selection"), QKeySequence(Qt::SHIFT | Qt::Key_S));
+    AddLater(m, QStringLiteral("Cr&op"));
+}
+
+void TZavo::BuildViewMenu() {
+    QMenu* m = menuBar()->addMenu(QStringLiteral("&View"));
+    auto action = [this, m](const char* text, QKeySequence shortcut, int code) {
+        connect(AddItem(m, QString::fromLatin1(text), shortcut), &QAction::triggered, this,
+                [this, code] { MainFrame->RunAction(code); });
+    };
+    action("&Full Screen", QKeySequence(Qt::Key_F), acFullScreen);
+    action("&Auto Zoom", QKeySequence(Qt::Key_A), acFullView);
+    action("&Center (Zoom to 100%)", QKeySequence(Qt::Key_C), acCenterImage);
+    m->addSeparator();
+    action("Zoom &In", QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), acZoomIn);
+    action("Zoom &Out", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), acZoomOut);
+    m->addSeparator();
+    action("&Previous Image", QKeySequence(Qt::Key_PageUp), acPreviousImage);
+    action("&Next Image", QKeySequence(Qt::Key_PageDown), acNextImage);
+    connect(AddItem(m, QStringLiteral("F&irst Image"), QKeySequence(Qt::Key_Home)),
+            &QAction::triggered, this, [this] { MainFrame->StepImage(TMainFrame::TStep::First); });
+    connect(AddItem(m, QStringLiteral("&Last Image"), QKeySequence(Qt::Key_End)),
+            &QAction::triggered, this, [this] { MainFrame->StepImage(TMainFrame::TStep::Last); });
+    m->addSeparator();
+    connect(AddItem(m, QStringLiteral("Slideshow &Backward"), QKeySequence(Qt::CTRL | Qt::Key_F3)),
+            &QAction::triggered, this, [this] { StartSlideshow(true); });
+    connect(AddItem(m, QStringLiteral("Slideshow Fo&rward"), QKeySequence(Qt::CTRL | Qt::Key_F4)),
+            &QAction::triggered, this, [this] { StartSlideshow(false); });
+    connect(AddItem(m, QStringLiteral("Slideshow &Stop"), QKeySequence(Qt::CTRL | Qt::Key_F5)),
+            &QAction::triggered, this, &TZavo::StopSlideshow);
+    m->addSeparator();
+    AddViewItem(m, QStringLiteral("&Menubar"), TViewItem::MenuBar);
+    QMenu* toolbar = m->addMenu(QStringLiteral("&Toolbar"));
+    AddLater(toolbar, QStringLiteral("&Manage")); // the toolbar manager
+    toolbar->addSeparator();
+    AddViewItem(toolbar, QStringLiteral("S&how"), TViewItem::Toolbars);
+    AddViewItem(toolbar, QStringLiteral("Bottom"), TViewItem::Bottom);
+    AddViewItem(m, QStringLiteral("T&abs"), TViewItem::TabsEnabled);
+    AddViewItem(m, QStringLiteral("Status&bar"), TViewItem::StatusBar);
+}
+
+void TZavo::BuildAlbumMenu() {
+    // The album's commands come with the album; the view style, captions and
+    // details already keep their settings.
+    QMenu* m = menuBar()->addMenu(QStringLiteral("&Album"));
+    AddLater(m, QStringLiteral("My Pictures"));
+    AddLater(m, QStringLiteral("My Documents"));
+    m->addSeparator();
+    AddLater(m, QStringLiteral("&Select All"),
+             QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus));
+    AddLater(m, QStringLiteral("U&nselect All"),
+             QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus));
+    m->addSeparator();
+    viewStyles_ = new QActionGroup(this);
+    const char* styles[] = {"&Icons", "S&mall Icons", "&List", "&Report", "&Thumbnails"};
+    for (int style = 0; style < 5; ++style) {
+        QAction* item = AddLater(m, QString::fromLatin1(styles[style]));
+        item->setCheckable(true);
+        viewStyles_->addAction(item);
+        connect(item, &QAction::triggered, this, [this, style] { ViewStyleClick(style); });
+    }
+    m->addSeparator();
+    QAction* captions = AddLater(m, QStringLiteral("Captions"));
+    captions->setCheckable(true);
+    connect(captions, &QAction::triggered, this, [this, captions] {
+        captions->setChecked(!captions->isChecked());
+        CaptionsClick();
+    });
+    QAction* details =
+        AddLater(m, QStringLiteral("&Details"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    details->setCheckable(true);
+    connect(details, &QAction::triggered, this, [this, details] {
+        details->setChecked(!details->isChecked());
+        DetailsClick();
+    });
+}
+
+void TZavo::BuildEffectsMenu() {
+    QMenu* m = menuBar()->addMenu(QStringLiteral("Effe&cts"));
+    QAction* browser =
+        AddLater(m, QStringLiteral("&Effect Browser"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    actionItems_.append({browser, acEffectBrowser});
+    connect(browser, &QAction::triggered, this,
+            [this] { MainFrame->RunAction(acEffectBrowser, 0); });
+    m->addSeparator();
+    for (const TEffectItem& effect : kEffectItems) {
+        if (!effect.Text) {
+            m->addSeparator();
+            continue;
+        }
+        QAction* item = AddLater(m, QString::fromLatin1(effect.Text));
+        actionItems_.append({item, acEffectBrowser});
+        const int tag = effect.Tag;
+        connect(item, &QAction::triggered, this,
+                [this, tag] { MainFrame->RunAction(acEffectBrowser, tag); });
+    }
+}
+
+void TZavo::BuildToolsMenu() {
+    QMenu* m = menuBar()->addMenu(QStringLiteral("&Tools"));
+    QAction* tuning = AddLater(m, QStringLiteral("Tuning Wizard"));
+    actionItems_.append({tuning, acModificationWizard});
+    connect(tuning, &QAction::triggered, this,
+            [this] { MainFrame->RunAction(acModificationWizard); });
+    m->addSeparator();
+    AddLater(m, QStringLiteral("Batch Convert"));
+    QMenu* wallpaper = m->addMenu(QStringLiteral("Set &Wallpaper"));
+    AddLater(wallpaper, QStringLiteral("&Centred"));
+    AddLater(wallpaper, QStringLiteral("&Tiled"));
+    AddLater(wallpaper, QStringLiteral("&Stretch"));
+    QMenu* capture = m->addMenu(QStringLiteral("Screen To Bitmap"));
+    AddLater(capture, QStringLiteral("Hide And Capture "), QKeySequence(Qt::CTRL | Qt::Key_H));
+    AddLater(capture, QStringLiteral("Capture"));
+    AddLater(m, QStringLiteral("Image Info"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    AddViewItem(m, QStringLiteral("Color Dropper"), TViewItem::Dropper,
+                QKeySequence(Qt::CTRL | Qt::Key_D));
+    AddLater(m, QStringLiteral("Picture Frame"));
+    m->addSeparator();
+    AddLater(m, QStringLiteral("Open With..."));
+}
+
+void TZavo::BuildFavoritesMenu() {
+    // The favorites list comes with the favorites; its two fixed items are in place.
+    QMenu* m = menuBar()->addMenu(QStringLiteral("Fav&orites"));
+    AddLater(m, QStringLiteral("&Add"));
+    AddLater(m, QStringLiteral("&Manage Favorites"));
+    m->addSeparator();
+}
+
+void TZavo::BuildAboutMenu() {
+    // At the right end of the menu bar.
+    auto* corner = new QMenuBar(menuBar());
+    QMenu* m = corner->addMenu(QStringLiteral("About Product"));
+    connect(AddItem(m, QStringLiteral("About Vistello &Zavo")), &QAction::triggered, this,
+            &TZavo::ShowAbout);
+    menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
+}
+
+void TZavo::BuildPopup() {
+    DefaultPosition = new QMenu(this);
+    DefaultPosition->setObjectName(QStringLiteral("DefaultPosition"));
+    QAction* manage = DefaultPosition->addAction(QStringLiteral("Manage Toolbar"));
+    manage->setEnabled(false); // the toolbar manager
+    DefaultPosition->addSeparator();
+    popupMenubar_ = DefaultPosition->addAction(QStringLiteral("Menubar"));
+    popupMenubar_->setCheckable(true);
+    connect(popupMenubar_, &QAction::triggered, this, [this] {
+        QAction* item = viewItems_[std::size_t(TViewItem::MenuBar)];
+        ApplyViewItem(TViewItem::MenuBar, ToggleViewItem(item, TViewItem::MenuBar));
+    });
+}
+
+void TZavo::ShowPopup(const QPoint& globalPos) {
+    DefaultPosition->popup(globalPos);
+}
+
+// --- edit state, album, outside features ---
+
+void TZavo::InitEditState() {
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, Qt::white);
+    QToolTip::setPalette(tips);
+    SelectTab(kViewPage);
+    EnableAlbumItems(false);
+    MenuItem(QStringLiteral("Cr&op"))->setEnabled(false);
+    // The selection takes its colours from the Selection settings when it comes.
+}
+
+void TZavo::EnableAlbumItems(bool on) {
+    // The album's own commands stay off until the album is part of the program.
+    const bool available = on && BtnAlbum->isEnabled();
+    for (const char* text : {"My Pictures", "My Documents", "&Select All", "U&nselect All"})
+        MenuItem(QString::fromLatin1(text))->setEnabled(available);
+}
+
+void TZavo::EndEditState() {
+    // Selection mode and the floating paste come with the selection.
+}
+
+void TZavo::RefreshAlbum() {
+    // The album's list comes with the album.
+}
+
+void TZavo::SetActionHandler(int code, TMainFrame::TActionHandler handler) {
+    MainFrame->SetActionHandler(code, std::move(handler));
+    EnableActionItems();
+}
+
+void TZavo::EnableActionItems() {
+    for (const auto& [item, code] : actionItems_)
+        item->setEnabled(MainFrame->HasActionHandler(code));
+}
+
+void TZavo::RefreshEditItems() {
+    MenuItem(QStringLiteral("&Undo"))->setEnabled(document_.CanUndo());
+    MenuItem(QStringLiteral("&Redo"))->setEnabled(document_.CanRedo());
+    // "&Paste" follows the clipboard once pasting is part of the program.
+}
+
+// --- settings ---
+
+void TZavo::ApplySettings() {
+    TSettings& settings = *document_.Settings;
+    // 1. The album's thumbnail cache folder is set with the album.
+    // 2.
+    if (settings.Read(kViewFullScreen) && !fFullScreen_) ToggleFullScreen();
+    // 3.
+    ApplyViewItems();
+    // 4. Each check mark starts opposite to the stored value; the handler flips it,
+    // applies it and writes it back.
+    QAction* captions = MenuItem(QStringLiteral("Captions"));
+    captions->setChecked(!settings.Read(kAlbumCaptions));
+    CaptionsClick();
+    QAction* details = MenuItem(QStringLiteral("&Details"));
+    details->setChecked(!settings.Read(kAlbumDetails));
+    DetailsClick();
+    // 5.
+    ViewStyleClick(settings.Read(kAlbumViewStyle));
+    // 6.
+    SwapMouseButtons(settings.Read(kMouseFlipButtons));
+    // 7. Thumbnail sizes go to the album's list with the album.
+    // 8.
+    if (settings.Read(kAlbumRebuildTree)) {
+        settings.Write(kAlbumRebuildTree, false);
+        RefreshAlbum();
+    }
+    // 9.
+    Slideshow->setInterval(settings.Read(kSlideshowTime));
+    // 10.
+    document_.WheelUpAction = std::uint8_t(settings.Read(kMouseWheelUp));
+    document_.WheelDownAction = std::uint8_t(settings.Read(kMouseWheelDown));
+    document_.WheelClickAction = std::uint8_t(settings.Read(kMouseWheelClick));
+}
+
+void TZavo::CaptionsClick() {
+    QAction* item = MenuItem(QStringLiteral("Captions"));
+    item->setChecked(!item->isChecked());
+    document_.Settings->Write(kAlbumCaptions, item->isChecked());
+}
+
+void TZavo::DetailsClick() {
+    QAction* item = MenuItem(QStringLiteral("&Details"));
+    item->setChecked(!item->isChecked());
+    document_.Settings->Write(kAlbumDetails, item->isChecked());
+}
+
+void TZavo::ViewStyleClick(int style) {
+    const QList<QAction*> items = viewStyles_->actions();
+    if (style < 0 || style >= items.size()) return;
+    items.at(style)->setChecked(true);
+    document_.Settings->Write(kAlbumViewStyle, style);
+}
+
+bool TZavo::ToggleViewItem(QAction* item, TViewItem value) {
+    item->setChecked(!item->isChecked());
+    document_.Settings->Write(ViewItemSetting(fFullScreen_, value), item->isChecked());
+    return item->isChecked();
+}
+
+void TZavo::ApplyViewItems() {
+    for (TViewItem value : {TViewItem::Toolbars, TViewItem::Bottom, TViewItem::TabsEnabled,
+                            TViewItem::StatusBar, TViewItem::MenuBar, TViewItem::Dropper}) {
+        const bool on = document_.Settings->Read(ViewItemSetting(fFullScreen_, value));
+        viewItems_[std::size_t(value)]->setChecked(on);
+        ApplyViewItem(value, on);
+    }
+}
+
+void TZavo::ApplyViewItem(TViewItem value, bool on) {
+    switch (value) {
+    case TViewItem::Toolbars:
+        ToolBarPanel->setVisible(on);
+        break;
+    case TViewItem::Bottom: {
+        auto* layout = static_cast<QVBoxLayout*>(ViewPage->layout());
+        layout->removeWidget(ToolBarPanel);
+        layout->insertWidget(on ? 1 : 0, ToolBarPanel);
+        break;
+    }
+    case TViewItem::TabsEnabled:
+        MainTabs->setVisible(on);
+        break;
+    case TViewItem::StatusBar:
+        StatusBar->setVisible(on);
+        break;
+    case TViewItem::MenuBar:
+        menuBar()->setVisible(on);
+        popupMenubar_->setChecked(on);
+        break;
+    case TViewItem::Dropper:
+        Dropper->setVisible(on);
+        MainFrame->Image->setToolTip(
+            on ? QStringLiteral("Push key [D] - copy HTML color value to clipboard") : QString());
+        break;
+    }
+}
+
+void TZavo::ToggleFullScreen() {
+    if (!fFullScreen_)
+        setWindowState(windowState() | Qt::WindowFullScreen | Qt::WindowMaximized);
+    else
+        setWindowState((windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
+    fFullScreen_ = !fFullScreen_;
+    document_.Settings->Write(kViewFullScreen, fFullScreen_);
+    ApplyViewItems();
+}
+
+// --- window events ---
+
+void TZavo::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TZavo::FormShow() {
+    TSettings& settings = *document_.Settings;
+    if (!settings.IsFirstRun()) return;
+    settings.Write(kAppShadow, false);
+    settings.Write(kAppAlphaBlend, false);
+    settings.Write(kAppAlphaBlendValue, 255);
+    // The Options dialog opens on its "File Types" page once it is part of the program.
+    MainFrame->RunAction(acApplicationOptions, 1);
+}
+
+void TZavo::FormDestroy() {
+    document_.EndEditState = nullptr;
+    StopSlideshow();
+    MainFrame->Loader().Cancel();
+    // The album writes its thumbnail cache here once it exists.
+}
+
+void TZavo::wheelEvent(QWheelEvent* event) {
+    wheelRemainder_ += event->angleDelta().y();
+    while (wheelRemainder_ >= 120) {
+        wheelRemainder_ -= 120;
+        MainFrame->FrameMouseWheelUp();
+    }
+    while (wheelRemainder_ <= -120) {
+        wheelRemainder_ += 120;
+        MainFrame->FrameMouseWheelDown();
+    }
+    event->accept();
+}
+
+bool TZavo::KeyDown(const QKeyEvent& event) {
+    // Letters and the other keys of the table act alone; with Ctrl or Alt they
+    // belong to the shortcuts.
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    const int movement = document_.Movement;
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        close();
+        return true;
+    case Qt::Key_PageUp:
+        MainFrame->RunAction(acPreviousImage);
+        return true;
+    case Qt::Key_PageDown:
+        MainFrame->RunAction(acNextImage);
+        return true;
+    case Qt::Key_End:
+        MainFrame->StepImage(TMainFrame::TStep::Last);
+        return true;
+    case Qt::Key_Home:
+        MainFrame->StepImage(TMainFrame::TStep::First);
+        return true;
+    case Qt::Key_Left:
+        MainFrame->MoveImage(movement, 0);
+        return true;
+    case Qt::Key_Up:
+        MainFrame->MoveImage(0, movement);
+        return true;
+    case Qt::Key_Right:
+        MainFrame->MoveImage(-movement, 0);
+        return true;
+    case Qt::Key_Down:
+        MainFrame->MoveImage(0, -movement);
+        return true;
+    case Qt::Key_Delete:
+        MainFrame->RunAction(acRecycleImage);
+        return true;
+    case Qt::Key_A:
+        MainFrame->RunAction(acFullView);
+        return true;
+    case Qt::Key_C:
+        MainFrame->RunAction(acCenterImage);
+        return true;
+    case Qt::Key_F:
+        MainFrame->RunAction(acFullScreen);
+        return true;
+    case Qt::Key_Plus:
+        if (!keypad) return false;
+        MainFrame->RunAction(acZoomIn);
+        return true;
+    case Qt::Key_Minus:
+        if (!keypad) return false;
+        MainFrame->RunAction(acZoomOut);
+        return true;
+    case Qt::Key_F6:
+        MainFrame->RunAction(acRenameImage);
+        return true;
+    case Qt::Key_F8:
+        MainFrame->RunAction(acRecycleImage);
+        return true;
+    case Qt::Key_D:
+        if (!Dropper->isVisible()) return false;
+        CopyDropperColor();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- status ---
+
+void TZavo::UpdateStatus() {
+    setWindowTitle(document_.Caption.isEmpty() ? QString::fromLatin1(ProductTitle)
+                                               : document_.Caption);
+    Resolution->setText(
+        QStringLiteral("%1 x %2").arg(document_.Bitmap.Width()).arg(document_.Bitmap.Height()));
+    ColorResolution->setText(LabelText(document_.DepthLabel));
+    Transparent->setText(document_.DepthLabel == QLatin1String("32 bit True Colors")
+                             ? QStringLiteral("Transparent")
+                             : QStringLiteral("Classic"));
+    Date->setText(document_.ModifiedDate);
+    Time->setText(document_.ModifiedTime);
+    const QString hint =
+        QStringLiteral("Created: %1 %2\nAccessed: %3 %4\nModified: %5 %6")
+            .arg(document_.CreatedDate, document_.CreatedTime, document_.AccessedDate,
+                 document_.AccessedTime, document_.ModifiedDate, document_.ModifiedTime);
+    Date->setToolTip(hint);
+    Time->setToolTip(hint);
+    UpdateZoomLabel();
+    RefreshEditItems();
+}
+
+void TZavo::UpdateZoomLabel() {
+    Zoom->setText(QString::fromStdString(ZoomLabel(document_.Zoom)));
+}
+
+// --- tabs ---
+
+void TZavo::SelectTab(int page) {
+    for (QPushButton* tab : {BtnView, BtnAlbum}) {
+        QFont font = tab->font();
+        font.setBold((tab == BtnView) == (page == kViewPage));
+        tab->setFont(font);
+    }
+}
+
+void TZavo::BtnViewClick() {
+    SelectTab(kViewPage);
+    EnableAlbumItems(false);
+    Pages->setCurrentIndex(kViewPage);
+    if (fKeyboard_) fKeyboard_->setFocus();
+}
+
+// --- commands of the window ---
+
+void TZavo::SaveClick() {
+    try {
+        TImages images;
+        if (images.WriteKindOf(document_.FileName.toStdString()) == 0) {
+            ShowMessage(QStringLiteral("Unsupported file format!"));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct TRestore {
+            ~TRestore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        document_.SaveToFile(document_.FileName);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+}
+
+void TZavo::UndoClick() {
+    EndEditState();
+    document_.Undo();
+    MainFrame->Render();
+    RefreshEditItems();
+}
+
+void TZavo::RedoClick() {
+    EndEditState();
+    document_.Redo();
+    MainFrame->Render();
+    RefreshEditItems();
+}
+
+void TZavo::ReloadClick() {
+    try {
+        document_.Reload();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+    MainFrame->Render();
+}
+
+void TZavo::StartSlideshow(bool backward) {
+    fSlideBackward_ = backward;
+    Slideshow->start();
+}
+
+void TZavo::StopSlideshow() {
+    Slideshow->stop();
+}
+
+void TZavo::SlideshowTimer() {
+    // A picture still being decoded is not overtaken: the tick is skipped, so a
+    // short interval over large pictures never piles up work.
+    if (MainFrame->Loading()) return;
+    MainFrame->StepImage(fSlideBackward_ ? TMainFrame::TStep::Previous : TMainFrame::TStep::Next);
+}
+
+// --- dropper ---
+
+bool TZavo::DropperShown() const {
+    return Dropper->isVisible();
+}
+
+void TZavo::DropperReadOut(TColor32 color) {
+    dropperColor_ = color;
+    QPalette palette = DropperPreview->palette();
+    palette.setColor(QPalette::Window,
+                     QColor(int(RedOf(color)), int(GreenOf(color)), int(BlueOf(color))));
+    DropperPreview->setPalette(palette);
+    DropperTitle->setText(QStringLiteral("R:%1, G:%2, B:%3, A:%4")
+                              .arg(RedOf(color))
+                              .arg(GreenOf(color))
+                              .arg(BlueOf(color))
+                              .arg(AlphaOf(color)));
+}
+
+void TZavo::CopyDropperColor() {
+    const QColor swatch = DropperPreview->palette().color(QPalette::Window);
+    QApplication::clipboard()->setText(QStringLiteral("#%1%2%3")
+                                           .arg(swatch.red(), 2, 16, QLatin1Char('0'))
+                                           .arg(swatch.green(), 2, 16, QLatin1Char('0'))
+                                           .arg(swatch.blue(), 2, 16, QLatin1Char('0'))
+                                           .toUpper());
+}
+
+// --- messages and About ---
+
+void TZavo::ShowError(const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Critical, QString::fromLatin1(ProductTitle), message,
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void TZavo::ShowMessage(const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(ProductTitle), message,
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void TZavo::ShowAbout() {
+    auto* about = new TAboutWindow(
+        AboutVersionText(VZ_VERSION_MAJOR, VZ_VERSION_MINOR, VZ_VERSION_PATCH), composites_, this);
+    about->setObjectName(QStringLiteral("About"));
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->open();
+}
+
+} // namespace vz

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "app/SettingsTable.h"
+#include "app/UMainFrame.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <array>
+
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+
+namespace vz {
+
+class TKeyboard;
+class TMainClass;
+
+// The main window: the menu, the View page with the viewer frame (and the Album
+// page), the tab bar with the colour dropper, the status bar, the key table, the
+// mouse wheel, the view items of each view mode, full-screen view and the slideshow.
+// Every command works on the one document it is given.
+//
+// Constructing it runs FormCreate; destroying it runs FormDestroy. Items whose
+// feature is not part of the program yet are shown disabled.
+class TZavo : public QMainWindow, public TMainFrameHost {
+    Q_OBJECT
+public:
+    explicit TZavo(TMainClass& document, QWidget* parent = nullptr);
+    ~TZavo() override;
+
+    // --- controls ---
+    TMainFrame* MainFrame = nullptr;
+    QStackedWidget* Pages = nullptr;
+    QWidget* ViewPage = nullptr;
+    QWidget* AlbumPage = nullptr;
+    QFrame* ToolBarPanel = nullptr;
+    QWidget* MainTabs = nullptr;
+    QPushButton* BtnView = nullptr;
+    QPushButton* BtnAlbum = nullptr;
+    QFrame* Dropper = nullptr;
+    QLabel* DropperTitle = nullptr;
+    QFrame* DropperPreview = nullptr;
+    QFrame* StatusBar = nullptr;
+    QLabel* Resolution = nullptr;
+    QLabel* ColorResolution = nullptr;
+    QLabel* Transparent = nullptr;
+    QLabel* Date = nullptr;
+    QLabel* Time = nullptr;
+    QLabel* Zoom = nullptr;
+    QMenu* DefaultPosition = nullptr;
+    QTimer* Slideshow = nullptr;
+    TKeyboard* Keyboard() const { return fKeyboard_; }
+
+    // A menu item by its text ("&Undo", "Slideshow Fo&rward", ...), null when unknown.
+    QAction* MenuItem(const QString& text) const { return items_.value(text); }
+    // The popup's own "Menubar" item.
+    QAction* PopupMenubar() const { return popupMenubar_; }
+
+    bool FullScreen() const { return fFullScreen_; }
+    bool SlideBackward() const { return fSlideBackward_; }
+    TColor32 DropperColor() const { return dropperColor_; }
+
+    void ApplySettings();
+    void ApplyViewItems();
+    // Flips the item's check mark, stores it under the current view mode and
+    // returns the new state; the caller applies it.
+    bool ToggleViewItem(QAction* item, TViewItem value);
+    void ToggleFullScreen() override;
+    // The key table; false when the key is not one of it.
+    bool KeyDown(const QKeyEvent& event);
+    void UpdateStatus() override;
+    void UpdateZoomLabel();
+    void SelectTab(int page);
+    void BtnViewClick();
+    void ShowAbout();
+    void StartSlideshow(bool backward);
+    void StopSlideshow() override;
+    void CopyDropperColor();
+    // Installs the operation of an action code whose feature lives in another part
+    // of the program, and enables the items that run it.
+    void SetActionHandler(int code, TMainFrame::TActionHandler handler);
+
+    // --- TMainFrameHost ---
+    void EndEditState() override;
+    void RefreshAlbum() override;
+    bool DropperShown() const override;
+    void DropperReadOut(TColor32 color) override;
+    void ShowError(const QString& message) override;
+
+    // A message box that does not hold up the caller (the program's message display).
+    void ShowMessage(const QString& message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void CreateParams();
+    void InitEditState();
+    void EnableAlbumItems(bool on);
+    void RefreshEditItems();
+    void EnableActionItems();
+
+    void BuildMenus();
+    void BuildFileMenu();
+    void BuildEditMenu();
+    void BuildViewMenu();
+    void BuildAlbumMenu();
+    void BuildEffectsMenu();
+    void BuildToolsMenu();
+    void BuildFavoritesMenu();
+    void BuildAboutMenu();
+    void BuildPopup();
+    QWidget* BuildViewPage();
+    QWidget* BuildTabs();
+    QFrame* BuildStatusBar();
+    QAction* AddItem(QMenu* menu, const QString& text, const QKeySequence& shortcut = {});
+    QAction* AddLater(QMenu* menu, const QString& text, const QKeySequence& shortcut = {});
+    QAction* AddViewItem(QMenu* menu, const QString& text, TViewItem value,
+                         const QKeySequence& shortcut = {});
+
+    void SaveClick();
+    void UndoClick();
+    void RedoClick();
+    void ReloadClick();
+    void CaptionsClick();
+    void DetailsClick();
+    void ViewStyleClick(int style);
+    void ApplyViewItem(TViewItem value, bool on);
+    void SlideshowTimer();
+    void ShowPopup(const QPoint& globalPos);
+
+    TMainClass& document_;
+    TKeyboard* fKeyboard_ = nullptr;
+    bool fFullScreen_ = false;
+    bool fSlideBackward_ = false;
+    bool shown_ = false;
+    bool composites_ = false;
+    TColor32 dropperColor_ = 0;
+    int wheelRemainder_ = 0;
+    QHash<QString, QAction*> items_;
+    std::array<QAction*, 6> viewItems_{}; // by TViewItem
+    QAction* popupMenubar_ = nullptr;
+    QActionGroup* viewStyles_ = nullptr;
+    QList<QPair<QAction*, int>> actionItems_; // items running an outside action code
+};
+
+} // namespace vz

@@ -1,0 +1,25 @@
+// The program entry: the special folders, the hand cursors and the document are
+// made before the window; the window goes before the document, which then writes
+// the last file and the view settings.
+
+#include "app/Main.h"
+#include "app/Application.h"
+#include "app/HandCursors.h"
+#include "app/UFolders.h"
+#include "app/UMainClass.h"
+
+int main(int argc, char** argv) {
+    vz::TApplication application(argc, argv);
+    vz::TFolders folders(vz::WithTrailingSlash(QApplication::applicationDirPath()));
+    vz::GrabHandCursor();
+    vz::DragHandCursor();
+    vz::TMainClass document(QApplication::arguments(), folders);
+    int result = 0;
+    {
+        vz::TZavo window(document);
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        window.show();
+        result = application.exec();
+    }
+    return result;
+}
