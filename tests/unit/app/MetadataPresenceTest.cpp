@@ -11,6 +11,21 @@ namespace {
 
 using test::TBytes;
 
+TBytes Join(std::initializer_list<TBytes> parts) {
+    std::size_t size = 0;
+    for (const TBytes& part : parts)
+        size += part.size();
+    TBytes joined;
+    joined.reserve(size);
+    for (const TBytes& part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+TBytes Slice(const TBytes& bytes, std::size_t from, std::size_t to) {
+    return TBytes(bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(to));
+}
+
 class MetadataPresenceTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const TBytes& bytes) {
@@ -49,16 +64,14 @@ TEST_F(MetadataPresenceTest, ReportsEachKindOfSegment) {
 TEST_F(MetadataPresenceTest, SegmentsThatOnlyLookRightAreNotReported) {
     // An APP1 with XMP instead of EXIF, an "Exif" APP1 whose TIFF data is rubbish, and
     // an APP13 of another program.
-    TBytes bytes(plain_.begin(), plain_.begin() + 2);
-    const auto segment = [&](unsigned char marker, const std::string& payload) {
-        bytes.insert(bytes.end(),
-                     {0xFF, marker, 0, static_cast<unsigned char>(payload.size() + 2)});
-        bytes.insert(bytes.end(), payload.begin(), payload.end());
+    const auto segment = [](unsigned char marker, const std::string& payload) {
+        return Join({{0xFF, marker, 0, static_cast<unsigned char>(payload.size() + 2)},
+                     TBytes(payload.begin(), payload.end())});
     };
-    segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 34));
-    segment(0xE1, std::string("Exif\0\0garbage-not-tiff", 22));
-    segment(0xED, std::string("Adobe_CM\0\0", 10));
-    bytes.insert(bytes.end(), plain_.begin() + 2, plain_.end());
+    const TBytes bytes = Join(
+        {Slice(plain_, 0, 2), segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 34)),
+         segment(0xE1, std::string("Exif\0\0garbage-not-tiff", 22)),
+         segment(0xED, std::string("Adobe_CM\0\0", 10)), Slice(plain_, 2, plain_.size())});
     const TMetadataPresence found = ReadMetadataPresence(Write("look.jpg", bytes));
     EXPECT_FALSE(found.Exif);
     EXPECT_FALSE(found.Iptc);
@@ -76,16 +89,16 @@ TEST_F(MetadataPresenceTest, BrokenAndForeignFilesReportWhatPrecedesTheBreak) {
     EXPECT_FALSE(found.Comment);
 
     // A segment whose length claims less than its own length field ends the walk.
-    TBytes lying(plain_.begin(), plain_.begin() + 2);
-    lying.insert(lying.end(), {0xFF, 0xE0, 0x00, 0x01});
     const TBytes tail = test::WithSegments(plain_, {false, false, "after", false});
-    lying.insert(lying.end(), tail.begin() + 2, tail.end());
+    const TBytes lying =
+        Join({Slice(plain_, 0, 2), {0xFF, 0xE0, 0x00, 0x01}, Slice(tail, 2, tail.size())});
     found = ReadMetadataPresence(Write("lying.jpg", lying));
     EXPECT_FALSE(found.Comment);
 
     // A comment segment after the start of the picture data is part of the data.
-    TBytes late = plain_;
-    late.insert(late.end() - 2, {0xFF, 0xFE, 0x00, 0x05, 'l', 'a', 't'});
+    const TBytes late = Join({Slice(plain_, 0, plain_.size() - 2),
+                              {0xFF, 0xFE, 0x00, 0x05, 'l', 'a', 't'},
+                              Slice(plain_, plain_.size() - 2, plain_.size())});
     EXPECT_FALSE(ReadMetadataPresence(Write("late.jpg", late)).Comment);
 
     const TBytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0};
