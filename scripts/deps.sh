@@ -11,6 +11,7 @@ PACKAGES=(
     libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     imagemagick poppler-utils xdg-utils
+    graphicsmagick netpbm
 )
 
 missing=()

@@ -1,0 +1,177 @@
+#include "FormatTestSupport.h"
+
+#include <Magick++.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vz::test {
+
+TTempFolder::TTempFolder() {
+    const char* home = std::getenv("HOME");
+    std::string base = std::string(home ? home : "/tmp") + "/formats-XXXXXX";
+    std::filesystem::create_directories(home ? home : "/tmp");
+    if (!::mkdtemp(base.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = base;
+}
+
+TTempFolder::~TTempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+TPicture MakeTestPicture(int width, int height, TPixelFormat format) {
+    TPicture picture;
+    picture.SetSize(format, width, height);
+    const int bytes = format == TPixelFormat::Bit32 ? 4 : 3;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = row + bytes * x;
+            p[0] = std::uint8_t(x * 37 + y * 11 + 5);   // blue
+            p[1] = std::uint8_t(x * 13 + y * 53 + 90);  // green
+            p[2] = std::uint8_t(x * 71 + y * 29 + 200); // red
+            if (bytes == 4) p[3] = std::uint8_t((x + y) % 3 == 0 ? 255 : x * 40 + y * 7);
+        }
+    }
+    return picture;
+}
+
+std::vector<std::uint32_t> PixelsOf(const TPicture& picture) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x)
+            out.push_back(PicturePixel(picture, x, y));
+    return out;
+}
+
+std::vector<std::uint32_t> OpaquePixelsOf(const TPicture& picture) {
+    std::vector<std::uint32_t> out = PixelsOf(picture);
+    for (auto& p : out)
+        p |= 0xFF000000u;
+    return out;
+}
+
+TBytes ReadBytes(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + fileName);
+    return TBytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& fileName, const TBytes& bytes) {
+    std::ofstream out(fileName, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + fileName);
+}
+
+std::string Hex(const TBytes& bytes) {
+    std::string out;
+    char buf[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(buf, sizeof buf, "%02X ", b);
+        out += buf;
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+TPicture PeerRead(const TBytes& bytes, const std::string& coder) {
+    Magick::Blob blob(bytes.data(), bytes.size());
+    Magick::Image image;
+    image.quiet(true);
+    image.magick(coder);
+    image.read(blob);
+    const int width = int(image.columns()), height = int(image.rows());
+    std::vector<std::uint8_t> bgra(std::size_t(width) * height * 4);
+    image.write(0, 0, width, height, "BGRA", Magick::CharPixel, bgra.data());
+    TPicture picture;
+    picture.SetSize(TPixelFormat::Bit32, width, height);
+    picture.Data = std::move(bgra);
+    return picture;
+}
+
+TBytes PeerWrite(const TPicture& picture, const std::string& coder) {
+    const bool alpha = picture.PixelFormat == TPixelFormat::Bit32;
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t c : PixelsOf(picture)) {
+        pixels.insert(pixels.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
+        if (alpha) pixels.push_back(std::uint8_t(c >> 24));
+    }
+    Magick::Image image(std::size_t(picture.Width), std::size_t(picture.Height),
+                        alpha ? "RGBA" : "RGB", Magick::CharPixel, pixels.data());
+    image.depth(8);
+    image.magick(coder);
+    Magick::Blob blob;
+    image.write(&blob);
+    const auto* data = static_cast<const std::uint8_t*>(blob.data());
+    return TBytes(data, data + blob.length());
+}
+
+TBytes RunProgram(const std::vector<std::string>& argv, const TBytes& input, int& exitCode) {
+    std::signal(SIGPIPE, SIG_IGN); // a peer that stops reading must not end the test
+    int toChild[2], fromChild[2];
+    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(toChild[0], 0);
+        ::dup2(fromChild[1], 1);
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    TBytes output;
+    std::size_t written = 0;
+    bool inputOpen = true;
+    if (input.empty()) {
+        ::close(toChild[1]);
+        inputOpen = false;
+    }
+    for (;;) {
+        pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {inputOpen ? toChild[1] : -1, POLLOUT, 0}};
+        ::poll(fds, 2, -1);
+        if (inputOpen && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = ::write(toChild[1], input.data() + written, input.size() - written);
+            if (n > 0) written += std::size_t(n);
+            if (n <= 0 || written == input.size()) {
+                ::close(toChild[1]);
+                inputOpen = false;
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP)) {
+            std::uint8_t buffer[65536];
+            const ssize_t n = ::read(fromChild[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            output.insert(output.end(), buffer, buffer + n);
+        }
+    }
+    ::close(fromChild[0]);
+    if (inputOpen) ::close(toChild[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+TPicture ProgramRead(const std::vector<std::string>& argv, const TBytes& bytes) {
+    int exitCode = 0;
+    const TBytes output = RunProgram(argv, bytes, exitCode);
+    if (exitCode != 0 || output.empty()) return TPicture();
+    return PeerRead(output, "PNM");
+}
+
+} // namespace vz::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "imaging/core/Picture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vz::test {
+
+using TBytes = std::vector<std::uint8_t>;
+
+// A fresh empty folder under the test home, removed with the object.
+class TTempFolder {
+public:
+    TTempFolder();
+    ~TTempFolder();
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A picture whose every pixel differs from its neighbours in all channels, so that
+// flipped, shifted or swapped channels show up. 32-bit pictures get varied alpha.
+TPicture MakeTestPicture(int width, int height, TPixelFormat format = TPixelFormat::Bit24);
+
+// The pixels of any picture as 0xAARRGGBB, row by row (alpha 255 unless 32-bit).
+std::vector<std::uint32_t> PixelsOf(const TPicture& picture);
+// The same with alpha forced to 255.
+std::vector<std::uint32_t> OpaquePixelsOf(const TPicture& picture);
+
+TBytes ReadBytes(const std::string& fileName);
+void WriteBytes(const std::string& fileName, const TBytes& bytes);
+std::string Hex(const TBytes& bytes);
+
+// An independent reader: ImageMagick decodes the bytes with the coder named
+// explicitly; the result is a 32-bit picture (alpha 255 where the file has none).
+TPicture PeerRead(const TBytes& bytes, const std::string& coder);
+// ImageMagick writes the picture with the coder named explicitly.
+TBytes PeerWrite(const TPicture& picture, const std::string& coder);
+
+// Runs a program (no shell) with `input` on its standard input; returns its
+// standard output and sets `exitCode`.
+TBytes RunProgram(const std::vector<std::string>& argv, const TBytes& input, int& exitCode);
+
+// A second independent reader: a command-line converter that reads the bytes on its
+// standard input and writes a Netpbm image to its standard output (for example
+// {"gm", "convert", "PIX:-", "PPM:-"} or {"ilbmtoppm"}); empty picture on failure.
+TPicture ProgramRead(const std::vector<std::string>& argv, const TBytes& bytes);
+
+} // namespace vz::test
