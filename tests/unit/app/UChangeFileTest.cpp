@@ -185,14 +185,17 @@ TEST_F(TChangeFileTest, RecycleMovesTheFileToTheTrash) {
     EXPECT_FALSE(QFileInfo::exists(file));
 
     // It is in the freedesktop trash of the (test) home, content intact.
-    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
+    // The test's items are emptied from the trash again.
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/";
     bool found = false;
-    QDirIterator it(trash, QDir::Files);
+    QDirIterator it(trash + "files", QDir::Files);
     while (it.hasNext()) {
         QFile trashed(it.next());
         if (!trashed.fileName().contains("bin me")) continue;
         ASSERT_TRUE(trashed.open(QIODevice::ReadOnly));
         found = found || trashed.readAll() == "picture bytes";
+        trashed.remove();
+        QFile::remove(trash + "info/" + QFileInfo(trashed).fileName() + ".trashinfo");
     }
     EXPECT_TRUE(found);
 
