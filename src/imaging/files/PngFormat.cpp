@@ -129,7 +129,6 @@ struct TPngRead {
     png_structp png = r.Guard.Png;
     png_infop info = r.Guard.Info;
     png_set_read_fn(png, &r.Input, ReadFromMemory);
-    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);

@@ -16,19 +16,20 @@ namespace {
 // Largest single allocation libtiff may make for one file (strip buffers and the like).
 constexpr tmsize_t kMaxLibraryAllocation = tmsize_t(512) << 20;
 
-// The first error libtiff reported for one file; warnings are dropped.
+// The errors libtiff reported for one file: how many, and the latest text;
+// warnings are dropped.
 struct TTiffMessages {
-    std::string FirstError;
+    int ErrorCount = 0;
+    std::string LastError;
 };
 
 int OnError(TIFF*, void* user, const char* module, const char* format, va_list args) {
     auto* messages = static_cast<TTiffMessages*>(user);
-    if (messages->FirstError.empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, args);
-        messages->FirstError = text;
-        (void)module;
-    }
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    messages->LastError = text;
+    ++messages->ErrorCount;
+    (void)module;
     return 1; // handled: the process-wide handler stays silent
 }
 
@@ -52,7 +53,8 @@ public:
     TTiffFile& operator=(const TTiffFile&) = delete;
 
     TIFF* Get() const { return tiff_; }
-    const std::string& FirstError() const { return messages_.FirstError; }
+    int ErrorCount() const { return messages_.ErrorCount; }
+    const std::string& LastError() const { return messages_.LastError; }
     void Close() {
         if (tiff_) TIFFClose(tiff_);
         tiff_ = nullptr;
@@ -144,7 +146,7 @@ void ReadTiff(const std::string& fileName, TPicture& picture) {
     const std::uint64_t fileSize = FileSizeOf(fileName);
     if (fileSize == 0) throw EImageError("Invalid TIFF file: the file is empty");
     TTiffFile file(fileName, "r");
-    if (!file.Get()) throw EImageError("Invalid TIFF file: " + file.FirstError());
+    if (!file.Get()) throw EImageError("Invalid TIFF file: " + file.LastError());
     std::uint32_t width = 0, height = 0;
     TIFFGetField(file.Get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(file.Get(), TIFFTAG_IMAGELENGTH, &height);
@@ -157,8 +159,14 @@ void ReadTiff(const std::string& fileName, TPicture& picture) {
     TPicture result;
     result.SetSize(TPixelFormat::Bit32, int(width), int(height));
     auto* raster = reinterpret_cast<std::uint32_t*>(result.Data.data());
-    // Damaged strips are passed over: whatever pixels the library produced are kept.
-    TIFFReadRGBAImageOriented(file.Get(), width, height, raster, ORIENTATION_TOPLEFT, 0);
+    // The library reads on past a damaged strip, but a picture with missing parts is
+    // not loaded as if it were whole: any error it reported fails the load.
+    const int errorsBefore = file.ErrorCount();
+    if (!TIFFReadRGBAImageOriented(file.Get(), width, height, raster, ORIENTATION_TOPLEFT, 0) ||
+        file.ErrorCount() != errorsBefore)
+        throw EImageError("Invalid TIFF file: " + (file.ErrorCount() == errorsBefore
+                                                       ? std::string("the image data is damaged")
+                                                       : file.LastError()));
     // The library delivers red, green, blue, alpha; the picture holds blue first.
     for (std::uint8_t *p = result.Data.data(), *end = p + result.Data.size(); p < end; p += 4)
         std::swap(p[0], p[2]);
@@ -176,7 +184,7 @@ void WriteTiff(const std::string& fileName, const TPicture& picture, TTiffAlphaM
     TTiffFile file(target.TempName(), "w");
     TIFF* tiff = file.Get();
     if (!tiff)
-        throw EImageError("Cannot create TIFF file \"" + fileName + "\": " + file.FirstError());
+        throw EImageError("Cannot create TIFF file \"" + fileName + "\": " + file.LastError());
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(picture.Width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(picture.Height));
     if (alpha) {
@@ -197,10 +205,10 @@ void WriteTiff(const std::string& fileName, const TPicture& picture, TTiffAlphaM
     for (int y = 0; y < picture.Height; ++y) {
         RowToRgb(picture, y, row.data(), alpha);
         if (TIFFWriteScanline(tiff, row.data(), std::uint32_t(y), 0) < 0)
-            throw EImageError("Cannot write TIFF file \"" + fileName + "\": " + file.FirstError());
+            throw EImageError("Cannot write TIFF file \"" + fileName + "\": " + file.LastError());
     }
     if (!TIFFFlush(tiff))
-        throw EImageError("Cannot write TIFF file \"" + fileName + "\": " + file.FirstError());
+        throw EImageError("Cannot write TIFF file \"" + fileName + "\": " + file.LastError());
     file.Close();
     target.Commit();
 }

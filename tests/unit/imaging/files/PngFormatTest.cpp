@@ -1,0 +1,256 @@
+#include "imaging/files/PngFormat.h"
+
+#include "imaging/core/ImageErrors.h"
+#include "imaging/files/Images.h"
+#include "unit/imaging/files/RegistryTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstring>
+
+namespace vz {
+namespace {
+
+using test::TByteVector;
+
+// A PNG written with libpng itself from packed rows, as other programs write them.
+struct TPngSpec {
+    int Width = 0;
+    int Height = 0;
+    int ColorType = PNG_COLOR_TYPE_RGB;
+    int BitDepth = 8;
+    TByteVector Rows{}; // rows of png_get_rowbytes bytes each, top row first
+    std::vector<png_color> Palette{};
+    TByteVector Transparency{}; // palette alphas, or a grey/RGB 16-bit sample triple
+    bool Interlaced = false;
+};
+
+void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<TByteVector*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+TByteVector MakePng(const TPngSpec& s) {
+    TByteVector out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, AppendToVector, nullptr);
+    png_set_IHDR(png, info, png_uint_32(s.Width), png_uint_32(s.Height), s.BitDepth, s.ColorType,
+                 s.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!s.Palette.empty()) png_set_PLTE(png, info, s.Palette.data(), int(s.Palette.size()));
+    if (!s.Transparency.empty()) {
+        if (s.ColorType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(png, info, s.Transparency.data(), int(s.Transparency.size()), nullptr);
+        } else {
+            png_color_16 colour{};
+            colour.red = s.Transparency[0], colour.green = s.Transparency[1];
+            colour.blue = s.Transparency[2], colour.gray = s.Transparency[0];
+            png_set_tRNS(png, info, nullptr, 0, &colour);
+        }
+    }
+    png_write_info(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < s.Height; ++y)
+        rows.push_back(const_cast<png_bytep>(s.Rows.data() + rowBytes * std::size_t(y)));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+struct TReadCase {
+    const char* Name;
+    TPngSpec Spec;
+    TPixelFormat Format;
+    std::vector<std::uint32_t> Argb;
+};
+
+constexpr std::uint32_t K = 0xFF000000, W = 0xFFFFFFFF;
+
+std::vector<TReadCase> ReadCases() {
+    const std::vector<png_color> palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 8, 7}};
+    return {
+        {"RGB",
+         {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}},
+         TPixelFormat::Bit24,
+         {0xFF010203, 0xFFFAFBFC}},
+        {"RGB 16 bit keeps the high bytes",
+         {1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x00, 0x34, 0xFF, 0x56, 0x01}},
+         TPixelFormat::Bit24,
+         {0xFF123456}},
+        {"RGB with alpha",
+         {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 0, 4, 5, 6, 128}},
+         TPixelFormat::Bit32,
+         {0x00010203, 0x80040506}},
+        {"RGB with a transparent colour",
+         {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {4, 5, 6}},
+         TPixelFormat::Bit32,
+         {0xFF010203, 0x00040506}},
+        {"grey with alpha drops the alpha",
+         {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x40, 0, 0xC0, 0x80}},
+         TPixelFormat::Bit8,
+         {0xFF404040, 0xFFC0C0C0}},
+        {"grey 1 bit",
+         {9, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10100000, 0b10000000}},
+         TPixelFormat::Bit1,
+         {W, K, W, K, K, K, K, K, W}},
+        {"grey 2 bit",
+         {4, 1, PNG_COLOR_TYPE_GRAY, 2, {0b00011011}},
+         TPixelFormat::Bit4,
+         {K, 0xFF555555, 0xFFAAAAAA, W}},
+        {"grey 4 bit", {2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x1F}}, TPixelFormat::Bit4, {0xFF111111, W}},
+        {"grey 16 bit",
+         {1, 1, PNG_COLOR_TYPE_GRAY, 16, {0x7F, 0xFF}},
+         TPixelFormat::Bit8,
+         {0xFF7F7F7F}},
+        {"palette 8 bit",
+         {3, 1, PNG_COLOR_TYPE_PALETTE, 8, {2, 0, 3}, palette},
+         TPixelFormat::Bit8,
+         {0xFF0000FF, 0xFFFF0000, 0xFF090807}},
+        {"palette 2 bit",
+         {3, 1, PNG_COLOR_TYPE_PALETTE, 2, {0b11100100}, palette},
+         TPixelFormat::Bit4,
+         {0xFF090807, 0xFF0000FF, 0xFF00FF00}},
+        {"palette 1 bit",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 1, {0b01000000}, {palette[0], palette[1]}},
+         TPixelFormat::Bit1,
+         {0xFFFF0000, 0xFF00FF00}},
+        {"palette with transparency keeps it",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, palette, {0x20}},
+         TPixelFormat::Bit32,
+         {0x20FF0000, 0xFF00FF00}},
+        {"interlaced",
+         {3, 3, PNG_COLOR_TYPE_GRAY, 8, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {}, {}, true},
+         TPixelFormat::Bit8,
+         {0xFF000000, 0xFF010101, 0xFF020202, 0xFF030303, 0xFF040404, 0xFF050505, 0xFF060606,
+          0xFF070707, 0xFF080808}},
+    };
+}
+
+TEST(PngFormat, ReadsEveryColourTypeWithTheDepthRules) {
+    test::TScratchFolder folder;
+    for (const TReadCase& c : ReadCases()) {
+        SCOPED_TRACE(c.Name);
+        test::SaveFile(folder / "x.png", MakePng(c.Spec));
+        TPicture picture;
+        ReadPng(folder / "x.png", picture);
+        EXPECT_EQ(picture.PixelFormat, c.Format);
+        EXPECT_EQ(test::ArgbOf(picture), c.Argb);
+    }
+}
+
+TEST(PngFormat, RegistryLabelsAndKeepsAlpha) {
+    test::TScratchFolder folder;
+    test::SaveFile(folder / "rgb.png", MakePng({1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}}));
+    test::SaveFile(folder / "rgba.png",
+                   MakePng({1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 77}}));
+    TImages images;
+    ASSERT_TRUE(images.LoadImage(folder / "rgb.png"));
+    EXPECT_EQ(images.DepthLabel, "24 bit True Colors");
+    ASSERT_TRUE(images.LoadImage(folder / "rgba.png"));
+    EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
+    EXPECT_EQ(test::ArgbOf(images.Picture), std::vector<std::uint32_t>{0x4D010203});
+}
+
+// Decodes with libpng's simplified interface, independently of our reader.
+std::vector<std::uint32_t> PeerDecode(const std::string& fileName, bool& hasAlpha) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    EXPECT_TRUE(png_image_begin_read_from_file(&image, fileName.c_str()));
+    hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<std::uint32_t> pixels(std::size_t(image.width) * image.height);
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    return pixels;
+}
+
+TEST(PngFormat, WritesRgbOrRgbaDependingOnThePicture) {
+    test::TScratchFolder folder;
+    bool hasAlpha = false;
+    const TPicture rgb = test::PatternPicture(9, 7, TPixelFormat::Bit24);
+    WritePng(folder / "rgb.png", rgb);
+    EXPECT_EQ(PeerDecode(folder / "rgb.png", hasAlpha), test::ArgbOf(rgb));
+    EXPECT_FALSE(hasAlpha);
+
+    const TPicture rgba = test::PatternPicture(9, 7, TPixelFormat::Bit32);
+    WritePng(folder / "rgba.png", rgba);
+    EXPECT_EQ(PeerDecode(folder / "rgba.png", hasAlpha), test::ArgbOf(rgba));
+    EXPECT_TRUE(hasAlpha);
+
+    TPicture indexed;
+    indexed.SetSize(TPixelFormat::Bit4, 3, 1);
+    indexed.Palette = {0xFF112233, 0xFF445566};
+    indexed.Data = {0x01, 0x10};
+    WritePng(folder / "indexed.png", indexed);
+    EXPECT_EQ(PeerDecode(folder / "indexed.png", hasAlpha),
+              (std::vector<std::uint32_t>{0xFF112233, 0xFF445566, 0xFF445566}));
+    EXPECT_FALSE(hasAlpha);
+}
+
+TEST(PngFormat, OpaqueDocumentStillGetsAnAlphaChannel) {
+    test::TScratchFolder folder;
+    TImages images;
+    images.SetBitmap(TBitmap32(4, 4, 0xFF336699));
+    ASSERT_TRUE(images.SaveImage(folder / "doc.png"));
+    bool hasAlpha = false;
+    const std::vector<std::uint32_t> pixels = PeerDecode(folder / "doc.png", hasAlpha);
+    EXPECT_TRUE(hasAlpha);
+    EXPECT_EQ(pixels, std::vector<std::uint32_t>(16, 0xFF336699));
+}
+
+TEST(PngFormat, BadFilesRaiseErrorsNamingTheProblem) {
+    const TByteVector good = MakePng({8, 8, PNG_COLOR_TYPE_RGB, 8, TByteVector(192, 9)});
+    TByteVector cut(good.begin(), good.end() - 30);
+    TByteVector badCrc = good;
+    badCrc[40] ^= 0xFF; // inside the image data
+    TByteVector huge = MakePng({1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}});
+    const auto setSize = [](TByteVector bytes, std::uint32_t w, std::uint32_t h) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = std::uint8_t(w >> (24 - 8 * i));
+            bytes[20 + i] = std::uint8_t(h >> (24 - 8 * i));
+        }
+        const std::uint32_t crc = std::uint32_t(crc32(0, bytes.data() + 12, 17));
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = std::uint8_t(crc >> (24 - 8 * i));
+        return bytes;
+    };
+    const struct {
+        const char* Name;
+        TByteVector Bytes;
+        const char* Message;
+    } cases[] = {
+        {"zero bytes", {}, "Invalid PNG file: the file is empty"},
+        {"a JPEG named .png",
+         {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0},
+         "Invalid PNG file: missing PNG signature"},
+        {"cut short", cut, "Invalid PNG file: "},
+        {"damaged data", badCrc, "Invalid PNG file: "},
+        {"side above the limit", setSize(huge, 40000, 1), "Image too large"},
+    };
+    test::TScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::SaveFile(folder / "x.png", c.Bytes);
+        TPicture picture;
+        try {
+            ReadPng(folder / "x.png", picture);
+            ADD_FAILURE() << "no error";
+        } catch (const EImageError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.Message, 0), 0u) << e.what();
+        }
+    }
+    const TByteVector claimsHuge = setSize(huge, 20000, 20000);
+    test::SaveFile(folder / "huge.png", claimsHuge);
+    EXPECT_EQ(test::RejectionWithinMemory([&] {
+                  TPicture picture;
+                  ReadPng(folder / "huge.png", picture);
+              }),
+              "Invalid PNG file: the data is too short for a 20000 x 20000 image");
+}
+
+} // namespace
+} // namespace vz
