@@ -15,6 +15,7 @@ namespace vz::cli {
 // exceptions become exit codes).
 int RunInfo(TCommandLine& args);
 int RunConvert(TCommandLine& args);
+int RunEffect(TCommandLine& args);
 
 // Loads a file as the document does; raises EUnsupportedFormat for an extension
 // without a reader.

@@ -21,6 +21,7 @@ struct TCommand {
 constexpr TCommand kCommands[] = {
     {"info", RunInfo},
     {"convert", RunConvert},
+    {"effect", RunEffect},
 };
 
 const char* const kUsage =
@@ -30,6 +31,12 @@ const char* const kUsage =
     "    --ada-model=1..7 --ada-codec=2|3|4|5 --ada-channel=8|16|32 --ada-alpha=0|1\n"
     "    --quality=0..100 --progressive=0|1 --tiff-compression=1|5|32773|32946|8\n"
     "    --tiff-alpha=0|1 --j2k-rate=TEXT\n"
+    "  effect IN OUT [--seed=N] STEP [STEP ...]  run effect steps on IN, save OUT; steps:\n"
+    "    hsl H S L, contrast K, rgb R G B, negative, swap, grayscale, sepia, posterize N,\n"
+    "    solarize T, gamma G, tint RRGGBB, colornoise N, mononoise N, autoenhance,\n"
+    "    kernel3 N, kernel5 N, emboss, mosaic N, split N, removenoise T, despeckle T H A,\n"
+    "    tentblur R, gblur R, optimize, rotate90, rotate180, rotate270, fliph, flipv,\n"
+    "    freerotate ANGLE AARRGGBB, resize W H F (F 0 nearest .. 4 Mitchell)\n"
     "Exit codes: 0 success, 1 read or write failed, 2 bad usage, 3 unsupported file format\n";
 
 int Usage(const std::string& problem) {
