@@ -1,0 +1,265 @@
+// Speed of the image-processing library on a 24-megapixel picture, and beside it
+// the nearest operations of libvips and ImageMagick run as programs on the same
+// picture held uncompressed (vips' own format, ImageMagick's pixel cache), so that
+// their times are mostly the operation. "copy" rows time a plain load and save of
+// each tool; subtract them for the operation alone.
+
+#include "imaging/core/Random.h"
+#include "imaging/effects/GaussBlur.h"
+#include "imaging/effects/Optimizer.h"
+#include "imaging/effects/PixelEffects.h"
+#include "imaging/effects/Resampler.h"
+#include "imaging/effects/Rotate.h"
+#include "imaging/effects/TentBlur.h"
+#include "imaging/effects/UserFilter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace vz;
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+// Smooth colour gradients with some grain: a picture, not noise, so that the
+// resamplers and blurs see realistic data.
+const TBitmap32& Photo() {
+    static const TBitmap32 photo = [] {
+        TBitmap32 b(kWidth, kHeight);
+        SetRandomSeed(1);
+        for (int y = 0; y < kHeight; ++y) {
+            TColor32* row = b.ScanLine(y);
+            for (int x = 0; x < kWidth; ++x) {
+                const int r = int(128 + 100 * std::sin(x * 0.002) * std::cos(y * 0.003)) + int(Random(9));
+                const int g = int(128 + 90 * std::sin((x + y) * 0.0015)) + int(Random(9));
+                const int bl = (x * 255 / kWidth + y * 255 / kHeight) / 2;
+                row[x] = Color32(r, g, bl);
+            }
+        }
+        return b;
+    }();
+    return photo;
+}
+
+TPicture Photo24() {
+    const TBitmap32& b = Photo();
+    TPicture p;
+    p.SetSize(TPixelFormat::Bit24, b.Width(), b.Height());
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            std::uint8_t* d = p.ScanLine(y) + x * 3;
+            const TColor32 c = b.Pixel(x, y);
+            d[0] = std::uint8_t(BlueOf(c));
+            d[1] = std::uint8_t(GreenOf(c));
+            d[2] = std::uint8_t(RedOf(c));
+        }
+    return p;
+}
+
+// ---- ours ----------------------------------------------------------------------
+
+template <class Op> void InPlace(benchmark::State& state, Op op) {
+    TBitmap32 work = Photo();
+    work.Bits(); // own copy before timing
+    for (auto _ : state) {
+        op(work);
+        benchmark::DoNotOptimize(work.Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_HSL(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 1000, 2000, 1500, TPixelEffect::HSL); }); }
+void BM_Contrast(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 60, 0, 0, TPixelEffect::Contrast); }); }
+void BM_Gamma(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 1.5, 0, 0, TPixelEffect::Gamma); }); }
+void BM_RGB(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 10, -10, 20, TPixelEffect::RGB); }); }
+void BM_Grayscale(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 0, 0, 0, TPixelEffect::Grayscale); }); }
+void BM_ColorNoise(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 40, 0, 0, TPixelEffect::ColorNoise); }); }
+void BM_Convolve3x3(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { Convolve3x3(b, Kernel3Entry(7)); }); }
+void BM_Convolve5x5(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { Convolve5x5(b, Kernel5Entry(5)); }); }
+void BM_TentBlur3(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { TentBlur(b, 3.0f); }); }
+void BM_FreeRotate30(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { FreeRotate(b, 0x00FFFFFFu, 30.0f); }); }
+void BM_Rotate90(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { Rotate90(b); }); }
+
+void BM_GBlur3(benchmark::State& state) {
+    TPicture work = Photo24();
+    for (auto _ : state) {
+        GBlur(work, 3.0);
+        benchmark::DoNotOptimize(work.Data.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_LanczosResize(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const TBitmap32& src = Photo();
+    for (auto _ : state) {
+        TBitmap32 out = Resample(src, w, h, TResizeFilter::Lanczos);
+        benchmark::DoNotOptimize(out.Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_Optimize(benchmark::State& state) {
+    TOptimizer optimizer;
+    InPlace(state, [&](TBitmap32& b) { optimizer.Optimize(b); });
+}
+
+BENCHMARK(BM_HSL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Contrast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Gamma)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RGB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grayscale)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColorNoise)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Convolve3x3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Convolve5x5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TentBlur3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GBlur3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LanczosResize)
+    ->Args({kWidth / 2, kHeight / 2})
+    ->Args({kWidth / 4, kHeight / 4})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FreeRotate30)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate90)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Optimize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// ---- libvips and ImageMagick -----------------------------------------------------
+
+class TWorkFolder {
+public:
+    TWorkFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vz-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TWorkFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    bool Ok() const { return !path_.empty(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Runs a program with an argument list (no shell), output discarded; true on exit 0.
+bool RunProgram(const std::vector<std::string>& words) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string FindProgram(std::initializer_list<const char*> candidates) {
+    for (const char* c : candidates)
+        if (::access(c, X_OK) == 0) return c;
+    return {};
+}
+
+void WritePpm(const std::string& fileName) {
+    const TBitmap32& b = Photo();
+    std::ofstream out(fileName, std::ios::binary);
+    out << "P6\n" << b.Width() << " " << b.Height() << "\n255\n";
+    std::vector<char> row(static_cast<std::size_t>(b.Width()) * 3);
+    for (int y = 0; y < b.Height(); ++y) {
+        for (int x = 0; x < b.Width(); ++x) {
+            const TColor32 c = b.Pixel(x, y);
+            row[x * 3] = char(RedOf(c));
+            row[x * 3 + 1] = char(GreenOf(c));
+            row[x * 3 + 2] = char(BlueOf(c));
+        }
+        out.write(row.data(), std::streamsize(row.size()));
+    }
+}
+
+// Each iteration runs the commands in order; the time is their total wall time.
+void BM_Program(benchmark::State& state, std::vector<std::vector<std::string>> commands) {
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& command : commands)
+            if (!RunProgram(command)) {
+                state.SkipWithError(("failed: " + command[0] + " " + command[1]).c_str());
+                return;
+            }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void RegisterPrograms(const TWorkFolder& folder) {
+    const std::string vips = FindProgram({"/usr/bin/vips", "/usr/local/bin/vips"});
+    // ImageMagick's own program, not a wrapper in front of it.
+    const std::string magick = FindProgram({"/usr/bin/convert-im6.q16", "/usr/bin/convert"});
+    if ((vips.empty() && magick.empty()) || !folder.Ok()) return;
+    const std::string ppm = folder.File("in.ppm");
+    WritePpm(ppm);
+    auto add = [](const std::string& name, std::vector<std::vector<std::string>> commands) {
+        benchmark::RegisterBenchmark(name.c_str(), BM_Program, commands)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
+    };
+    if (!vips.empty() && RunProgram({vips, "copy", ppm, folder.File("in.v")})) {
+        const std::string in = folder.File("in.v"), out = folder.File("out.v"), hsv = folder.File("hsv.v");
+        const std::string mask = folder.File("blur3.mat");
+        std::ofstream(mask) << "3 3 32 0\n3 3 3\n3 8 3\n3 3 3\n";
+        add("vips/copy", {{vips, "copy", in, out}});
+        add("vips/sRGB2HSV+linear+HSV2sRGB",
+            {{vips, "sRGB2HSV", in, hsv}, {vips, "linear", hsv, folder.File("hsv2.v"), "1", "1.1", "1.05", "--uchar"},
+             {vips, "HSV2sRGB", folder.File("hsv2.v"), out}});
+        add("vips/linear(contrast)", {{vips, "linear", in, out, "1.3", "-38", "--uchar"}});
+        add("vips/linear(rgb)", {{vips, "linear", in, out, "1 1 1", "10 -10 20", "--uchar"}});
+        add("vips/gamma", {{vips, "gamma", in, out, "--exponent", "1.5"}});
+        add("vips/conv3x3-integer", {{vips, "conv", in, out, mask, "--precision", "integer"}});
+        add("vips/gaussblur3", {{vips, "gaussblur", in, out, "3"}});
+        add("vips/resize0.5-lanczos3", {{vips, "resize", in, out, "0.5", "--kernel", "lanczos3"}});
+        add("vips/resize0.25-lanczos3", {{vips, "resize", in, out, "0.25", "--kernel", "lanczos3"}});
+        add("vips/rotate30", {{vips, "rotate", in, out, "30"}});
+        add("vips/similarity30", {{vips, "similarity", in, out, "--angle", "30"}});
+    }
+    if (!magick.empty() && RunProgram({magick, ppm, folder.File("in.mpc")})) {
+        const std::string in = folder.File("in.mpc"), out = folder.File("out.mpc");
+        add("magick/copy", {{magick, in, out}});
+        add("magick/modulate", {{magick, in, "-modulate", "110,90,105", out}});
+        add("magick/brightness-contrast", {{magick, in, "-brightness-contrast", "10x20", out}});
+        add("magick/gamma", {{magick, in, "-gamma", "1.5", out}});
+        add("magick/evaluate-add(rgb)", {{magick, in, "-evaluate", "add", "4%", out}});
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TWorkFolder folder;
+    RegisterPrograms(folder);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
