@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 
 #include <string>
+#include <vector>
 
 namespace vz {
 class TImages;
@@ -16,6 +17,8 @@ namespace vz::cli {
 int RunInfo(TCommandLine& args);
 int RunConvert(TCommandLine& args);
 int RunEffect(TCommandLine& args);
+// Takes the raw words after "comment": its text argument is free text.
+int RunComment(const std::vector<std::string>& args);
 
 // Loads a file as the document does; raises EUnsupportedFormat for an extension
 // without a reader.

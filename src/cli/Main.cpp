@@ -37,6 +37,7 @@ const char* const kUsage =
     "    kernel3 N, kernel5 N, emboss, mosaic N, split N, removenoise T, despeckle T H A,\n"
     "    tentblur R, gblur R, optimize, rotate90, rotate180, rotate270, fliph, flipv,\n"
     "    freerotate ANGLE AARRGGBB, resize W H F (F 0 nearest .. 4 Mitchell)\n"
+    "  comment FILE [--set TEXT]  print the JPEG comment, or replace it (empty TEXT removes it)\n"
     "Exit codes: 0 success, 1 read or write failed, 2 bad usage, 3 unsupported file format\n";
 
 int Usage(const std::string& problem) {
@@ -52,6 +53,7 @@ int Dispatch(int argc, char** argv) {
         std::cout << kUsage;
         return kExitOk;
     }
+    if (name == "comment") return RunComment(std::vector<std::string>(argv + 2, argv + argc));
     for (const TCommand& command : kCommands) {
         if (name != command.Name) continue;
         TCommandLine args(std::vector<std::string>(argv + 2, argv + argc));

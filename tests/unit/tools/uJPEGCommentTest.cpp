@@ -1,6 +1,7 @@
 #include "tools/uJPEGComment.h"
 #include "tools/FileError.h"
 
+#include "unit/tools/TestJpeg.h"
 #include "unit/tools/ToolsTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -8,67 +9,12 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <jpeglib.h>
 #include <sys/stat.h>
 
 using namespace vz;
 using namespace vz::test;
 
 namespace {
-
-constexpr int kWidth = 16;
-constexpr int kHeight = 8;
-
-// A grey JPEG made by libjpeg, with extra markers written after its JFIF header.
-TBytes MakeJpeg(const std::vector<std::pair<int, std::string>>& markers) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    for (const auto& [marker, payload] : markers)
-        jpeg_write_marker(&cinfo, marker, reinterpret_cast<const JOCTET*>(payload.data()),
-                          unsigned(payload.size()));
-    unsigned char row[kWidth];
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < kWidth; ++x)
-            row[x] = (unsigned char)(x * 15 + cinfo.next_scanline * 7);
-        JSAMPROW rows[1] = {row};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    TBytes bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
-}
-
-TBytes DecodePixels(const TBytes& file) {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.data(), file.size());
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    TBytes pixels(std::size_t(cinfo.output_width) * cinfo.output_height * cinfo.output_components);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[1] = {pixels.data() + std::size_t(cinfo.output_scanline) *
-                                                cinfo.output_width * cinfo.output_components};
-        jpeg_read_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return pixels;
-}
 
 // A JPEG taken apart: the segments up to and including the start of scan, and the
 // rest of the file (entropy-coded data and end of image).
@@ -318,8 +264,8 @@ TEST(JPEGComment, ReadFindsTheFrameSizeAndFailsOnMissingFiles) {
     WriteBytes(name, MakeJpeg({}));
     TJPEGFrameSize size;
     EXPECT_EQ(ReadJPEGComment(name, &size), "");
-    EXPECT_EQ(size.width, kWidth);
-    EXPECT_EQ(size.height, kHeight);
+    EXPECT_EQ(size.width, kJpegWidth);
+    EXPECT_EQ(size.height, kJpegHeight);
 
     EXPECT_THROW(ReadJPEGComment(folder.File("missing.jpg")), EFileError);
     EXPECT_THROW(WriteJPEGComment(folder.File("missing.jpg"), "x"), EFileError);

@@ -1,0 +1,144 @@
+#include "imaging/files/JpegThumbnail.h"
+
+#include "imaging/core/ImageErrors.h"
+#include "imaging/files/Thumbnail.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace vz {
+
+namespace {
+
+// Pixels one byte of entropy-coded data can stand for at most (as for the reader):
+// Huffman coding spends at least one bit per 8x8 block, arithmetic coding less.
+constexpr std::uint64_t kHuffmanPixelsPerByte = 512;
+constexpr std::uint64_t kArithmeticPixelsPerByte = 32768;
+
+// Working memory libjpeg may take for one thumbnail (a progressive file keeps its
+// whole coefficient array); beyond it the decode fails instead of swapping.
+constexpr long kMaxDecoderMemory = 384L * 1024 * 1024;
+
+struct TErrors {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX] = {};
+    bool TooLarge = false;
+};
+
+void ErrorExit(j_common_ptr cinfo) {
+    auto* errors = reinterpret_cast<TErrors*>(cinfo->err);
+    errors->TooLarge =
+        cinfo->err->msg_code == JERR_NO_BACKING_STORE || cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
+    (*cinfo->err->format_message)(cinfo, errors->Message);
+    std::longjmp(errors->Jump, 1);
+}
+
+// A file that ends before its image data is complete is an error, as in the reader.
+void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+}
+
+struct TGuard {
+    jpeg_decompress_struct* Info;
+    ~TGuard() { jpeg_destroy_decompress(Info); }
+};
+
+void CheckJustified(const jpeg_decompress_struct& info, std::size_t dataBytes) {
+    CheckImageSize(info.image_width, info.image_height);
+    const std::uint64_t perByte =
+        info.arith_code ? kArithmeticPixelsPerByte : kHuffmanPixelsPerByte;
+    if (std::uint64_t(info.image_width) * info.image_height > perByte * dataBytes)
+        throw EImageError("Invalid JPEG file: the data is too short for a " +
+                          std::to_string(info.image_width) + " x " +
+                          std::to_string(info.image_height) + " image");
+}
+
+// The smallest scale whose output still covers the wanted size.
+int ChooseDenominator(jpeg_decompress_struct& info, int minWidth, int minHeight) {
+    for (int denominator : {8, 4, 2}) {
+        info.scale_num = 1;
+        info.scale_denom = unsigned(denominator);
+        jpeg_calc_output_dimensions(&info);
+        if (int(info.output_width) >= minWidth && int(info.output_height) >= minHeight)
+            return denominator;
+    }
+    info.scale_num = 1;
+    info.scale_denom = 1;
+    return 1;
+}
+
+// Adobe CMYK/YCCK files store inverted ink values.
+void CmykRowToArgb(const std::uint8_t* cmyk, TColor32* out, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, cmyk += 4) {
+        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        out[x] = Color32((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+    }
+}
+
+void ReadRows(jpeg_decompress_struct& info, TBitmap32& bitmap, bool cmyk,
+              std::vector<std::uint8_t>& cmykRow) {
+    while (info.output_scanline < info.output_height) {
+        const int y = int(info.output_scanline);
+        if (cmyk) {
+            JSAMPROW row = cmykRow.data();
+            jpeg_read_scanlines(&info, &row, 1);
+            CmykRowToArgb(cmykRow.data(), bitmap.ScanLine(y), bitmap.Width(),
+                          info.saw_Adobe_marker);
+            continue;
+        }
+        // 0xAARRGGBB words lie in memory as blue, green, red, alpha: libjpeg writes
+        // straight into the bitmap.
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(bitmap.ScanLine(y));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+}
+
+} // namespace
+
+TScaledJpeg DecodeJpegScaled(std::span<const std::uint8_t> bytes, int boxWidth, int boxHeight) {
+    if (bytes.empty()) throw EImageError("Invalid JPEG file: the file is empty");
+    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        throw EImageError("Invalid JPEG file: missing start-of-image marker");
+    // Everything with a destructor exists before setjmp, so the jump skips none.
+    TScaledJpeg result;
+    std::vector<std::uint8_t> cmykRow;
+    jpeg_decompress_struct info{};
+    TErrors errors;
+    jpeg_std_error(&errors.Manager);
+    errors.Manager.error_exit = ErrorExit;
+    errors.Manager.emit_message = EmitMessage;
+    errors.Manager.output_message = [](j_common_ptr) {};
+    info.err = &errors.Manager;
+    TGuard guard{&info};
+    if (setjmp(errors.Jump)) {
+        if (errors.TooLarge) throw EImageError("Image too large");
+        throw EImageError(std::string("Invalid JPEG file: ") + errors.Message);
+    }
+    jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kMaxDecoderMemory;
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    CheckJustified(info, bytes.size());
+    result.SourceWidth = int(info.image_width);
+    result.SourceHeight = int(info.image_height);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    const TThumbnailSize wanted =
+        ThumbnailSizeOf(result.SourceWidth, result.SourceHeight, boxWidth, boxHeight);
+    result.ScaleDenominator = ChooseDenominator(info, wanted.Width, wanted.Height);
+    jpeg_start_decompress(&info);
+    result.Bitmap.SetSize(int(info.output_width), int(info.output_height), 0xFF000000);
+    if (cmyk) cmykRow.resize(std::size_t(info.output_width) * 4);
+    ReadRows(info, result.Bitmap, cmyk, cmykRow);
+    jpeg_finish_decompress(&info);
+    return result;
+}
+
+} // namespace vz

@@ -1,0 +1,107 @@
+#include "imaging/files/Thumbnail.h"
+
+#include "imaging/core/ImageErrors.h"
+#include "imaging/core/PixelMath.h"
+#include "imaging/effects/Resampler.h"
+#include "imaging/files/FileIO.h"
+#include "imaging/files/FormatErrors.h"
+#include "imaging/files/FormatTable.h"
+#include "imaging/files/Images.h"
+#include "imaging/files/JpegThumbnail.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace vz {
+
+namespace {
+
+// The resampler's filter is widened by the reduction, so its cost grows with it;
+// above this reduction whole blocks are averaged first.
+constexpr int kResampleReduction = 2;
+
+bool IsJpegExtension(const std::string& extension) {
+    return extension == ".JPG" || extension == ".JPEG" || extension == ".JIF" ||
+           extension == ".JFIF";
+}
+
+// side * boxSide / otherSide rounded half-to-even, at least 1.
+int ScaledSide(int side, int boxSide, int otherSide) {
+    return int(std::max<long long>(1, RoundHalfEven(double(side) * boxSide / otherSide)));
+}
+
+// Averages factorX x factorY blocks (the last ones may be cut by the edge).
+TBitmap32 AverageBlocks(const TBitmap32& src, int factorX, int factorY) {
+    const int w = (src.Width() + factorX - 1) / factorX;
+    const int h = (src.Height() + factorY - 1) / factorY;
+    TBitmap32 dst(w, h);
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(w) * 4);
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(w));
+    for (int by = 0; by < h; ++by) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        std::fill(counts.begin(), counts.end(), 0u);
+        const int yEnd = std::min(src.Height(), (by + 1) * factorY);
+        for (int y = by * factorY; y < yEnd; ++y) {
+            const TColor32* row = src.ScanLine(y);
+            for (int x = 0; x < src.Width(); ++x) {
+                const TColor32 c = row[x];
+                std::uint32_t* s = &sums[std::size_t(x / factorX) * 4];
+                s[0] += AlphaOf(c), s[1] += RedOf(c), s[2] += GreenOf(c), s[3] += BlueOf(c);
+                ++counts[std::size_t(x / factorX)];
+            }
+        }
+        TColor32* out = dst.ScanLine(by);
+        for (int bx = 0; bx < w; ++bx) {
+            const std::uint32_t* s = &sums[std::size_t(bx) * 4];
+            const std::uint32_t n = counts[std::size_t(bx)], half = n / 2;
+            out[bx] =
+                Color32((s[1] + half) / n, (s[2] + half) / n, (s[3] + half) / n, (s[0] + half) / n);
+        }
+    }
+    return dst;
+}
+
+TThumbnail FromBitmap(const TBitmap32& bitmap, int sourceWidth, int sourceHeight, int boxWidth,
+                      int boxHeight) {
+    const TThumbnailSize size = ThumbnailSizeOf(sourceWidth, sourceHeight, boxWidth, boxHeight);
+    return {StretchBitmap(bitmap, size.Width, size.Height), sourceWidth, sourceHeight};
+}
+
+} // namespace
+
+TThumbnailSize ThumbnailSizeOf(int width, int height, int boxWidth, int boxHeight) {
+    if (width < 1 || height < 1 || boxWidth < 1 || boxHeight < 1) return {};
+    // Width decides when the picture is relatively wider than the box.
+    if (std::int64_t(width) * boxHeight >= std::int64_t(height) * boxWidth)
+        return {boxWidth, ScaledSide(height, boxWidth, width)};
+    return {ScaledSide(width, boxHeight, height), boxHeight};
+}
+
+TThumbnailSize FitDownSizeOf(int width, int height, int boxWidth, int boxHeight) {
+    if (width <= boxWidth && height <= boxHeight) return {width, height};
+    return ThumbnailSizeOf(width, height, boxWidth, boxHeight);
+}
+
+TBitmap32 StretchBitmap(const TBitmap32& bitmap, int width, int height) {
+    if (bitmap.Empty() || width < 1 || height < 1) return {};
+    TBitmap32 source = bitmap;
+    const int factorX = std::max(1, source.Width() / (width * kResampleReduction));
+    const int factorY = std::max(1, source.Height() / (height * kResampleReduction));
+    if (factorX > 1 || factorY > 1) source = AverageBlocks(source, factorX, factorY);
+    if (source.Width() == width && source.Height() == height) return source;
+    return Resample(source, width, height, TResizeFilter::Lanczos);
+}
+
+TThumbnail MakeThumbnail(const std::string& fileName, int boxWidth, int boxHeight) {
+    if (IsJpegExtension(ExtensionOf(fileName))) {
+        const TScaledJpeg jpeg = DecodeJpegScaled(ReadFileBytes(fileName), boxWidth, boxHeight);
+        return FromBitmap(jpeg.Bitmap, jpeg.SourceWidth, jpeg.SourceHeight, boxWidth, boxHeight);
+    }
+    TImages images; // one registry object per thumbnail: nothing shared between threads
+    TBitmap32 bitmap;
+    if (!LoadBitmap32(images, fileName, bitmap)) throw EUnsupportedFormat();
+    return FromBitmap(bitmap, bitmap.Width(), bitmap.Height(), boxWidth, boxHeight);
+}
+
+} // namespace vz
