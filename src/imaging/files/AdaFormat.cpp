@@ -1,0 +1,109 @@
+#include "AdaFormat.h"
+
+#include "imaging/core/ImageErrors.h"
+#include "imaging/files/FileIO.h"
+#include "imaging/files/MultipleImage.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace vz {
+
+namespace {
+
+const std::string kMainName = "MAIN";
+
+// Intensity of a pixel of the alpha image, as the alpha of the main image.
+std::uint8_t AlphaOfGrey(const std::uint8_t* bgr) {
+    return std::uint8_t((61 * bgr[2] + 174 * bgr[1] + 21 * bgr[0]) / 256);
+}
+
+TPicture MergeAlpha(const TPicture& main, const TPicture& alpha) {
+    if (alpha.Width != main.Width || alpha.Height != main.Height)
+        throw EImageError("Corrupt ADA image: the alpha image does not match the image size");
+    TPicture out;
+    out.SetSize(TPixelFormat::Bit32, main.Width, main.Height);
+    const std::size_t n = std::size_t(main.Width) * main.Height;
+    const std::uint8_t* s = main.Data.data();
+    const std::uint8_t* a = alpha.Data.data();
+    std::uint8_t* d = out.Data.data();
+    for (std::size_t i = 0; i < n; ++i, s += 3, a += 3, d += 4) {
+        d[0] = s[0], d[1] = s[1], d[2] = s[2];
+        d[3] = AlphaOfGrey(a);
+    }
+    return out;
+}
+
+// The picture as 32-bit, every alpha byte 255 unless it already is 32-bit.
+TPicture As32Bit(const TPicture& picture) {
+    if (picture.PixelFormat == TPixelFormat::Bit32) return picture;
+    return Bitmap32ToPicture(PictureToBitmap32(picture));
+}
+
+// A 24-bit grey picture whose red, green and blue are the alpha of each pixel.
+TPicture AlphaAsGrey(const TPicture& picture32) {
+    TPicture grey;
+    grey.SetSize(TPixelFormat::Bit24, picture32.Width, picture32.Height);
+    const std::size_t n = std::size_t(picture32.Width) * picture32.Height;
+    for (std::size_t i = 0; i < n; ++i)
+        grey.Data[3 * i] = grey.Data[3 * i + 1] = grey.Data[3 * i + 2] = picture32.Data[4 * i + 3];
+    return grey;
+}
+
+// The decoded 24-bit preview back at the depth the caller's picture had.
+TPicture AtDepth(const TPicture& decoded, TPixelFormat depth) {
+    if (depth != TPixelFormat::Bit32 || decoded.Empty()) return decoded;
+    return Bitmap32ToPicture(PictureToBitmap32(decoded));
+}
+
+} // namespace
+
+void ReadAda(const std::string& fileName, TPicture& picture) {
+    TMultipleImage ada;
+    ada.LoadFromFile(fileName); // a foreign file simply yields no images
+    const TNode first = ada.NextImage();
+    TPicture main = ada.Bitmap();
+    const TNode second = ada.NextImage();
+    if (second.Kind == 1 && second.EntryID == TIONImage::kAlphaID && second.Name == first.Name &&
+        !main.Empty())
+        main = MergeAlpha(main, ada.Bitmap());
+    picture = std::move(main);
+}
+
+void WriteAda(const std::string& fileName, TPicture& picture, const TSaveOptions& options) {
+    TMultipleImage ada;
+    ada.Header = TAdaHeader::FromBytes(options.AdaHeader);
+    ada.JpegQuality = options.JpegQuality;
+    ada.JpegProgressive = options.JpegProgressive;
+
+    const TPixelFormat depth = picture.PixelFormat;
+    TPicture picture32 = As32Bit(picture);
+    TPicture alpha = options.AdaAlpha ? AlphaAsGrey(picture32) : TPicture{};
+    ada.SetBitmap(std::move(picture32));
+    ada.AddNormalImage(kMainName);
+    if (options.AdaAlpha) {
+        ada.SetBitmap(std::move(alpha));
+        ada.AddAlphaImage(kMainName);
+    }
+
+    if (options.Preview) {
+        std::stringstream memory(std::ios::in | std::ios::out | std::ios::binary);
+        ada.SaveToStream(memory);
+        memory.seekg(0);
+        TMultipleImage back;
+        back.LoadFromStream(memory);
+        back.NextImage();
+        picture = AtDepth(back.Bitmap(), depth);
+        return;
+    }
+    TAtomicFile file(fileName);
+    {
+        std::ofstream out(file.TempName(), std::ios::binary | std::ios::trunc);
+        ada.SaveToStream(out);
+        out.flush();
+        if (!out) throw EImageError("Cannot write file \"" + fileName + "\"");
+    }
+    file.Commit();
+}
+
+} // namespace vz
