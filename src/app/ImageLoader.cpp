@@ -80,6 +80,11 @@ void TImageLoader::Finished() {
     const TStamp stamp = runningStamp_;
     running_.clear();
     if (!wanted_.isEmpty() && name == wanted_) {
+        if (!(StampOf(name) == stamp)) {
+            // The file changed while it was read: read it again.
+            Start(name, false);
+            return;
+        }
         wanted_.clear();
         emit Loaded(result);
     } else if (preload && result && DecodedBytes(*result) <= preloadBudget_) {

@@ -656,6 +656,14 @@ void TZavo::ToggleFullScreen() {
 
 // --- window events ---
 
+bool TZavo::event(QEvent* event) {
+    // A key is offered to the focus widget and its parents before the shortcuts
+    // are looked up: "&Undo" and "&Redo" are brought up to date first, as opening
+    // their menu does.
+    if (event->type() == QEvent::ShortcutOverride) RefreshEditItems();
+    return QMainWindow::event(event);
+}
+
 void TZavo::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;

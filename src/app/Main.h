@@ -95,9 +95,10 @@ public:
     void ShowError(const QString& message) override;
 
     // A message box that does not hold up the caller (the program's message display).
-    void ShowMessage(const QString& message);
+    void ShowMessage(const QString& message) override;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 

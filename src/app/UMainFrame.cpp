@@ -328,9 +328,15 @@ QString TMainFrame::SaveFilter() const {
 bool TMainFrame::SaveAsDialog() {
     const QString name = AskSaveFileName(ProposedSaveName(document_.FileName), SaveFilter());
     if (name.isEmpty()) return false;
-    TWaitCursor wait;
-    document_.SaveToFile(name);
-    return true;
+    bool written = false;
+    {
+        TWaitCursor wait;
+        written = document_.SaveToFile(name);
+    }
+    // A name typed with an extension that has no writer would otherwise write
+    // nothing without a word.
+    if (!written) host_.ShowMessage(QStringLiteral("Unsupported file format!"));
+    return written;
 }
 
 void TMainFrame::RefreshAfterFileChange() {

@@ -59,6 +59,8 @@ public:
     virtual void DropperReadOut(TColor32 color) = 0;
     // The program's error display: the message in a message box, the program goes on.
     virtual void ShowError(const QString& message) = 0;
+    // A message of the program ("Unsupported file format!"), shown the same way.
+    virtual void ShowMessage(const QString& message) = 0;
     // Merges a floating paste into the picture (a press on the picture does that).
     virtual void CommitPaste() {}
     // Rendering always leaves selection mode.
