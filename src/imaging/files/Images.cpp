@@ -1,5 +1,6 @@
 #include "imaging/files/Images.h"
 
+#include "imaging/files/AdaFormat.h"
 #include "imaging/files/BmpFormat.h"
 #include "imaging/files/FormatErrors.h"
 #include "imaging/files/FormatTable.h"
@@ -27,6 +28,9 @@ TSaveOptionsDialog& DefaultDialog() {
 void ReadByKind(int kind, const std::string& extension, const std::string& fileName,
                 TPicture& picture) {
     switch (kind) {
+    case 1:
+        ReadAda(fileName, picture);
+        return;
     case 2:
         ReadBmp(fileName, picture);
         return;

@@ -1,13 +1,15 @@
 #include "imaging/files/OptionWriters.h"
 
+#include "imaging/files/AdaFormat.h"
 #include "imaging/files/FormatErrors.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/TiffFormat.h"
 
 namespace vz {
 
-void WriteAdaWithOptions(const std::string&, TPicture&, const TSaveOptions&) {
-    throw EUnsupportedFormat();
+void WriteAdaWithOptions(const std::string& fileName, TPicture& picture,
+                         const TSaveOptions& options) {
+    WriteAda(fileName, picture, options);
 }
 
 void WriteJpegWithOptions(const std::string& fileName, TPicture& picture,
