@@ -10,6 +10,17 @@
 #include "imaging/files/PngFormat.h"
 #include "imaging/files/SaveOptionRules.h"
 #include "imaging/files/TiffFormat.h"
+#include "imaging/files/GeneralLibrary.h"
+#include "imaging/files/IlbmFormat.h"
+#include "imaging/files/MagickBridge.h"
+#include "imaging/files/OwnFormats.h"
+#include "imaging/files/Picture24.h"
+#include "imaging/files/PictureRegistry.h"
+#include "imaging/files/RsbFormat.h"
+#include "imaging/files/SgiWriter.h"
+#include "imaging/files/UIcon32.h"
+#include "imaging/files/WbmpFormat.h"
+#include "imaging/files/XpmFormat.h"
 
 #include <mutex>
 
@@ -43,12 +54,35 @@ void ReadByKind(int kind, const std::string& extension, const std::string& fileN
     case 5:
         ReadGif(fileName, picture);
         return;
+    case 6:
+        ReadWithMagick(fileName, "SUN", picture, TMagickDepth::Stored);
+        return;
+    case 7:
+        ReadGeneralLibrary(fileName, picture);
+        return;
     case 8:
-        if (extension == ".PNG") {
-            ReadPng(fileName, picture);
-            return;
-        }
-        throw EUnsupportedFormat();
+        ReadPictureRegistry(fileName, picture);
+        return;
+    case 9:
+        // A header that is not accepted is reported rather than showing the old picture.
+        if (!ReadOwnFormat(fileName, picture))
+            throw EImageError("Not a valid " + extension.substr(1) + " file");
+        return;
+    case 10:
+        if (!ReadWbmp(fileName, picture)) throw EImageError("Not a valid WBMP file");
+        return;
+    case 11:
+        ParseXpm(fileName, picture);
+        return;
+    case 12:
+        ReadRsb(fileName, picture);
+        return;
+    case 13:
+        ReadIlbm(fileName, picture);
+        return;
+    case 14:
+        ReadIconFile(fileName, picture);
+        return;
     default:
         throw EUnsupportedFormat();
     }
@@ -63,6 +97,37 @@ void WriteByKind(int kind, const std::string& fileName, const TPicture& picture)
         return;
     case 5:
         WritePng(fileName, picture);
+        return;
+    case 7:
+    case 10:
+        WriteGeneralLibrary(fileName, picture);
+        return;
+    case 8:
+        WriteWithMagick(fileName, "SUN", picture);
+        return;
+    case 9:
+        WriteWithMagick(fileName, "TGA", picture);
+        return;
+    case 11:
+        WriteOwnFormat(fileName, picture);
+        return;
+    case 12:
+        WriteSgi(fileName, Picture24Of(picture));
+        return;
+    case 13:
+        WriteSgi(fileName, picture);
+        return;
+    case 14:
+        if (!WriteWbmp(picture, fileName)) throw EImageError("Cannot write an empty picture");
+        return;
+    case 15:
+        WriteXpm(fileName, picture);
+        return;
+    case 16:
+        WriteRsb(fileName, picture);
+        return;
+    case 17:
+        TIcon32::WriteIcon(fileName, picture);
         return;
     default:
         throw EUnsupportedFormat();

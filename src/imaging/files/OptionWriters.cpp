@@ -2,7 +2,10 @@
 
 #include "imaging/files/AdaFormat.h"
 #include "imaging/files/FormatErrors.h"
+#include "imaging/files/FormatTable.h"
+#include "imaging/files/ImagePlugins.h"
 #include "imaging/files/JpegFormat.h"
+#include "imaging/files/Picture24.h"
 #include "imaging/files/TiffFormat.h"
 
 namespace vz {
@@ -24,12 +27,16 @@ void WriteJpegWithOptions(const std::string& fileName, TPicture& picture,
     NormalizeTo24Or32(picture);
 }
 
-void WriteJpeg2000WithOptions(const std::string&, TPicture& picture, const TSaveOptions& options) {
+void WriteJpeg2000WithOptions(const std::string& fileName, TPicture& picture,
+                              const TSaveOptions& options) {
     if (options.Preview) {
         picture = TPicture{};
         return;
     }
-    throw EUnsupportedFormat();
+    // The plug-in gets the file's own extension, so that a ".J2K" name receives a
+    // bare code stream and a ".JP2" name the box format.
+    TImagePlugins::ProgramPlugins().Save(fileName, ExtensionOf(fileName), Picture24Of(picture),
+                                         "rate=" + options.Jpeg2000Rate);
 }
 
 void WriteTiffWithOptions(const std::string& fileName, TPicture& picture,

@@ -167,6 +167,17 @@ TBytes RunProgram(const std::vector<std::string>& argv, const TBytes& input, int
     return output;
 }
 
+TBytes Convert(const TPicture& picture, const std::vector<std::string>& options,
+               const std::string& coder) {
+    std::vector<std::string> argv = {"/usr/bin/convert", "PNG:-"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(coder + ":-");
+    int exitCode = 0;
+    TBytes out = RunProgram(argv, PeerWrite(picture, "PNG"), exitCode);
+    if (exitCode != 0 || out.empty()) throw std::runtime_error("convert failed for " + coder);
+    return out;
+}
+
 TPicture ProgramRead(const std::vector<std::string>& argv, const TBytes& bytes) {
     int exitCode = 0;
     const TBytes output = RunProgram(argv, bytes, exitCode);

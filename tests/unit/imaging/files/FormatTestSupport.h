@@ -47,6 +47,11 @@ TBytes PeerWrite(const TPicture& picture, const std::string& coder);
 // standard output and sets `exitCode`.
 TBytes RunProgram(const std::vector<std::string>& argv, const TBytes& input, int& exitCode);
 
+// ImageMagick's command-line converter writes the picture (handed over as PNG)
+// with the options and the output coder, e.g. Convert(p, {"-colors", "16"}, "BMP3").
+TBytes Convert(const TPicture& picture, const std::vector<std::string>& options,
+               const std::string& coder);
+
 // A second independent reader: a command-line converter that reads the bytes on its
 // standard input and writes a Netpbm image to its standard output (for example
 // {"gm", "convert", "PIX:-", "PPM:-"} or {"ilbmtoppm"}); empty picture on failure.

@@ -1,0 +1,225 @@
+// JPEG 2000 image plug-in: reads ".JP2", ".J2K" and ".JPC" files into 24-bit or
+// 8-bit grey pictures and writes 24-bit or 8-bit pictures, through OpenJPEG. The
+// options text "rate=R" (R between 0 and 1) asks for about R bits per bit of
+// the uncompressed picture: smaller rates give smaller files; no rate, or a rate
+// of 1 or more, writes the picture losslessly.
+
+#include "imaging/files/ImagePluginAbi.h"
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::int32_t kOk = 0, kCannotOpen = 2, kBadData = 3, kBadFormat = 4;
+constexpr long long kMaxSide = 30000, kMaxPixels = 400'000'000;
+
+void Quiet(const char*, void*) {}
+
+struct TCodecDeleter {
+    void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
+};
+struct TStreamDeleter {
+    void operator()(opj_stream_t* s) const { opj_stream_destroy(s); }
+};
+struct TImageDeleter {
+    void operator()(opj_image_t* i) const { opj_image_destroy(i); }
+};
+using TCodec = std::unique_ptr<opj_codec_t, TCodecDeleter>;
+using TStream = std::unique_ptr<opj_stream_t, TStreamDeleter>;
+using TImage = std::unique_ptr<opj_image_t, TImageDeleter>;
+
+void SilenceCodec(opj_codec_t* codec) {
+    opj_set_info_handler(codec, Quiet, nullptr);
+    opj_set_warning_handler(codec, Quiet, nullptr);
+    opj_set_error_handler(codec, Quiet, nullptr);
+}
+
+// The file's own signature decides between the JP2 box format and a bare code
+// stream; the extension only when the signature is neither.
+OPJ_CODEC_FORMAT CodecOfFile(const char* fileName, const std::string& extension) {
+    unsigned char head[12] = {};
+    if (FILE* f = std::fopen(fileName, "rb")) {
+        const std::size_t n = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+        static const unsigned char jp2[12] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 13, 10, 0x87, 10};
+        if (n == 12 && std::memcmp(head, jp2, 12) == 0) return OPJ_CODEC_JP2;
+        if (n >= 4 && head[0] == 0xFF && head[1] == 0x4F && head[2] == 0xFF && head[3] == 0x51)
+            return OPJ_CODEC_J2K;
+    }
+    return extension == "JP2" ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K;
+}
+
+// A component's sample at picture position (x, y), scaled to 8 bits.
+std::uint8_t Sample(const opj_image_comp_t& comp, int x, int y) {
+    const OPJ_UINT32 dx = std::max<OPJ_UINT32>(comp.dx, 1), dy = std::max<OPJ_UINT32>(comp.dy, 1);
+    const OPJ_UINT32 cx = std::min<OPJ_UINT32>(OPJ_UINT32(x) / dx, comp.w - 1);
+    const OPJ_UINT32 cy = std::min<OPJ_UINT32>(OPJ_UINT32(y) / dy, comp.h - 1);
+    long long v = comp.data[std::size_t(cy) * comp.w + cx];
+    if (comp.sgnd) v += 1LL << (comp.prec - 1);
+    if (comp.prec > 8) v >>= comp.prec - 8;
+    if (comp.prec < 8) v = v * 255 / ((1LL << comp.prec) - 1);
+    return std::uint8_t(std::clamp<long long>(v, 0, 255));
+}
+
+bool ParseRate(const char* options, double& rate) {
+    if (!options) return false;
+    const char* at = std::strstr(options, "rate=");
+    if (!at) return false;
+    at += 5;
+    const char* end = at + std::strcspn(at, ";, ");
+    return std::from_chars(at, end, rate).ec == std::errc() && rate > 0;
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) const char* LibGetLoadFilter() {
+    return "JPEG 2000 (*.jp2;*.j2k;*.jpc)|*.jp2;*.j2k;*.jpc";
+}
+
+__attribute__((visibility("default"))) const char* LibGetSaveFilter() {
+    return "JPEG 2000 (*.jp2;*.j2k;*.jpc)|*.jp2;*.j2k;*.jpc";
+}
+
+__attribute__((visibility("default"))) std::int32_t
+LibLoadImage(const char* fileName, const char* extension, TImageContainer* image) {
+    if (!fileName || !image) return kBadData;
+    const std::string ext = extension ? extension : "";
+    if (FILE* f = std::fopen(fileName, "rb")) {
+        std::fclose(f);
+    } else {
+        return kCannotOpen;
+    }
+    TCodec codec(opj_create_decompress(CodecOfFile(fileName, ext)));
+    if (!codec) return kBadData;
+    SilenceCodec(codec.get());
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec.get(), &parameters)) return kBadData;
+    TStream stream(opj_stream_create_default_file_stream(fileName, OPJ_TRUE));
+    if (!stream) return kCannotOpen;
+    opj_image_t* raw = nullptr;
+    if (!opj_read_header(stream.get(), codec.get(), &raw)) {
+        if (raw) opj_image_destroy(raw);
+        return kBadData;
+    }
+    TImage decoded(raw);
+    const long long width = (long long)decoded->x1 - decoded->x0,
+                    height = (long long)decoded->y1 - decoded->y0;
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
+        width * height > kMaxPixels || decoded->numcomps < 1)
+        return kBadData;
+    if (!opj_decode(codec.get(), stream.get(), decoded.get()) ||
+        !opj_end_decompress(codec.get(), stream.get()))
+        return kBadData;
+    for (OPJ_UINT32 c = 0; c < decoded->numcomps; ++c) {
+        const opj_image_comp_t& comp = decoded->comps[c];
+        if (!comp.data || comp.w == 0 || comp.h == 0 || comp.prec < 1 || comp.prec > 31)
+            return kBadData;
+    }
+    const bool colour = decoded->numcomps >= 3;
+    const int bytes = colour ? 3 : 1;
+    auto* pixels = new (std::nothrow) std::uint8_t[std::size_t(width) * height * bytes];
+    if (!pixels) return kBadData;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = pixels + std::size_t(y) * width * bytes;
+        for (int x = 0; x < width; ++x) {
+            if (!colour) {
+                row[x] = Sample(decoded->comps[0], x, y);
+                continue;
+            }
+            row[3 * x] = Sample(decoded->comps[2], x, y);
+            row[3 * x + 1] = Sample(decoded->comps[1], x, y);
+            row[3 * x + 2] = Sample(decoded->comps[0], x, y);
+        }
+    }
+    *image = TImageContainer{std::int32_t(width),
+                             std::int32_t(height),
+                             std::int32_t(width * bytes),
+                             colour ? 3 : vz::kPluginGrey8,
+                             pixels,
+                             nullptr,
+                             nullptr};
+    return kOk;
+}
+
+__attribute__((visibility("default"))) std::int32_t LibFreeImage(TImageContainer* image) {
+    if (!image) return kBadData;
+    delete[] static_cast<std::uint8_t*>(image->Pixels);
+    image->Pixels = nullptr;
+    return kOk;
+}
+
+__attribute__((visibility("default"))) std::int32_t
+LibSaveImage(const char* fileName, const char* extension, TImageContainer* image) {
+    if (!fileName || !image || !image->Pixels || image->Width < 1 || image->Height < 1)
+        return kBadData;
+    const bool colour = image->PixelFormat == 3;
+    if (!colour && image->PixelFormat != 1 && image->PixelFormat != vz::kPluginGrey8)
+        return kBadFormat;
+    const int comps = colour ? 3 : 1;
+    if (image->BytesPerLine < image->Width * comps) return kBadData;
+
+    opj_image_cmptparm_t parms[3] = {};
+    for (int c = 0; c < comps; ++c) {
+        parms[c].dx = parms[c].dy = 1;
+        parms[c].w = OPJ_UINT32(image->Width);
+        parms[c].h = OPJ_UINT32(image->Height);
+        parms[c].prec = 8;
+        parms[c].sgnd = 0;
+    }
+    TImage out(
+        opj_image_create(OPJ_UINT32(comps), parms, colour ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY));
+    if (!out) return kBadData;
+    out->x1 = OPJ_UINT32(image->Width);
+    out->y1 = OPJ_UINT32(image->Height);
+    const auto* pixels = static_cast<const std::uint8_t*>(image->Pixels);
+    for (int y = 0; y < image->Height; ++y) {
+        const std::uint8_t* row = pixels + std::size_t(image->BytesPerLine) * y;
+        for (int x = 0; x < image->Width; ++x) {
+            const std::size_t i = std::size_t(y) * image->Width + x;
+            if (!colour) {
+                const std::uint8_t* p = image->Palette && image->PixelFormat == 1
+                                            ? image->Palette + 3 * row[x]
+                                            : nullptr;
+                out->comps[0].data[i] = p ? (p[0] * 61 + p[1] * 174 + p[2] * 21) / 256 : row[x];
+                continue;
+            }
+            out->comps[0].data[i] = row[3 * x + 2];
+            out->comps[1].data[i] = row[3 * x + 1];
+            out->comps[2].data[i] = row[3 * x];
+        }
+    }
+
+    const std::string ext = extension ? extension : "JP2";
+    TCodec codec(opj_create_compress(ext == "JP2" ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    if (!codec) return kBadData;
+    SilenceCodec(codec.get());
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    double rate = 0;
+    parameters.tcp_numlayers = 1;
+    parameters.cp_disto_alloc = 1;
+    parameters.tcp_rates[0] = ParseRate(image->Options, rate) && rate < 1 ? float(1 / rate) : 0;
+    parameters.tcp_mct = colour ? 1 : 0;
+    const int smallest = std::min(image->Width, image->Height);
+    while (parameters.numresolution > 1 && (1 << (parameters.numresolution - 1)) > smallest)
+        --parameters.numresolution;
+    if (!opj_setup_encoder(codec.get(), &parameters, out.get())) return kBadData;
+    TStream stream(opj_stream_create_default_file_stream(fileName, OPJ_FALSE));
+    if (!stream) return kCannotOpen;
+    if (!opj_start_compress(codec.get(), out.get(), stream.get()) ||
+        !opj_encode(codec.get(), stream.get()) || !opj_end_compress(codec.get(), stream.get()))
+        return kBadData;
+    return kOk;
+}
+
+} // extern "C"

@@ -1,0 +1,41 @@
+#pragma once
+
+// The interface between the program and its image plug-ins: shared libraries in
+// the program folder that export these five functions with C linkage under their
+// plain names. The program passes file names as UTF-8 and the extension upper case
+// without its ".".
+
+#include <cstdint>
+
+extern "C" {
+
+// Pixel format codes: the low four bits give the sample layout (1 = one 8-bit
+// sample per pixel, with `Palette` or, as 33, grey; 2 = one 16-bit sample; 3 =
+// 24-bit blue, green, red; 4 = 32-bit blue, green, red, alpha); the high four bits
+// 1 mark planar data (one plane per colour, `BytesPerLine` per plane row, the
+// planes one after the other). Rows run top down.
+struct TImageContainer {
+    std::int32_t Width;
+    std::int32_t Height;
+    std::int32_t BytesPerLine;
+    std::int32_t PixelFormat;
+    void* Pixels;
+    std::uint8_t* Palette; // 256 x red, green, blue, or null
+    const char* Options;   // NUL-terminated, e.g. "rate=0.0756"
+};
+
+// Result codes: 0 success, 2 unable to open the file, 3 error in the bitmap data,
+// 4 unsupported pixel format, 5 unable to close the file.
+typedef std::int32_t (*TLibLoadImage)(const char* fileName, const char* extension,
+                                      TImageContainer* image);
+typedef std::int32_t (*TLibSaveImage)(const char* fileName, const char* extension,
+                                      TImageContainer* image);
+typedef std::int32_t (*TLibFreeImage)(TImageContainer* image);
+// Dialog filters: labels and patterns separated by "|".
+typedef const char* (*TLibGetFilter)(void);
+}
+
+namespace vz {
+constexpr std::int32_t kPluginGrey8 = 33;
+constexpr std::int32_t kPluginPlanar = 0x10;
+} // namespace vz

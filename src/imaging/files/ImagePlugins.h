@@ -1,0 +1,56 @@
+#pragma once
+
+#include "imaging/core/Picture.h"
+#include "imaging/files/ImagePluginAbi.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vz {
+
+// The image plug-ins of one folder: every "*.so" file in it (in name order) that
+// exports a load or save function and the free function is kept; others are
+// unloaded and forgotten, silently. A plug-in serves an extension when its
+// upper-cased load (or save) filter contains "*." plus the extension; the first
+// plug-in found wins.
+class TImagePlugins {
+public:
+    explicit TImagePlugins(const std::string& folder);
+    ~TImagePlugins();
+    TImagePlugins(const TImagePlugins&) = delete;
+    TImagePlugins& operator=(const TImagePlugins&) = delete;
+
+    // The plug-ins of the program folder, loaded on first use.
+    static TImagePlugins& ProgramPlugins();
+
+    // `extension` upper or lower case, with or without its ".".
+    bool CanLoad(const std::string& extension) const;
+    bool CanSave(const std::string& extension) const;
+    // Lower-case extensions named as "*.ext" in the load filters, in order.
+    std::vector<std::string> LoadExtensions() const;
+
+    // Loads through the plug-in of the extension into a 24-bit, 8-bit or 32-bit
+    // picture. EUnsupportedFormat without such a plug-in; EImageError with the
+    // plug-in interface's messages when it fails or hands back nonsense.
+    void Load(const std::string& fileName, const std::string& extension, TPicture& picture) const;
+    // Saves a 24-bit or 8-bit picture (other depths: "Unsupported pixel format")
+    // with the options text; the file is replaced only when the plug-in succeeds.
+    void Save(const std::string& fileName, const std::string& extension, const TPicture& picture,
+              const std::string& options) const;
+
+    struct TPlugin;
+
+private:
+    const TPlugin* Find(const std::string& extension, bool save) const;
+
+    std::vector<std::unique_ptr<TPlugin>> plugins_;
+};
+
+// The folder of the running program (where plug-ins and shipped files live).
+std::string ProgramFolder();
+
+// The picture a plug-in handed over; EImageError for a record that makes no sense.
+TPicture PictureFromContainer(const TImageContainer& image);
+
+} // namespace vz
