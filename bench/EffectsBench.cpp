@@ -2,7 +2,8 @@
 // the nearest operations of libvips and ImageMagick run as programs on the same
 // picture held uncompressed (vips' own format, ImageMagick's pixel cache), so that
 // their times are mostly the operation. "copy" rows time a plain load and save of
-// each tool; subtract them for the operation alone.
+// each tool; subtract them for the operation alone. For ours the CPU column is the
+// processor time of all threads; for the programs the cpu_ms counter is.
 
 #include "imaging/core/Random.h"
 #include "imaging/effects/GaussBlur.h"
@@ -19,11 +20,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -45,7 +47,8 @@ const TBitmap32& Photo() {
         for (int y = 0; y < kHeight; ++y) {
             TColor32* row = b.ScanLine(y);
             for (int x = 0; x < kWidth; ++x) {
-                const int r = int(128 + 100 * std::sin(x * 0.002) * std::cos(y * 0.003)) + int(Random(9));
+                const int r =
+                    int(128 + 100 * std::sin(x * 0.002) * std::cos(y * 0.003)) + int(Random(9));
                 const int g = int(128 + 90 * std::sin((x + y) * 0.0015)) + int(Random(9));
                 const int bl = (x * 255 / kWidth + y * 255 / kHeight) / 2;
                 row[x] = Color32(r, g, bl);
@@ -83,17 +86,39 @@ template <class Op> void InPlace(benchmark::State& state, Op op) {
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-void BM_HSL(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 1000, 2000, 1500, TPixelEffect::HSL); }); }
-void BM_Contrast(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 60, 0, 0, TPixelEffect::Contrast); }); }
-void BM_Gamma(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 1.5, 0, 0, TPixelEffect::Gamma); }); }
-void BM_RGB(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 10, -10, 20, TPixelEffect::RGB); }); }
-void BM_Grayscale(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 0, 0, 0, TPixelEffect::Grayscale); }); }
-void BM_ColorNoise(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 40, 0, 0, TPixelEffect::ColorNoise); }); }
-void BM_Convolve3x3(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { Convolve3x3(b, Kernel3Entry(7)); }); }
-void BM_Convolve5x5(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { Convolve5x5(b, Kernel5Entry(5)); }); }
-void BM_TentBlur3(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { TentBlur(b, 3.0f); }); }
-void BM_FreeRotate30(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { FreeRotate(b, 0x00FFFFFFu, 30.0f); }); }
-void BM_Rotate90(benchmark::State& s) { InPlace(s, [](TBitmap32& b) { Rotate90(b); }); }
+void BM_HSL(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 1000, 2000, 1500, TPixelEffect::HSL); });
+}
+void BM_Contrast(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 60, 0, 0, TPixelEffect::Contrast); });
+}
+void BM_Gamma(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 1.5, 0, 0, TPixelEffect::Gamma); });
+}
+void BM_RGB(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 10, -10, 20, TPixelEffect::RGB); });
+}
+void BM_Grayscale(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 0, 0, 0, TPixelEffect::Grayscale); });
+}
+void BM_ColorNoise(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { ApplyPixelEffect(b, 40, 0, 0, TPixelEffect::ColorNoise); });
+}
+void BM_Convolve3x3(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { Convolve3x3(b, Kernel3Entry(7)); });
+}
+void BM_Convolve5x5(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { Convolve5x5(b, Kernel5Entry(5)); });
+}
+void BM_TentBlur3(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { TentBlur(b, 3.0f); });
+}
+void BM_FreeRotate30(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { FreeRotate(b, 0x00FFFFFFu, 30.0f); });
+}
+void BM_Rotate90(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { Rotate90(b); });
+}
 
 void BM_GBlur3(benchmark::State& state) {
     TPicture work = Photo24();
@@ -119,25 +144,30 @@ void BM_Optimize(benchmark::State& state) {
     InPlace(state, [&](TBitmap32& b) { optimizer.Optimize(b); });
 }
 
-BENCHMARK(BM_HSL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Contrast)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Gamma)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RGB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Grayscale)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ColorNoise)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Convolve3x3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Convolve5x5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TentBlur3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GBlur3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HSL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Contrast)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Gamma)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RGB)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Grayscale)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ColorNoise)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Convolve3x3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Convolve5x5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_TentBlur3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_GBlur3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_LanczosResize)
     ->Args({kWidth / 2, kHeight / 2})
     ->Args({kWidth / 4, kHeight / 4})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
-BENCHMARK(BM_FreeRotate30)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Rotate90)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Optimize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FreeRotate30)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Rotate90)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Optimize)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(2);
 
 // ---- libvips and ImageMagick -----------------------------------------------------
 
@@ -159,20 +189,26 @@ private:
 };
 
 // Runs a program with an argument list (no shell), output discarded; true on exit 0.
-bool RunProgram(const std::vector<std::string>& words) {
+// `cpuSeconds` receives the user and system time the program used.
+bool RunProgram(const std::vector<std::string>& words, double* cpuSeconds = nullptr) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    for (const std::string& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return false;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (cpuSeconds != nullptr)
+        *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -198,58 +234,107 @@ void WritePpm(const std::string& fileName) {
     }
 }
 
-// Each iteration runs the commands in order; the time is their total wall time.
+// Each iteration runs the commands in order; the time is their total wall time,
+// the counter cpu_ms their total processor time (all their threads).
 void BM_Program(benchmark::State& state, std::vector<std::vector<std::string>> commands) {
+    double cpu = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        for (const auto& command : commands)
-            if (!RunProgram(command)) {
+        for (const auto& command : commands) {
+            double used = 0;
+            if (!RunProgram(command, &used)) {
                 state.SkipWithError(("failed: " + command[0] + " " + command[1]).c_str());
                 return;
             }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            cpu += used;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0, benchmark::Counter::kAvgIterations);
+}
+
+// The input files of the programs, made on first use so that runs of our own
+// benchmarks alone do not wait for them.
+struct TProgramInputs {
+    std::string Vips, Magick;     // the programs, empty when missing
+    std::string VipsIn, MagickIn; // the picture in each tool's uncompressed format
+};
+
+const TProgramInputs& ProgramInputs(const TWorkFolder& folder) {
+    static const TProgramInputs inputs = [&] {
+        TProgramInputs in;
+        const std::string vips = FindProgram({"/usr/bin/vips", "/usr/local/bin/vips"});
+        // ImageMagick's own program, not a wrapper in front of it.
+        const std::string magick = FindProgram({"/usr/bin/convert-im6.q16", "/usr/bin/convert"});
+        const std::string ppm = folder.File("in.ppm");
+        WritePpm(ppm);
+        if (!vips.empty() && RunProgram({vips, "copy", ppm, folder.File("in.v")})) {
+            in.Vips = vips;
+            in.VipsIn = folder.File("in.v");
+        }
+        if (!magick.empty() && RunProgram({magick, ppm, folder.File("in.mpc")})) {
+            in.Magick = magick;
+            in.MagickIn = folder.File("in.mpc");
+        }
+        std::filesystem::remove(ppm);
+        return in;
+    }();
+    return inputs;
+}
+
+// A program run: the words, with "VIPS", "MAGICK", "IN:v", "IN:mpc" replaced at run time.
+void BM_Tool(benchmark::State& state, const TWorkFolder* folder,
+             std::vector<std::vector<std::string>> commands) {
+    const TProgramInputs& in = ProgramInputs(*folder);
+    for (auto& command : commands)
+        for (auto& word : command) {
+            if (word == "VIPS") word = in.Vips;
+            if (word == "MAGICK") word = in.Magick;
+            if (word == "IN:v") word = in.VipsIn;
+            if (word == "IN:mpc") word = in.MagickIn;
+            if (word.empty()) {
+                state.SkipWithError("program not installed");
+                return;
+            }
+        }
+    BM_Program(state, commands);
 }
 
 void RegisterPrograms(const TWorkFolder& folder) {
-    const std::string vips = FindProgram({"/usr/bin/vips", "/usr/local/bin/vips"});
-    // ImageMagick's own program, not a wrapper in front of it.
-    const std::string magick = FindProgram({"/usr/bin/convert-im6.q16", "/usr/bin/convert"});
-    if ((vips.empty() && magick.empty()) || !folder.Ok()) return;
-    const std::string ppm = folder.File("in.ppm");
-    WritePpm(ppm);
-    auto add = [](const std::string& name, std::vector<std::vector<std::string>> commands) {
-        benchmark::RegisterBenchmark(name.c_str(), BM_Program, commands)
+    if (!folder.Ok()) return;
+    auto add = [&folder](const std::string& name, std::vector<std::vector<std::string>> commands) {
+        benchmark::RegisterBenchmark(name.c_str(), BM_Tool, &folder, commands)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(3);
     };
-    if (!vips.empty() && RunProgram({vips, "copy", ppm, folder.File("in.v")})) {
-        const std::string in = folder.File("in.v"), out = folder.File("out.v"), hsv = folder.File("hsv.v");
-        const std::string mask = folder.File("blur3.mat");
-        std::ofstream(mask) << "3 3 32 0\n3 3 3\n3 8 3\n3 3 3\n";
-        add("vips/copy", {{vips, "copy", in, out}});
-        add("vips/sRGB2HSV+linear+HSV2sRGB",
-            {{vips, "sRGB2HSV", in, hsv}, {vips, "linear", hsv, folder.File("hsv2.v"), "1", "1.1", "1.05", "--uchar"},
-             {vips, "HSV2sRGB", folder.File("hsv2.v"), out}});
-        add("vips/linear(contrast)", {{vips, "linear", in, out, "1.3", "-38", "--uchar"}});
-        add("vips/linear(rgb)", {{vips, "linear", in, out, "1 1 1", "10 -10 20", "--uchar"}});
-        add("vips/gamma", {{vips, "gamma", in, out, "--exponent", "1.5"}});
-        add("vips/conv3x3-integer", {{vips, "conv", in, out, mask, "--precision", "integer"}});
-        add("vips/gaussblur3", {{vips, "gaussblur", in, out, "3"}});
-        add("vips/resize0.5-lanczos3", {{vips, "resize", in, out, "0.5", "--kernel", "lanczos3"}});
-        add("vips/resize0.25-lanczos3", {{vips, "resize", in, out, "0.25", "--kernel", "lanczos3"}});
-        add("vips/rotate30", {{vips, "rotate", in, out, "30"}});
-        add("vips/similarity30", {{vips, "similarity", in, out, "--angle", "30"}});
-    }
-    if (!magick.empty() && RunProgram({magick, ppm, folder.File("in.mpc")})) {
-        const std::string in = folder.File("in.mpc"), out = folder.File("out.mpc");
-        add("magick/copy", {{magick, in, out}});
-        add("magick/modulate", {{magick, in, "-modulate", "110,90,105", out}});
-        add("magick/brightness-contrast", {{magick, in, "-brightness-contrast", "10x20", out}});
-        add("magick/gamma", {{magick, in, "-gamma", "1.5", out}});
-        add("magick/evaluate-add(rgb)", {{magick, in, "-evaluate", "add", "4%", out}});
-    }
+    const std::string out = folder.File("out.v"), hsv = folder.File("hsv.v"),
+                      hsv2 = folder.File("hsv2.v");
+    const std::string mask = folder.File("blur3.mat");
+    std::ofstream(mask) << "3 3 32 0\n3 3 3\n3 8 3\n3 3 3\n";
+    add("vips/copy", {{"VIPS", "copy", "IN:v", out}});
+    add("vips/sRGB2HSV+linear+HSV2sRGB",
+        {{"VIPS", "sRGB2HSV", "IN:v", hsv},
+         {"VIPS", "linear", hsv, hsv2, "1 1.1 1.05", "0", "--uchar"},
+         {"VIPS", "HSV2sRGB", hsv2, out}});
+    add("vips/linear(contrast)", {{"VIPS", "linear", "IN:v", out, "1.3", " -38", "--uchar"}});
+    add("vips/linear(rgb)", {{"VIPS", "linear", "IN:v", out, "1 1 1", "10 -10 20", "--uchar"}});
+    add("vips/gamma", {{"VIPS", "gamma", "IN:v", out, "--exponent", "1.5"}});
+    add("vips/conv3x3-integer", {{"VIPS", "conv", "IN:v", out, mask, "--precision", "integer"}});
+    add("vips/gaussblur3", {{"VIPS", "gaussblur", "IN:v", out, "3"}});
+    add("vips/resize0.5-lanczos3",
+        {{"VIPS", "resize", "IN:v", out, "0.5", "--kernel", "lanczos3"}});
+    add("vips/resize0.25-lanczos3",
+        {{"VIPS", "resize", "IN:v", out, "0.25", "--kernel", "lanczos3"}});
+    add("vips/rotate30", {{"VIPS", "rotate", "IN:v", out, "30"}});
+    add("vips/similarity30", {{"VIPS", "similarity", "IN:v", out, "--angle", "30"}});
+    const std::string mpc = folder.File("out.mpc");
+    add("magick/copy", {{"MAGICK", "IN:mpc", mpc}});
+    add("magick/modulate", {{"MAGICK", "IN:mpc", "-modulate", "110,90,105", mpc}});
+    add("magick/brightness-contrast", {{"MAGICK", "IN:mpc", "-brightness-contrast", "10x20", mpc}});
+    add("magick/gamma", {{"MAGICK", "IN:mpc", "-gamma", "1.5", mpc}});
+    add("magick/evaluate-add(rgb)", {{"MAGICK", "IN:mpc", "-evaluate", "add", "4%", mpc}});
 }
 
 } // namespace

@@ -1,15 +1,24 @@
 #include "GaussBlur.h"
 
+#include "MultiTarget.h"
 #include "ParallelRows.h"
+#include "RowWriter.h"
 #include "imaging/core/ImageErrors.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vz {
 
 namespace {
+
+constexpr int kBlock = 512;
 
 inline std::uint8_t TrimToByte(double s) {
     if (s < 0.0) return 0;
@@ -17,75 +26,169 @@ inline std::uint8_t TrimToByte(double s) {
     return static_cast<std::uint8_t>(s);
 }
 
-// Weights in the order of the sums (j = -Size..Size) as doubles.
-std::vector<double> Taps(const TGaussKernel& k) {
-    std::vector<double> taps;
-    for (int j = -k.Size; j <= k.Size; ++j)
-        taps.push_back(static_cast<double>(k(j)));
-    return taps;
+// Sums kept side by side in double precision, eight at a time: the same products
+// and additions, in the same order, as one value at a time.
+// acc[0..7] += w * samples 0..7 of `a` (plus those of `b` when given).
+inline void AddEight(double* acc, double w, const std::uint8_t* a, const std::uint8_t* b) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)), zero);
+    if (b != nullptr)
+        v = _mm_add_epi16(
+            v, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), zero));
+    typedef std::int32_t VI4 __attribute__((vector_size(16)));
+    typedef double VD4 __attribute__((vector_size(32)));
+    const VI4 lo = reinterpret_cast<VI4>(_mm_unpacklo_epi16(v, zero));
+    const VI4 hi = reinterpret_cast<VI4>(_mm_unpackhi_epi16(v, zero));
+    VD4 sums[2];
+    std::memcpy(sums, acc, sizeof sums);
+    sums[0] += w * __builtin_convertvector(lo, VD4);
+    sums[1] += w * __builtin_convertvector(hi, VD4);
+    std::memcpy(acc, sums, sizeof sums);
+#else
+    for (int i = 0; i < 8; ++i)
+        acc[i] += w * static_cast<double>(int(a[i]) + (b != nullptr ? int(b[i]) : 0));
+#endif
 }
 
-// out[q] = sum over j of K(j) * padded[q + (Size - j) * 3], for q < n; `padded` holds
-// the line with Size repeated border pixels before and after it.
-void SumLine(const double* padded, int n, const std::vector<double>& taps, int size, double* acc) {
-    std::fill(acc, acc + n, 0.0);
-    for (int t = 0; t < 2 * size + 1; ++t) {
-        const double w = taps[static_cast<std::size_t>(t)];
-        const double* src = padded + static_cast<std::size_t>(2 * size - t) * 3;
-        for (int q = 0; q < n; ++q)
-            acc[q] += w * src[q];
+// acc[q] += w * samples(q) for the `count` values of a block (full eights first).
+inline void AddProducts(double* acc, double w, const std::uint8_t* a, const std::uint8_t* b,
+                        int count) {
+    int q = 0;
+    for (; q + 8 <= count; q += 8)
+        AddEight(acc + q, w, a + q, b != nullptr ? b + q : nullptr);
+    for (; q < count; ++q)
+        acc[q] += w * static_cast<double>(int(a[q]) + (b != nullptr ? int(b[q]) : 0));
+}
+
+inline void TrimBlock(const double* acc, int count, std::uint8_t* out) {
+    for (int q = 0; q < count; ++q)
+        out[q] = TrimToByte(acc[q]);
+}
+
+// out[q] = TrimToByte(sum over t of weights[t] * sources[t][q]), the terms added in
+// the order of t (the order of BlurLine's sums), for q < n.
+VZ_MULTI_TARGET void OrderedSums(const std::uint8_t* const* sources, const double* weights,
+                                 int taps, int n, std::uint8_t* out) {
+    alignas(32) double acc[kBlock];
+    for (int start = 0; start < n; start += kBlock) {
+        const int count = std::min(kBlock, n - start);
+        std::fill_n(acc, count, 0.0);
+        for (int t = 0; t < taps; ++t)
+            AddProducts(acc, weights[t], sources[t] + start, nullptr, count);
+        TrimBlock(acc, count, out + start);
     }
 }
 
-struct TLineBuffers {
-    std::vector<double> padded, acc;
+// The same sums for a symmetric kernel whose sums are exact (see TTaps): the two
+// samples at -j and +j share one product, K(0) * centre comes first.
+VZ_MULTI_TARGET void PairedSums(const std::uint8_t* centre, const std::uint8_t* const* before,
+                                const std::uint8_t* const* after, const double* weights, int size,
+                                int n, std::uint8_t* out) {
+    alignas(32) double acc[kBlock];
+    for (int start = 0; start < n; start += kBlock) {
+        const int count = std::min(kBlock, n - start);
+        std::fill_n(acc, count, 0.0);
+        AddProducts(acc, weights[0], centre + start, nullptr, count);
+        for (int j = 1; j <= size; ++j)
+            AddProducts(acc, weights[j], before[j] + start, after[j] + start, count);
+        TrimBlock(acc, count, out + start);
+    }
+}
+
+// The kernel as the sums use it. Every K(j) is a float (24-bit mantissa) and every
+// sample a byte, so each product K(j) * v is exact in double precision; when no
+// non-zero |K(j)| is below 2^-21 all products are whole multiples of 2^-44, and with
+// sum |K(j)| <= 2 every partial sum is such a multiple below 2^9, which a double
+// holds exactly. Then the sums do not depend on the order of their terms, and a
+// symmetric kernel may add its two samples at -j and +j first.
+struct TTaps {
+    int Size = 1;
+    std::vector<double> Ordered; // K(-Size..Size)
+    std::vector<double> Paired;  // K(0..Size)
+    bool UsePairs = false;
+
+    explicit TTaps(const TGaussKernel& k) : Size(k.Size) {
+        bool exact = true, symmetric = true;
+        double magnitude = 0.0;
+        for (int j = -Size; j <= Size; ++j) {
+            const double w = static_cast<double>(k(j));
+            Ordered.push_back(w);
+            magnitude += std::fabs(w);
+            if (w != 0.0 && std::fabs(w) < std::ldexp(1.0, -21)) exact = false;
+            if (k(j) != k(-j)) symmetric = false;
+        }
+        for (int j = 0; j <= Size; ++j)
+            Paired.push_back(static_cast<double>(k(j)));
+        UsePairs = exact && symmetric && magnitude <= 2.0;
+    }
 };
 
-void BlurLineWith(std::uint8_t* line, int count, int size, const std::vector<double>& taps,
-                  TLineBuffers& buf) {
-    const int n = count * 3;
-    buf.padded.resize(static_cast<std::size_t>(count + 2 * size) * 3);
-    buf.acc.resize(static_cast<std::size_t>(n));
-    for (int p = -size; p < count + size; ++p) {
-        const std::uint8_t* s = line + static_cast<std::size_t>(std::clamp(p, 0, count - 1)) * 3;
-        double* d = buf.padded.data() + static_cast<std::size_t>(p + size) * 3;
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
+struct TLineBuffers {
+    std::vector<std::uint8_t> padded;
+    std::vector<const std::uint8_t*> sources, before, after;
+};
+
+// `sample(p)` is the address of the 3 bytes of sample p (clamped by the caller's
+// choice of rows or padding); fills the source tables and sums into `out`.
+template <class Sample>
+void SumLine(const TTaps& taps, int n, Sample sample, TLineBuffers& buf, std::uint8_t* out) {
+    const int size = taps.Size;
+    if (taps.UsePairs) {
+        buf.before.resize(size + 1);
+        buf.after.resize(size + 1);
+        for (int j = 1; j <= size; ++j) {
+            buf.before[j] = sample(-j);
+            buf.after[j] = sample(j);
+        }
+        PairedSums(sample(0), buf.before.data(), buf.after.data(), taps.Paired.data(), size, n,
+                   out);
+    } else {
+        buf.sources.resize(2 * size + 1);
+        for (int j = -size; j <= size; ++j)
+            buf.sources[j + size] = sample(-j); // K(j) weighs the sample at i - j
+        OrderedSums(buf.sources.data(), taps.Ordered.data(), 2 * size + 1, n, out);
     }
-    SumLine(buf.padded.data(), n, taps, size, buf.acc.data());
-    for (int q = 0; q < n; ++q)
-        line[q] = TrimToByte(buf.acc[static_cast<std::size_t>(q)]);
 }
 
-// Rows [first, last) of the result: the row pass of the source rows they need goes
-// into a ring of 2 * Size + 1 byte rows; the column pass sums the ring's rows in the
-// order of BlurLine (row y - j for j = -Size..Size).
-void BlurBand(const TPicture& src, TPicture& dst, const TGaussKernel& k,
-              const std::vector<double>& taps, int first, int last) {
-    const int width = src.Width, height = src.Height, size = k.Size, ringRows = 2 * size + 1;
+// BlurLine of `count` pixels from `line` into `out` (which may be `line`).
+void BlurLineWith(const std::uint8_t* line, int count, const TTaps& taps, TLineBuffers& buf,
+                  std::uint8_t* out) {
+    const int size = taps.Size;
+    buf.padded.resize(static_cast<std::size_t>(count + 2 * size) * 3);
+    std::uint8_t* padded = buf.padded.data();
+    std::copy_n(line, static_cast<std::size_t>(count) * 3,
+                padded + static_cast<std::size_t>(size) * 3);
+    for (int p = 0; p < size; ++p) { // the border pixels repeated
+        std::copy_n(line, 3, padded + static_cast<std::size_t>(p) * 3);
+        std::copy_n(line + static_cast<std::size_t>(count - 1) * 3, 3,
+                    padded + static_cast<std::size_t>(count + size + p) * 3);
+    }
+    const std::uint8_t* centre = buf.padded.data() + static_cast<std::size_t>(size) * 3;
+    SumLine(
+        taps, count * 3, [&](int offset) { return centre + offset * 3; }, buf, out);
+}
+
+// Rows [first, last) of the result, written in place through `writer`: the row pass
+// of the source rows they need goes into a ring of 2 * Size + 1 byte rows (a row is
+// passed before its own result is written), and the column pass sums the ring's
+// rows in the order of BlurLine (row y - j weighed by K(j)).
+void BlurBand(TPicture& picture, TRowWriter& writer, const TTaps& taps, int first, int last) {
+    const int width = picture.Width, height = picture.Height, size = taps.Size,
+              ringRows = 2 * size + 1;
     const std::size_t n = static_cast<std::size_t>(width) * 3;
-    std::vector<std::uint8_t> ring(ringRows * n);
-    std::vector<double> acc(n);
-    TLineBuffers buf;
+    std::vector<std::uint8_t> ring(ringRows * n), out(n);
+    TLineBuffers buf, columnBuf;
     auto slot = [&](int y) { return ring.data() + static_cast<std::size_t>(y % ringRows) * n; };
     int done = std::max(0, first - size);
     for (int y = first; y < last; ++y) {
-        for (const int need = std::min(height - 1, y + size); done <= need; ++done) {
-            std::copy_n(src.ScanLine(done), n, slot(done));
-            BlurLineWith(slot(done), width, size, taps, buf);
-        }
-        std::fill(acc.begin(), acc.end(), 0.0);
-        double* a = acc.data();
-        for (int j = -size; j <= size; ++j) {
-            const double w = taps[static_cast<std::size_t>(j + size)];
-            const std::uint8_t* r = slot(std::clamp(y - j, 0, height - 1));
-            for (std::size_t q = 0; q < n; ++q)
-                a[q] += w * static_cast<double>(r[q]);
-        }
-        std::uint8_t* out = dst.ScanLine(y);
-        for (std::size_t q = 0; q < n; ++q)
-            out[q] = TrimToByte(a[q]);
+        for (const int need = std::min(height - 1, y + size); done <= need; ++done)
+            BlurLineWith(picture.ScanLine(done), width, taps, buf, slot(done));
+        SumLine(
+            taps, static_cast<int>(n),
+            [&](int offset) { return slot(std::clamp(y + offset, 0, height - 1)); }, columnBuf,
+            out.data());
+        writer.Write(first, last, y, out.data());
     }
 }
 
@@ -125,7 +228,7 @@ TGaussKernel BuildGaussKernel(double radius, int maxData, int granularity) {
 void BlurLine(std::uint8_t* line, int count, const TGaussKernel& kernel) {
     if (count <= 0) return;
     TLineBuffers buf;
-    BlurLineWith(line, count, kernel.Size, Taps(kernel), buf);
+    BlurLineWith(line, count, TTaps(kernel), buf, line);
 }
 
 void GBlur(TPicture& bitmap, double radius) {
@@ -135,12 +238,11 @@ void GBlur(TPicture& bitmap, double radius) {
     if (bitmap.Empty()) return;
     if (bitmap.Data.size() < bitmap.Stride() * static_cast<std::size_t>(bitmap.Height))
         throw EImageError("Picture data shorter than its size");
-    const std::vector<double> taps = Taps(kernel);
-    TPicture result;
-    result.SetSize(TPixelFormat::Bit24, bitmap.Width, bitmap.Height);
+    const TTaps taps(kernel);
+    TRowWriter writer(bitmap.Data.data(), bitmap.Stride(), kernel.Size);
     ParallelRows(bitmap.Height, static_cast<long long>(bitmap.Width) * (4 * kernel.Size + 2) * 2,
-                 [&](int first, int last) { BlurBand(bitmap, result, kernel, taps, first, last); });
-    bitmap.Data.swap(result.Data);
+                 [&](int first, int last) { BlurBand(bitmap, writer, taps, first, last); });
+    writer.Flush();
 }
 
 } // namespace vz

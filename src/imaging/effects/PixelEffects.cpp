@@ -1,5 +1,6 @@
 #include "PixelEffects.h"
 
+#include "HslRow.h"
 #include "ParallelRows.h"
 #include "imaging/core/PixelMath.h"
 #include "imaging/core/Random.h"
@@ -311,7 +312,8 @@ void ApplyPixelEffect(TBitmap32& bitmap, double p1, double p2, double p3, TPixel
     switch (effect) {
     case TPixelEffect::HSL:
         if (i2 <= -32767) return ApplyGray(bitmap, i3, nullptr); // saturation always ends at 0
-        return ForEachPixel(bitmap, [=](TColor32 p) { return PixelHSL(p, i1, i2, i3); });
+        return ForEachRow(bitmap,
+                          [=](TColor32* row, int width) { ShiftHSLRow(row, width, i1, i2, i3); });
     case TPixelEffect::Contrast:
         return ApplyLuts(bitmap, MakeLuts([=](int, int c) { return ContrastLevel(c, i1); }));
     case TPixelEffect::RGB: {

@@ -1,6 +1,8 @@
 #include "TentBlur.h"
 
+#include "MultiTarget.h"
 #include "ParallelRows.h"
+#include "RowWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +16,40 @@ namespace {
 // rounding (to nearest, halves to even) rounds it; subtracting gives the result.
 constexpr float kRoundMagic = 8388608.0f;
 
+// acc[q] = sum over t of weights[t] * sources[t][q], the terms added in the order
+// of t, for q < n. Done in blocks so the sums stay in the first-level cache.
+VZ_MULTI_TARGET void SumTaps(const float* const* sources, const float* weights, int taps, int n,
+                             float* acc) {
+    constexpr int kBlock = 1024;
+    for (int start = 0; start < n; start += kBlock) {
+        const int end = std::min(n, start + kBlock);
+        for (int q = start; q < end; ++q)
+            acc[q] = 0.0f;
+        for (int t = 0; t < taps; ++t) {
+            const float w = weights[t];
+            const float* src = sources[t];
+            for (int q = start; q < end; ++q)
+                acc[q] += w * src[q];
+        }
+    }
+}
+
+// Rounds the column sums (half to even) into the colour bytes; alpha from `in`.
+VZ_MULTI_TARGET void PackRow(float* a, const TColor32* in, int width, TColor32* out) {
+    for (int q = 0; q < width * 3; ++q)
+        a[q] = std::min((a[q] + kRoundMagic) - kRoundMagic, 255.0f);
+    for (int x = 0; x < width; ++x) {
+        const float* c = a + x * 3;
+        out[x] = (in[x] & 0xFF000000u) | (TColor32(static_cast<int>(c[2])) << 16) |
+                 (TColor32(static_cast<int>(c[1])) << 8) | TColor32(static_cast<int>(c[0]));
+    }
+}
+
 // One row through the row pass: out[x * 3 + c] = sum over i of w(i) * pixel(x + i),
 // the terms added in order i = -KS..KS. `padded` receives the row as floats with KS
 // repeated border pixels on each side.
 void RowPass(const TColor32* row, int width, const TTentKernel& k, std::vector<float>& padded,
-             float* out) {
+             std::vector<const float*>& sources, float* out) {
     const int ks = k.KS;
     padded.resize(static_cast<std::size_t>(width + 2 * ks) * 3);
     float* pad = padded.data();
@@ -29,44 +60,31 @@ void RowPass(const TColor32* row, int width, const TTentKernel& k, std::vector<f
         d[1] = static_cast<float>((c >> 8) & 0xFF);
         d[2] = static_cast<float>((c >> 16) & 0xFF);
     }
-    const int n = width * 3;
-    std::fill(out, out + n, 0.0f);
-    for (int i = -ks; i <= ks; ++i) {
-        const float w = k(i);
-        const float* src = pad + static_cast<std::size_t>(i + ks) * 3;
-        for (int q = 0; q < n; ++q)
-            out[q] += w * src[q];
-    }
+    for (int t = 0; t < 2 * ks + 1; ++t)
+        sources[t] = pad + static_cast<std::size_t>(t) * 3;
+    SumTaps(sources.data(), k.Weights.data(), 2 * ks + 1, width * 3, out);
 }
 
-// Rows [first, last) of the result: the row pass results of the source rows they
-// need are kept in a ring of 2 * KS + 1 rows.
-void BlurBand(const TColor32* src, TColor32* dst, int width, int height, const TTentKernel& k,
+// Rows [first, last) of the result, written in place through `writer`: the row pass
+// results of the source rows they need are kept in a ring of 2 * KS + 1 rows, and a
+// source row is always passed before the result of its own row is written.
+void BlurBand(TColor32* bits, TRowWriter& writer, int width, int height, const TTentKernel& k,
               int first, int last) {
-    const int ks = k.KS, ringRows = 2 * ks + 1, n = width * 3;
-    std::vector<float> ring(static_cast<std::size_t>(ringRows) * n), padded, acc(n);
-    auto slot = [&](int y) { return ring.data() + static_cast<std::size_t>(y % ringRows) * n; };
+    const int ks = k.KS, taps = 2 * ks + 1, n = width * 3;
+    std::vector<float> ring(static_cast<std::size_t>(taps) * n), padded, acc(n);
+    std::vector<const float*> sources(taps);
+    std::vector<TColor32> out(width);
+    auto slot = [&](int y) { return ring.data() + static_cast<std::size_t>(y % taps) * n; };
     int done = std::max(0, first - ks); // next source row to pass
     for (int y = first; y < last; ++y) {
         for (const int need = std::min(height - 1, y + ks); done <= need; ++done)
-            RowPass(src + static_cast<std::size_t>(done) * width, width, k, padded, slot(done));
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        float* a = acc.data();
-        for (int i = -ks; i <= ks; ++i) {
-            const float w = k(i);
-            const float* r = slot(std::clamp(y + i, 0, height - 1));
-            for (int q = 0; q < n; ++q)
-                a[q] += w * r[q];
-        }
-        for (int q = 0; q < n; ++q)
-            a[q] = std::min((a[q] + kRoundMagic) - kRoundMagic, 255.0f);
-        const TColor32* in = src + static_cast<std::size_t>(y) * width;
-        TColor32* out = dst + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const float* c = a + x * 3;
-            out[x] = (in[x] & 0xFF000000u) | (TColor32(static_cast<int>(c[2])) << 16) |
-                     (TColor32(static_cast<int>(c[1])) << 8) | TColor32(static_cast<int>(c[0]));
-        }
+            RowPass(bits + static_cast<std::size_t>(done) * width, width, k, padded, sources,
+                    slot(done));
+        for (int i = -ks; i <= ks; ++i)
+            sources[i + ks] = slot(std::clamp(y + i, 0, height - 1));
+        SumTaps(sources.data(), k.Weights.data(), taps, n, acc.data());
+        PackRow(acc.data(), bits + static_cast<std::size_t>(y) * width, width, out.data());
+        writer.Write(first, last, y, reinterpret_cast<const std::uint8_t*>(out.data()));
     }
 }
 
@@ -96,12 +114,15 @@ void TentBlur(TBitmap32& bitmap, float radius) {
     if (bitmap.Empty()) return;
     const TTentKernel kernel = BuildTentKernel(radius);
     const int width = bitmap.Width(), height = bitmap.Height();
-    const TBitmap32 source = bitmap; // shares the pixels until the write below detaches
-    TColor32* dst = bitmap.Bits();
-    const TColor32* src = source.Bits();
+    // In place: a source row is row-passed before any output row is written over it,
+    // and the rows other bands still read are held back by the writer.
+    TColor32* bits = bitmap.Bits();
+    TRowWriter writer(reinterpret_cast<std::uint8_t*>(bits), static_cast<std::size_t>(width) * 4,
+                      kernel.KS);
     ParallelRows(
         height, static_cast<long long>(width) * (4 * kernel.KS + 2),
-        [&](int first, int last) { BlurBand(src, dst, width, height, kernel, first, last); });
+        [&](int first, int last) { BlurBand(bits, writer, width, height, kernel, first, last); });
+    writer.Flush();
 }
 
 } // namespace vz

@@ -1,8 +1,11 @@
 #include "UserFilter.h"
 
+#include "MultiTarget.h"
 #include "ParallelRows.h"
+#include "RowWriter.h"
 #include "imaging/core/ImageErrors.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -71,62 +74,136 @@ template <int N> long long LargestSum(const TKernel<N>& k) {
     return sum * 255;
 }
 
+// Channel sums of the bytes first..last-1 of one output row from the N source rows
+// around it, every byte lane (alpha too) alike. Acc is 16-bit when no sum can leave
+// its range, which lets twice as many lanes share a vector register.
+template <int N, class Acc, class Coef>
+inline __attribute__((always_inline)) void SumRow(const std::uint8_t* const* src, const Coef* coef,
+                                                  int first, int last, Acc* sums) {
+    constexpr int half = N / 2;
+    for (int b = first; b < last; ++b) {
+        Acc acc = 0;
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j)
+                acc = static_cast<Acc>(acc + coef[i * N + j] * src[i][b + (j - half) * 4]);
+        sums[b] = acc;
+    }
+}
+
+VZ_MULTI_TARGET void SumRow3Short(const std::uint8_t* const* src, const std::int16_t* coef,
+                                  int first, int last, std::int16_t* sums) {
+    SumRow<3>(src, coef, first, last, sums);
+}
+VZ_MULTI_TARGET void SumRow5Short(const std::uint8_t* const* src, const std::int16_t* coef,
+                                  int first, int last, std::int16_t* sums) {
+    SumRow<5>(src, coef, first, last, sums);
+}
+VZ_MULTI_TARGET void SumRow3Int(const std::uint8_t* const* src, const std::int32_t* coef, int first,
+                                int last, std::int32_t* sums) {
+    SumRow<3>(src, coef, first, last, sums);
+}
+VZ_MULTI_TARGET void SumRow5Int(const std::uint8_t* const* src, const std::int32_t* coef, int first,
+                                int last, std::int32_t* sums) {
+    SumRow<5>(src, coef, first, last, sums);
+}
+
+// sum div divisor clamped to a byte, for bytes first..last-1.
+template <class Acc>
+inline __attribute__((always_inline)) void DivideRow(const Acc* sums, int first, int last,
+                                                     float divisor, std::uint8_t* bytes) {
+    for (int b = first; b < last; ++b) {
+        int v = static_cast<int>(static_cast<float>(sums[b]) / divisor);
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        bytes[b] = static_cast<std::uint8_t>(v);
+    }
+}
+VZ_MULTI_TARGET void DivideRowShort(const std::int16_t* sums, int first, int last, float divisor,
+                                    std::uint8_t* bytes) {
+    DivideRow(sums, first, last, divisor, bytes);
+}
+VZ_MULTI_TARGET void DivideRowInt(const std::int32_t* sums, int first, int last, float divisor,
+                                  std::uint8_t* bytes) {
+    DivideRow(sums, first, last, divisor, bytes);
+}
+
+struct TRowBuffers {
+    std::vector<std::int16_t> Short;
+    std::vector<std::int32_t> Int;
+    std::vector<TColor32> Result;
+};
+
 // Convolves one output row: rows[i] are the N source rows around it, `out` the row
 // written. Only columns half..width-1-half change; alpha is kept.
 template <int N>
 void ConvolveRow(const TColor32* const* rows, TColor32* out, int width, const TKernel<N>& k,
-                 std::vector<int>& sums) {
+                 TRowBuffers& buf) {
     constexpr int half = N / 2;
     const int first = half * 4, last = (width - half) * 4;
-    sums.resize(static_cast<std::size_t>(width) * 4);
     const std::uint8_t* src[N];
     for (int i = 0; i < N; ++i)
         src[i] = reinterpret_cast<const std::uint8_t*>(rows[i]);
-    int coef[N * N];
-    for (int i = 0; i < N * N; ++i)
-        coef[i] = k.Coefficients[i];
-    int* s = sums.data();
-    for (int b = first; b < last; ++b) {
-        int acc = 0;
-        for (int i = 0; i < N; ++i)
-            for (int j = 0; j < N; ++j)
-                acc += coef[i * N + j] * src[i][b + (j - half) * 4];
-        s[b] = acc;
-    }
+    buf.Result.resize(static_cast<std::size_t>(width));
+    auto* bytes = reinterpret_cast<std::uint8_t*>(buf.Result.data());
     const float divisor = static_cast<float>(k.Divisor);
-    for (int b = first; b < last; ++b) {
-        int v = static_cast<int>(static_cast<float>(s[b]) / divisor);
-        v = v < 0 ? 0 : (v > 255 ? 255 : v);
-        s[b] = v;
+    if (LargestSum(k) <= 32767) {
+        std::int16_t coef[N * N];
+        for (int i = 0; i < N * N; ++i)
+            coef[i] = static_cast<std::int16_t>(k.Coefficients[i]);
+        buf.Short.resize(static_cast<std::size_t>(width) * 4);
+        if constexpr (N == 3)
+            SumRow3Short(src, coef, first, last, buf.Short.data());
+        else
+            SumRow5Short(src, coef, first, last, buf.Short.data());
+        DivideRowShort(buf.Short.data(), first, last, divisor, bytes);
+    } else {
+        buf.Int.resize(static_cast<std::size_t>(width) * 4);
+        if constexpr (N == 3)
+            SumRow3Int(src, k.Coefficients.data(), first, last, buf.Int.data());
+        else
+            SumRow5Int(src, k.Coefficients.data(), first, last, buf.Int.data());
+        DivideRowInt(buf.Int.data(), first, last, divisor, bytes);
     }
     const TColor32* centre = rows[half];
-    for (int x = half; x < width - half; ++x) {
-        const int* c = s + x * 4; // little-endian bytes: blue, green, red, alpha
-        out[x] = (centre[x] & 0xFF000000u) | (TColor32(c[2]) << 16) | (TColor32(c[1]) << 8) |
-                 TColor32(c[0]);
-    }
+    const TColor32* result = buf.Result.data();
+    for (int x = half; x < width - half; ++x)
+        out[x] = (centre[x] & 0xFF000000u) | (result[x] & 0x00FFFFFFu);
 }
 
+// In place: each band keeps its last `half` results pending (a source row is
+// read for the last time by the output row `half` below it) and hands rows to a
+// TRowWriter, which holds back those near band edges, so no copy of the image is made.
 template <int N> void Convolve(TBitmap32& bitmap, TKernel<N> kernel) {
     constexpr int half = N / 2;
     const int width = bitmap.Width(), height = bitmap.Height();
     if (width < N || height < N) return;
     if (kernel.Divisor == 0) kernel.Divisor = 1;
     if (LargestSum(kernel) >= kExactFloatSums) throw EImageError("Kernel coefficients too large");
-    const TBitmap32 source = bitmap; // shares the pixels until the first write below
-    TColor32* dst = bitmap.Bits();
-    const TColor32* src = source.Bits();
-    ParallelRows(height - 2 * half, static_cast<long long>(width) * N * N,
-                 [&](int first, int last) {
-                     std::vector<int> sums;
-                     const TColor32* rows[N];
-                     for (int y = first + half; y < last + half; ++y) {
-                         for (int i = 0; i < N; ++i)
-                             rows[i] = src + static_cast<std::size_t>(y + i - half) * width;
-                         ConvolveRow<N>(rows, dst + static_cast<std::size_t>(y) * width, width,
-                                        kernel, sums);
-                     }
-                 });
+    TColor32* bits = bitmap.Bits();
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    TRowWriter writer(reinterpret_cast<std::uint8_t*>(bits), stride, half);
+    ParallelRows(
+        height - 2 * half, static_cast<long long>(width) * N * N, [&](int first, int last) {
+            const int top = first + half, bottom = last + half; // output rows of this band
+            TRowBuffers buffers;
+            std::vector<std::vector<TColor32>> pending(half + 1, std::vector<TColor32>(width));
+            auto release = [&](int y) {
+                writer.Write(top, bottom, y,
+                             reinterpret_cast<const std::uint8_t*>(pending[y % (half + 1)].data()));
+            };
+            const TColor32* rows[N];
+            for (int y = top; y < bottom; ++y) {
+                if (y - (half + 1) >= top) release(y - (half + 1)); // frees the slot of row y
+                std::vector<TColor32>& out = pending[y % (half + 1)];
+                const TColor32* row = bits + static_cast<std::size_t>(y) * width;
+                std::copy(row, row + width, out.begin()); // the border columns stay
+                for (int i = 0; i < N; ++i)
+                    rows[i] = bits + static_cast<std::size_t>(y + i - half) * width;
+                ConvolveRow<N>(rows, out.data(), width, kernel, buffers);
+            }
+            for (int y = std::max(top, bottom - (half + 1)); y < bottom; ++y)
+                release(y);
+        });
+    writer.Flush();
 }
 
 } // namespace

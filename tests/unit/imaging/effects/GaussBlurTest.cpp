@@ -86,6 +86,32 @@ TEST(BlurLine, HandWorked) {
     EXPECT_EQ(line[0], 0); // -255
 }
 
+// BlurLine may group its terms differently from the written order where the sums
+// are exact; the results must be those of the sums in the written order.
+TEST(BlurLine, SumsAsWritten) {
+    std::mt19937 gen(12);
+    for (double r : {0.3, 0.7, 1.0, 2.0, 3.0, 7.5, 30.0, 250.0}) {
+        const TGaussKernel k = BuildGaussKernel(r, 255, 1);
+        for (int count : {1, 2, 5, 333}) {
+            std::vector<std::uint8_t> line(static_cast<std::size_t>(count) * 3);
+            for (auto& v : line)
+                v = static_cast<std::uint8_t>(gen() % 3 == 0 ? 255 : gen());
+            std::vector<std::uint8_t> expected(line.size());
+            for (int i = 0; i < count; ++i)
+                for (int c = 0; c < 3; ++c) {
+                    double s = 0.0;
+                    for (int j = -k.Size; j <= k.Size; ++j)
+                        s += static_cast<double>(k(j)) *
+                             line[std::clamp(i - j, 0, count - 1) * 3 + c];
+                    expected[i * 3 + c] =
+                        s < 0 ? 0 : (s >= 255 ? 255 : static_cast<std::uint8_t>(s));
+                }
+            BlurLine(line.data(), count, k);
+            EXPECT_EQ(line, expected) << "radius " << r << ", " << count << " pixels";
+        }
+    }
+}
+
 TEST(GBlur, OnlyTwentyFourBits) {
     TPicture p;
     p.SetSize(TPixelFormat::Bit32, 4, 4);
