@@ -253,34 +253,34 @@ void ResampleRect(const TBitmap32& src, const TRectD& from, TBitmap32& dst, cons
 
     const TAxisTaps columns = BuildTaps(mx, area.Left, area.Right, src.Width(), filter);
     const TAxisTaps rows = BuildTaps(my, area.Top, area.Bottom, src.Height(), filter);
-    // Source rows any destination row reads, passed through the horizontal filter once.
-    int rowLo = src.Height(), rowHi = -1;
-    for (std::size_t i = 0; i < rows.Start.size(); ++i) {
-        rowLo = std::min(rowLo, rows.Start[i]);
-        rowHi = std::max(rowHi, rows.Start[i] + rows.Count[i] - 1);
-    }
+    // Each band of destination rows keeps the source rows it reads, passed through the
+    // horizontal filter, in a ring (the rows a destination row reads only move down).
     const int width = area.Width();
-    std::vector<TColor32> passed(static_cast<std::size_t>(rowHi - rowLo + 1) * width);
-    ParallelRows(rowHi - rowLo + 1, static_cast<long long>(width) * columns.Stride,
-                 [&](int first, int last) {
-                     for (int r = first; r < last; ++r)
-                         FilterRow(src.ScanLine(rowLo + r), columns,
-                                   passed.data() + static_cast<std::size_t>(r) * width);
-                 });
+    const int ringRows = rows.Stride + 1;
     TColor32* bits = dst.Bits();
-    ParallelRows(
-        area.Height(), static_cast<long long>(width) * rows.Stride, [&](int first, int last) {
-            std::vector<const std::uint8_t*> in(rows.Stride);
-            for (int i = first; i < last; ++i) {
-                for (int k = 0; k < rows.Count[i]; ++k)
-                    in[k] = reinterpret_cast<const std::uint8_t*>(
-                        passed.data() +
-                        static_cast<std::size_t>(rows.Start[i] + k - rowLo) * width);
-                auto* out = reinterpret_cast<std::uint8_t*>(
-                    bits + static_cast<std::size_t>(area.Top + i) * dst.Width() + area.Left);
-                FilterColumn(in.data(), rows.WeightsOf(i), rows.Count[i], width * 4, out);
-            }
-        });
+    ParallelRows(area.Height(), static_cast<long long>(width) * (rows.Stride + 2 * columns.Stride),
+                 [&](int first, int last) {
+                     std::vector<TColor32> ring(static_cast<std::size_t>(ringRows) * width);
+                     std::vector<int> held(ringRows, -1); // source row in each slot
+                     std::vector<const std::uint8_t*> in(rows.Stride);
+                     auto passedRow = [&](int r) {
+                         const int slot = r % ringRows;
+                         TColor32* row = ring.data() + static_cast<std::size_t>(slot) * width;
+                         if (held[slot] != r) {
+                             FilterRow(src.ScanLine(r), columns, row);
+                             held[slot] = r;
+                         }
+                         return reinterpret_cast<const std::uint8_t*>(row);
+                     };
+                     for (int i = first; i < last; ++i) {
+                         for (int k = 0; k < rows.Count[i]; ++k)
+                             in[k] = passedRow(rows.Start[i] + k);
+                         auto* out = reinterpret_cast<std::uint8_t*>(
+                             bits + static_cast<std::size_t>(area.Top + i) * dst.Width() +
+                             area.Left);
+                         FilterColumn(in.data(), rows.WeightsOf(i), rows.Count[i], width * 4, out);
+                     }
+                 });
 }
 
 TBitmap32 Resample(const TBitmap32& src, int dstWidth, int dstHeight, TResizeFilter filter) {
