@@ -16,6 +16,7 @@ namespace vz::cli {
 // exceptions become exit codes).
 int RunInfo(TCommandLine& args);
 int RunConvert(TCommandLine& args);
+int RunThumbs(TCommandLine& args);
 int RunEffect(TCommandLine& args);
 // Takes the raw words after "comment": its text argument is free text.
 int RunComment(const std::vector<std::string>& args);

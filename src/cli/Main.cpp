@@ -22,6 +22,7 @@ constexpr TCommand kCommands[] = {
     {"info", RunInfo},
     {"convert", RunConvert},
     {"effect", RunEffect},
+    {"thumbs", RunThumbs},
 };
 
 const char* const kUsage =
@@ -37,6 +38,7 @@ const char* const kUsage =
     "    kernel3 N, kernel5 N, emboss, mosaic N, split N, removenoise T, despeckle T H A,\n"
     "    tentblur R, gblur R, optimize, rotate90, rotate180, rotate270, fliph, flipv,\n"
     "    freerotate ANGLE AARRGGBB, resize W H F (F 0 nearest .. 4 Mitchell)\n"
+    "  thumbs DIR SIZE        album thumbnails of DIR's image files, SIZE 25..500 pixels\n"
     "  comment FILE [--set TEXT]  print the JPEG comment, or replace it (empty TEXT removes it)\n"
     "Exit codes: 0 success, 1 read or write failed, 2 bad usage, 3 unsupported file format\n";
 
