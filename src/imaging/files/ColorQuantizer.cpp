@@ -121,25 +121,54 @@ std::vector<TRgb> MedianCut(const std::vector<TBin>& bins, const std::vector<int
     return palette;
 }
 
-int Nearest(const std::vector<TRgb>& palette, double r, double g, double b) {
-    int best = 0;
-    double bestD = 1e30;
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const double dr = palette[i][0] - r, dg = palette[i][1] - g, db = palette[i][2] - b;
-        const double d = dr * dr + dg * dg + db * db;
-        if (d < bestD) bestD = d, best = int(i);
+// Nearest palette colour by squared distance: the colours sorted by green are searched
+// outward from the wanted green, each way only while the green distance alone can
+// still beat the best found.
+class TNearestColour {
+public:
+    explicit TNearestColour(const std::vector<TRgb>& palette) {
+        for (std::size_t i = 0; i < palette.size(); ++i)
+            entries_.push_back({palette[i][0], palette[i][1], palette[i][2], int(i)});
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const TEntry& a, const TEntry& b) { return a.g < b.g; });
     }
-    return best;
-}
+
+    int Find(double r, double g, double b) const {
+        const auto start = std::lower_bound(entries_.begin(), entries_.end(), g,
+                                            [](const TEntry& e, double v) { return e.g < v; });
+        double bestD = 1e30;
+        int best = 0;
+        auto consider = [&](const TEntry& e) {
+            const double dr = e.r - r, dg = e.g - g, db = e.b - b;
+            const double d = dr * dr + dg * dg + db * db;
+            if (d < bestD || (d == bestD && e.index < best)) bestD = d, best = e.index;
+        };
+        for (auto it = start; it != entries_.end() && (it->g - g) * (it->g - g) <= bestD; ++it)
+            consider(*it);
+        for (auto it = start; it != entries_.begin();) {
+            --it;
+            if ((g - it->g) * (g - it->g) > bestD) break;
+            consider(*it);
+        }
+        return best;
+    }
+
+private:
+    struct TEntry {
+        int r, g, b, index;
+    };
+    std::vector<TEntry> entries_;
+};
 
 // Moves every palette colour to the mean of the bins nearest to it.
 void RefineKMeans(std::vector<TRgb>& palette, const std::vector<TBin>& bins,
                   const std::vector<int>& used, int rounds) {
     for (int round = 0; round < rounds; ++round) {
+        const TNearestColour nearest(palette);
         std::vector<TBin> acc(palette.size());
         for (int i : used) {
             const TBin& b = bins[i];
-            TBin& a = acc[Nearest(palette, b.mean(0), b.mean(1), b.mean(2))];
+            TBin& a = acc[nearest.Find(b.mean(0), b.mean(1), b.mean(2))];
             a.count += b.count;
             for (int c = 0; c < 3; ++c)
                 a.sum[c] += b.sum[c];
@@ -151,12 +180,17 @@ void RefineKMeans(std::vector<TRgb>& palette, const std::vector<TBin>& bins,
     }
 }
 
-// Stucki error diffusion: weights 8 4 / 2 4 8 4 2 / 1 2 4 2 1, over 42. The nearest
-// palette entry of every colour met is remembered (16M cells, filled as needed).
+// Stucki error diffusion: weights 8 4 / 2 4 8 4 2 / 1 2 4 2 1, over 42.
 void DitherStucki(const std::vector<TColor32>& pixels, int width, int height,
                   const std::vector<TRgb>& palette, TPicture& out) {
     static constexpr int kWeights[3][5] = {{0, 0, 0, 8, 4}, {2, 4, 8, 4, 2}, {1, 2, 4, 2, 1}};
-    std::vector<std::int16_t> nearest(std::size_t(1) << 24, -1);
+    const TNearestColour nearest(palette);
+    // Recent answers in a small direct-mapped table that stays in the cache.
+    struct TSlot {
+        std::uint32_t colour = 0xFFFFFFFFu;
+        int index = 0;
+    };
+    std::vector<TSlot> found(std::size_t(1) << 16);
     const std::size_t stride = (std::size_t(width) + 4) * 3;
     std::vector<double> err(3 * stride, 0.0); // three rows of errors, reused in turn
     auto rowErr = [&](int row) { return err.data() + std::size_t(row % 3) * stride; };
@@ -168,17 +202,19 @@ void DitherStucki(const std::vector<TColor32>& pixels, int width, int height,
             int v[3];
             for (int c = 0; c < 3; ++c)
                 v[c] = Clamp255(RoundHalfEven(src[c] + cur[std::size_t(x + 2) * 3 + c]));
-            std::int16_t& idx = nearest[(std::size_t(v[0]) << 16) | (v[1] << 8) | v[2]];
-            if (idx < 0) idx = std::int16_t(Nearest(palette, v[0], v[1], v[2]));
-            d[x] = std::uint8_t(idx);
-            const TRgb& q = palette[idx];
+            const std::uint32_t colour = (std::uint32_t(v[0]) << 16) | (v[1] << 8) | v[2];
+            TSlot& slot = found[(colour * 2654435761u) >> 16];
+            if (slot.colour != colour) slot = {colour, nearest.Find(v[0], v[1], v[2])};
+            d[x] = std::uint8_t(slot.index);
+            const TRgb& q = palette[slot.index];
+            const double e[3] = {(v[0] - q[0]) / 42.0, (v[1] - q[1]) / 42.0, (v[2] - q[2]) / 42.0};
             for (int dy = 0; dy < 3 && y + dy < height; ++dy) {
                 double* row = rowErr(y + dy);
                 for (int dx = -2; dx <= 2; ++dx) {
                     const int w = kWeights[dy][dx + 2];
                     if (w == 0 || x + dx < 0 || x + dx >= width) continue;
                     for (int c = 0; c < 3; ++c)
-                        row[std::size_t(x + dx + 2) * 3 + c] += (v[c] - q[c]) * w / 42.0;
+                        row[std::size_t(x + dx + 2) * 3 + c] += e[c] * w;
                 }
             }
         }
