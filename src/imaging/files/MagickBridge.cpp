@@ -135,6 +135,11 @@ TPicture DecodeWithMagick(const TBytes& bytes, const std::string& coder, TMagick
         image.subImage(0);
         image.subRange(1);
         image.magick(coder);
+        // A placeable metafile says how many of its units make an inch: drawn at that
+        // density, one unit is one pixel and embedded bitmaps are not resampled.
+        if (coder == "WMF" && bytes.size() >= 22 && GetLE32(bytes.data()) == 0x9AC6CDD7u &&
+            GetLE16(bytes.data() + 14) > 0)
+            image.density(Magick::Geometry(GetLE16(bytes.data() + 14), GetLE16(bytes.data() + 14)));
         image.read(Magick::Blob(bytes.data(), bytes.size()));
         if (image.columns() == 0 || image.rows() == 0)
             throw EImageError(coder + " image: no picture in the file");
