@@ -9,6 +9,8 @@
 #include "app/WindowSystem.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/Images.h"
+#include "tools/EG_ClipboardBitmap32.h"
+#include "tools/UImageSelection.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -137,7 +139,9 @@ void TZavo::FormCreate() {
     fKeyboard_->setObjectName(QStringLiteral("FKeyboard"));
     fKeyboard_->move(0, 0);
     fKeyboard_->OnKeyDown = [this](QKeyEvent& e) { KeyDown(e); };
-    // 5. The selection object comes with the selection.
+    // 5.
+    selection_ = std::make_unique<TImageSelection>(*MainFrame->Image);
+    document_.Selection = selection_.get();
     // 6.
     InitEditState();
     // 7. The viewer's list holds the files of the album filter's first entry.
@@ -341,14 +345,28 @@ void TZavo::BuildEditMenu() {
     connect(AddItem(m, QStringLiteral("Re&load"), QKeySequence(Qt::CTRL | Qt::Key_L)),
             &QAction::triggered, this, &TZavo::ReloadClick);
     m->addSeparator();
-    // Selection, clipboard and crop come with the selection.
-    AddLater(m, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    AddLater(m, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    AddLater(m, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    AddLater(m, QStringLiteral("&Clear"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    auto edit = [this, m](const char* text, const char* hint, QKeySequence shortcut,
+                          void (TZavo::*handler)()) {
+        QAction* item = AddItem(m, QString::fromLatin1(text), shortcut);
+        item->setStatusTip(QString::fromLatin1(hint));
+        connect(item, &QAction::triggered, this, handler);
+    };
+    edit("Cu&t", "Cuts the selection and puts it on the Clipboard",
+         QKeySequence(Qt::CTRL | Qt::Key_X), &TZavo::CutClick);
+    edit("&Copy", "Copies the selection and puts it on the Clipboard",
+         QKeySequence(Qt::CTRL | Qt::Key_C), &TZavo::CopyClick);
+    edit("&Paste", "Inserts Clipboard contents", QKeySequence(Qt::CTRL | Qt::Key_V),
+         &TZavo::PasteClick);
+    edit("&Clear", "Erases the selection", QKeySequence(Qt::CTRL | Qt::Key_Delete),
+         &TZavo::ClearClick);
+    for (const char* text : {"Cu&t", "&Copy", "&Paste", "&Clear"}) {
+        QAction* item = MenuItem(QString::fromLatin1(text));
+        item->setToolTip(QString::fromLatin1(text).remove(QLatin1Char('&')));
+    }
     m->addSeparator();
-    AddLater(m, QStringLiteral("&Selection"), QKeySequence(Qt::SHIFT | Qt::Key_S));
-    AddLater(m, QStringLiteral("Cr&op"));
+    connect(AddItem(m, QStringLiteral("&Selection"), QKeySequence(Qt::SHIFT | Qt::Key_S)),
+            &QAction::triggered, this, &TZavo::ToggleSelection);
+    connect(AddItem(m, QStringLiteral("Cr&op")), &QAction::triggered, this, &TZavo::CropClick);
 }
 
 void TZavo::BuildViewMenu() {
@@ -512,7 +530,10 @@ void TZavo::InitEditState() {
     SelectTab(kViewPage);
     EnableAlbumItems(false);
     MenuItem(QStringLiteral("Cr&op"))->setEnabled(false);
-    // The selection takes its colours from the Selection settings when it comes.
+    const TSettings& settings = *document_.Settings;
+    selection_->SetVeilColor(settings.Read(kSelectionColor));
+    selection_->SetFrameColor(settings.Read(kSelectionFrame));
+    selection_->SetOpacity(std::uint8_t(settings.Read(kSelectionOpacity)));
 }
 
 void TZavo::EnableAlbumItems(bool on) {
@@ -522,8 +543,31 @@ void TZavo::EnableAlbumItems(bool on) {
         MenuItem(QString::fromLatin1(text))->setEnabled(available);
 }
 
+void TZavo::ToggleSelection() {
+    if (!selection_) return;
+    selection_->SetEnabled(!selection_->Enabled());
+    const bool on = selection_->Enabled();
+    MenuItem(QStringLiteral("Cr&op"))->setEnabled(on);
+    MenuItem(QStringLiteral("&Selection"))
+        ->setText(on ? QStringLiteral("Select All") : QStringLiteral("Selection"));
+}
+
 void TZavo::EndEditState() {
-    // Selection mode and the floating paste come with the selection.
+    if (selection_ && selection_->Enabled()) ToggleSelection();
+    document_.DropPaste();
+}
+
+void TZavo::SelectionModeOff() {
+    EndEditState();
+}
+
+void TZavo::CommitPaste() {
+    // Runs inside the view's mouse handling, where nothing may be thrown.
+    try {
+        if (document_.CommitPaste(*MainFrame->Image)) MainFrame->Render();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
 }
 
 void TZavo::RefreshAlbum() {
@@ -543,7 +587,7 @@ void TZavo::EnableActionItems() {
 void TZavo::RefreshEditItems() {
     MenuItem(QStringLiteral("&Undo"))->setEnabled(document_.CanUndo());
     MenuItem(QStringLiteral("&Redo"))->setEnabled(document_.CanRedo());
-    // "&Paste" follows the clipboard once pasting is part of the program.
+    MenuItem(QStringLiteral("&Paste"))->setEnabled(ClipboardHasBitmap());
 }
 
 // --- settings ---
@@ -682,6 +726,9 @@ void TZavo::FormShow() {
 }
 
 void TZavo::FormDestroy() {
+    EndEditState();
+    document_.Selection = nullptr;
+    selection_.reset();
     document_.EndEditState = nullptr;
     StopSlideshow();
     MainFrame->Loader().Cancel();
@@ -855,6 +902,56 @@ void TZavo::ReloadClick() {
         ShowError(QString::fromStdString(e.what()));
     }
     MainFrame->Render();
+}
+
+// The edit commands: an error stops the command where it failed and is shown.
+
+void TZavo::CutClick() {
+    try {
+        document_.CutToClipboard(*MainFrame->Image);
+        EndEditState();
+        MainFrame->Render();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+}
+
+void TZavo::CopyClick() {
+    try {
+        document_.CopyToClipboard(*MainFrame->Image);
+        EndEditState();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+}
+
+void TZavo::PasteClick() {
+    try {
+        EndEditState();
+        if (document_.PasteFromClipboard(*MainFrame->Image)) MainFrame->Render();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+}
+
+void TZavo::ClearClick() {
+    try {
+        document_.ClearSelection(*MainFrame->Image);
+        EndEditState();
+        MainFrame->Render();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+}
+
+void TZavo::CropClick() {
+    try {
+        document_.CropToSelection(*MainFrame->Image);
+        EndEditState();
+        MainFrame->Render();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
 }
 
 void TZavo::StartSlideshow(bool backward) {

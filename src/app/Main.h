@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 class QActionGroup;
 class QFrame;
@@ -19,6 +20,7 @@ class QStackedWidget;
 
 namespace vz {
 
+class TImageSelection;
 class TKeyboard;
 class TMainClass;
 
@@ -86,9 +88,17 @@ public:
     // Installs the operation of an action code whose feature lives in another part
     // of the program, and enables the items that run it.
     void SetActionHandler(int code, TMainFrame::TActionHandler handler);
+    // Selection mode on or off; "Cr&op" is enabled and "&Selection" reads "Select
+    // All" exactly while it is on.
+    void ToggleSelection();
+    TImageSelection* Selection() const { return selection_.get(); }
 
     // --- TMainFrameHost ---
+    // Ends selection mode (the menu follows) and discards a floating paste.
     void EndEditState() override;
+    void CommitPaste() override;
+    // Rendering frees every layer of the view: the veil and a floating paste go too.
+    void SelectionModeOff() override;
     void RefreshAlbum() override;
     bool DropperShown() const override;
     void DropperReadOut(TColor32 color) override;
@@ -134,6 +144,11 @@ private:
     void UndoClick();
     void RedoClick();
     void ReloadClick();
+    void CutClick();
+    void CopyClick();
+    void PasteClick();
+    void ClearClick();
+    void CropClick();
     void CaptionsClick();
     void DetailsClick();
     void ViewStyleClick(int style);
@@ -143,6 +158,7 @@ private:
 
     TMainClass& document_;
     TKeyboard* fKeyboard_ = nullptr;
+    std::unique_ptr<TImageSelection> selection_;
     bool fFullScreen_ = false;
     bool fSlideBackward_ = false;
     bool shown_ = false;

@@ -3,8 +3,10 @@
 #include "app/UChangeFile.h"
 #include "imaging/core/Bitmap32.h"
 #include "imaging/core/Picture.h"
+#include "imaging/effects/Resampler.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,9 @@ class TImages;
 class TSettings;
 class TFolders;
 class TImageSelection;
+class TImage32;
+class TBitmapLayer;
+class TRubberbandLayer;
 
 // The program's title, the start of every window caption.
 inline constexpr char ProductTitle[] = "Vistello Zavo";
@@ -96,6 +101,7 @@ public:
     QString CreatedTime, AccessedTime, ModifiedTime;
     bool PastePending = false;
     QPoint ImagePos;
+    QPointer<TImage32> PasteImage; // the view holding the floating paste
     std::uint8_t WheelUpAction = 18, WheelDownAction = 19, WheelClickAction = 8;
     std::unique_ptr<TSettings> Settings; // absent only while the Options dialog is open
     TChangeFile FileList;
@@ -150,6 +156,38 @@ public:
     void Undo();
     void Redo();
 
+    // --- edit operations (UMainClassEdit.cpp) ---
+    // `image` is the view control showing the document: its first layer is the
+    // document's, and the selection rectangle is in its pixels. Each operation does
+    // nothing on an empty document, except Paste. A failing step (clipboard, alpha
+    // block, oversized area) raises before the document or the undo copy change.
+
+    // The selection rectangle in document pixels: its edges less the document
+    // layer's position, times Scale, rounded half-to-even; not clipped.
+    TRect SelectionToImageRect(const TImage32& image) const;
+    // The document becomes the selection's area (transparent black outside the
+    // picture); the previous picture becomes the undo copy.
+    void CropToSelection(const TImage32& image);
+    // The selection's area, or the whole picture when selection mode is off, goes
+    // to the clipboard with its alpha; the document and the undo copy stay.
+    void CopyToClipboard(const TImage32& image);
+    // Selection mode on: the selection's area becomes transparent white. Off: the
+    // document becomes empty. The previous picture becomes the undo copy.
+    void ClearSelection(const TImage32& image);
+    // CopyToClipboard, then ClearSelection.
+    void CutToClipboard(const TImage32& image);
+    // With an image on the clipboard: an empty document takes it at once (no undo
+    // copy) and the result is true, the view must be rendered. Otherwise the picture
+    // floats over the view's top-left corner at the current zoom, movable and
+    // sizable, until CommitPaste or DropPaste; a pending paste is discarded first.
+    bool PasteFromClipboard(TImage32& image);
+    // Merges the floating picture into the document where it is shown, stretched
+    // with the Lanczos filter, its alpha composed over the document's; the previous
+    // picture becomes the undo copy. True when merged: the view must be rendered.
+    bool CommitPaste(TImage32& image);
+    // Removes the floating picture, merging nothing.
+    void DropPaste();
+
     // --- view state ---
     void SetCenter(bool on);
     void SetAutoZoom(bool on);
@@ -180,6 +218,9 @@ private:
 
     TFolders& folders_;
     QString failedFile_;
+    // The floating paste's picture layer and the rubber band that moves it.
+    TBitmapLayer* pasteLayer_ = nullptr;
+    TRubberbandLayer* pasteBand_ = nullptr;
 };
 
 } // namespace vz
