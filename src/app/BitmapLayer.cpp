@@ -81,25 +81,39 @@ QRect TBitmapLayer::DisplayedRect() const {
                  int(std::lround(r.height())));
 }
 
-QImage TBitmapLayer::ScaledRegion(const QRect& region) const {
-    const bool opaque = drawMode_ == TDrawMode::Opaque;
-    const QSize size = DisplayedRect().size();
-    if (size == QSize(bitmap_.Width(), bitmap_.Height()))
-        return ToPaintImage(bitmap_, region, opaque);
-    if (resampler_ == TResampler::Lanczos) {
+QImage TBitmapLayer::ScaledRegion(const TBitmap32& bitmap, const QSize& size, const QRect& region,
+                                  TResampler resampler, TDrawMode mode) {
+    const bool opaque = mode == TDrawMode::Opaque;
+    if (size == QSize(bitmap.Width(), bitmap.Height())) return ToPaintImage(bitmap, region, opaque);
+    if (resampler == TResampler::Lanczos) {
         TBitmap32 scaled =
-            ScaleRegion(bitmap_, size.width(), size.height(),
+            ScaleRegion(bitmap, size.width(), size.height(),
                         {region.left(), region.top(), region.right() + 1, region.bottom() + 1});
         return ToPaintImage(scaled, QRect(0, 0, scaled.Width(), scaled.Height()), opaque);
     }
-    QImage whole = ToPaintImage(bitmap_, QRect(0, 0, bitmap_.Width(), bitmap_.Height()), opaque);
+    QImage whole = ToPaintImage(bitmap, QRect(0, 0, bitmap.Width(), bitmap.Height()), opaque);
     QImage image(region.size(), whole.format());
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, resampler_ == TResampler::Linear);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, resampler == TResampler::Linear);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QRectF(-region.left(), -region.top(), size.width(), size.height()), whole);
     return image;
+}
+
+QRect TBitmapLayer::PreparedRegion(const QRect& shown, const QRect& viewport) {
+    const int marginX = viewport.width() / 4;
+    const int marginY = viewport.height() / 4;
+    return (viewport.adjusted(-marginX, -marginY, marginX, marginY) & shown)
+        .translated(-shown.topLeft());
+}
+
+void TBitmapLayer::AdoptPrepared(const QImage& image, const QRect& region) {
+    if (image.isNull() || image.size() != region.size()) return;
+    cache_ = image;
+    cacheRegion_ = region;
+    cacheSize_ = DisplayedRect().size();
+    Changed();
 }
 
 void TBitmapLayer::Prepare(const QRect& viewport) {
@@ -111,12 +125,9 @@ void TBitmapLayer::Prepare(const QRect& viewport) {
     const QRect visible = (shown & viewport).translated(-shown.topLeft());
     if (visible.isEmpty()) return;
     if (!cache_.isNull() && cacheSize_ == shown.size() && cacheRegion_.contains(visible)) return;
-    const int marginX = viewport.width() / 4;
-    const int marginY = viewport.height() / 4;
-    cacheRegion_ = (viewport.adjusted(-marginX, -marginY, marginX, marginY) & shown)
-                       .translated(-shown.topLeft());
+    cacheRegion_ = PreparedRegion(shown, viewport);
     cacheSize_ = shown.size();
-    cache_ = ScaledRegion(cacheRegion_);
+    cache_ = ScaledRegion(bitmap_, shown.size(), cacheRegion_, resampler_, drawMode_);
 }
 
 void TBitmapLayer::Paint(QPainter& painter, const QRect&) {

@@ -43,9 +43,18 @@ public:
     // Makes sure the part of the layer inside `viewport` is scaled and ready to paint.
     void Prepare(const QRect& viewport);
 
+    // The part of a layer shown at `shown` that Prepare scales for `viewport`, in
+    // displayed-picture coordinates: the visible part with a margin around it.
+    static QRect PreparedRegion(const QRect& shown, const QRect& viewport);
+    // `region` of `bitmap` shown at `size`, ready to paint; safe on any thread.
+    static QImage ScaledRegion(const TBitmap32& bitmap, const QSize& size, const QRect& region,
+                               TResampler resampler, TDrawMode mode);
+    // Takes pixels scaled elsewhere (ScaledRegion of this layer's bitmap, displayed
+    // size and PreparedRegion), so painting need not scale them again.
+    void AdoptPrepared(const QImage& image, const QRect& region);
+
 private:
     QRect DisplayedRect() const;
-    QImage ScaledRegion(const QRect& region) const;
     void Invalidate();
 
     TBitmap32 bitmap_;

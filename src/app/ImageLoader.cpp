@@ -1,5 +1,8 @@
 #include "app/ImageLoader.h"
 
+#include "app/BitmapLayer.h"
+#include "app/ViewGeometry.h"
+
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,9 +19,29 @@ TImageLoader::~TImageLoader() {
     pool_.waitForDone();
 }
 
-qint64 TImageLoader::DecodedBytes(const TDecodedFile& decoded) {
+qint64 TImageLoader::DecodedBytes(const TLoadedFile& loaded) {
+    const TDecodedFile& decoded = loaded.File;
     return qint64(decoded.Picture.Data.size()) +
-           qint64(decoded.Bitmap.Width()) * decoded.Bitmap.Height() * 4;
+           qint64(decoded.Bitmap.Width()) * decoded.Bitmap.Height() * 4 + loaded.View.sizeInBytes();
+}
+
+TLoadedFile TImageLoader::LoadFile(const QString& fileName, const TViewHint& hint) {
+    TLoadedFile loaded{TMainClass::DecodeFile(fileName), {}, {}, {}};
+    const TBitmap32& bitmap = loaded.File.Bitmap;
+    if (!loaded.File.Read || bitmap.Empty() || hint.Viewport.isEmpty()) return loaded;
+    // As the view renders a freshly loaded picture: centred at the hinted zoom.
+    const TViewSize size = DisplayedSize(bitmap.Width(), bitmap.Height(), hint.Zoom,
+                                         hint.Viewport.width(), hint.Viewport.height());
+    int x = 0, y = 0;
+    CenteredPosition({0, 0, hint.Viewport.width(), hint.Viewport.height()}, size.Width, size.Height,
+                     x, y);
+    loaded.ViewShown = QRect(x, y, size.Width, size.Height);
+    loaded.ViewRegion =
+        TBitmapLayer::PreparedRegion(loaded.ViewShown, QRect(QPoint(0, 0), hint.Viewport));
+    if (!loaded.ViewRegion.isEmpty())
+        loaded.View = TBitmapLayer::ScaledRegion(bitmap, loaded.ViewShown.size(), loaded.ViewRegion,
+                                                 TResampler::Lanczos, TDrawMode::Blend);
+    return loaded;
 }
 
 TImageLoader::TStamp TImageLoader::StampOf(const QString& fileName) {
@@ -40,20 +63,22 @@ bool TImageLoader::TakeKept(const QString& fileName) {
     return true;
 }
 
-void TImageLoader::Load(const QString& fileName) {
+void TImageLoader::Load(const QString& fileName, const TViewHint& hint) {
     wanted_ = fileName;
+    wantedHint_ = hint;
     if (preloadWanted_ == fileName) preloadWanted_.clear();
     if (TakeKept(fileName)) return;
     if (!running_.isEmpty()) {
         if (running_ == fileName) runningPreload_ = false;
         return;
     }
-    Start(fileName, false);
+    Start(fileName, false, hint);
 }
 
-void TImageLoader::Preload(const QString& fileName) {
+void TImageLoader::Preload(const QString& fileName, const TViewHint& hint) {
     if (fileName.isEmpty() || fileName == keptName_ || fileName == running_) return;
     preloadWanted_ = fileName;
+    preloadHint_ = hint;
     if (running_.isEmpty() && wanted_.isEmpty()) StartNext();
 }
 
@@ -64,12 +89,12 @@ void TImageLoader::Cancel() {
     keptName_.clear();
 }
 
-void TImageLoader::Start(const QString& fileName, bool preload) {
+void TImageLoader::Start(const QString& fileName, bool preload, const TViewHint& hint) {
     running_ = fileName;
     runningPreload_ = preload;
     runningStamp_ = StampOf(fileName);
-    watcher_.setFuture(QtConcurrent::run(&pool_, [fileName] {
-        return std::make_shared<TDecodedFile>(TMainClass::DecodeFile(fileName));
+    watcher_.setFuture(QtConcurrent::run(&pool_, [fileName, hint] {
+        return std::make_shared<TLoadedFile>(LoadFile(fileName, hint));
     }));
 }
 
@@ -82,7 +107,7 @@ void TImageLoader::Finished() {
     if (!wanted_.isEmpty() && name == wanted_) {
         if (!(StampOf(name) == stamp)) {
             // The file changed while it was read: read it again.
-            Start(name, false);
+            Start(name, false, wantedHint_);
             return;
         }
         wanted_.clear();
@@ -98,13 +123,13 @@ void TImageLoader::Finished() {
 void TImageLoader::StartNext() {
     if (!running_.isEmpty()) return;
     if (!wanted_.isEmpty()) {
-        if (!TakeKept(wanted_)) Start(wanted_, false);
+        if (!TakeKept(wanted_)) Start(wanted_, false, wantedHint_);
         return;
     }
     if (!preloadWanted_.isEmpty()) {
         const QString next = preloadWanted_;
         preloadWanted_.clear();
-        if (next != keptName_) Start(next, true);
+        if (next != keptName_) Start(next, true, preloadHint_);
     }
 }
 

@@ -4,15 +4,34 @@
 
 #include <QDateTime>
 #include <QFutureWatcher>
+#include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QThreadPool>
 
 #include <memory>
 
 namespace vz {
 
-// Decodes picture files off the user-interface thread (TMainClass::DecodeFile) and
-// hands each result to Loaded on the thread that owns the loader. Only the latest
+// The view a picture is decoded for: its zoom and the size of the picture control.
+struct TViewHint {
+    int Zoom = -1;
+    QSize Viewport;
+};
+
+// A decoded file and, when it was read, the part of it the view shows first, already
+// scaled: the picture centred at ViewShown (control pixels), ViewRegion of it (in
+// displayed-picture pixels) in View.
+struct TLoadedFile {
+    TDecodedFile File;
+    QRect ViewShown;
+    QRect ViewRegion;
+    QImage View;
+};
+
+// Decodes picture files off the user-interface thread (TMainClass::DecodeFile), scales
+// what the view will show of them there too, and hands each result to Loaded on the
+// thread that owns the loader. Only the latest
 // Load counts: a Load made while a decode runs replaces the waiting one, and the
 // result of a superseded request is dropped. One decode runs at a time.
 //
@@ -22,14 +41,14 @@ namespace vz {
 class TImageLoader : public QObject {
     Q_OBJECT
 public:
-    using TResult = std::shared_ptr<TDecodedFile>;
+    using TResult = std::shared_ptr<TLoadedFile>;
 
     explicit TImageLoader(QObject* parent = nullptr);
     // Waits for a decode still running.
     ~TImageLoader() override;
 
-    void Load(const QString& fileName);
-    void Preload(const QString& fileName);
+    void Load(const QString& fileName, const TViewHint& hint = {});
+    void Preload(const QString& fileName, const TViewHint& hint = {});
     // Forgets the waiting Load (a running decode finishes unseen) and the kept file.
     void Cancel();
     // A Load is waiting for its result.
@@ -38,7 +57,9 @@ public:
     qint64 PreloadBudget() const { return preloadBudget_; }
     void SetPreloadBudget(qint64 bytes) { preloadBudget_ = bytes; }
     // Memory a decoded file holds.
-    static qint64 DecodedBytes(const TDecodedFile& decoded);
+    static qint64 DecodedBytes(const TLoadedFile& loaded);
+    // Decodes a file and prepares its view; what the worker runs.
+    static TLoadedFile LoadFile(const QString& fileName, const TViewHint& hint);
 
 signals:
     void Loaded(vz::TImageLoader::TResult decoded);
@@ -51,7 +72,7 @@ private:
     };
     static TStamp StampOf(const QString& fileName);
 
-    void Start(const QString& fileName, bool preload);
+    void Start(const QString& fileName, bool preload, const TViewHint& hint);
     void Finished();
     void StartNext();
     bool TakeKept(const QString& fileName);
@@ -62,7 +83,9 @@ private:
     bool runningPreload_ = false;
     TStamp runningStamp_;
     QString wanted_;
+    TViewHint wantedHint_;
     QString preloadWanted_;
+    TViewHint preloadHint_;
     QString keptName_;
     TStamp keptStamp_;
     TResult kept_;

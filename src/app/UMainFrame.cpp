@@ -284,16 +284,26 @@ void TMainFrame::StepImage(TStep step) {
         break;
     }
     lastStep_ = step;
-    loader_.Load(list.FileName);
+    loader_.Load(list.FileName, ViewHint());
 }
 
-void TMainFrame::ShowDecoded(const TImageLoader::TResult& decoded) {
+TViewHint TMainFrame::ViewHint() const {
+    return {document_.Zoom, Image->size()};
+}
+
+void TMainFrame::ShowDecoded(const TImageLoader::TResult& loaded) {
+    bool shown = false;
     try {
-        document_.LoadDecoded(std::move(*decoded));
+        document_.LoadDecoded(std::move(loaded->File));
+        shown = true;
     } catch (const std::exception& e) {
         host_.ShowError(QString::fromStdString(e.what()));
     }
     Render();
+    // The worker scaled what is visible already, for this very view.
+    TBitmapLayer* layer = ImageLayer();
+    if (shown && layer && layer->Location().toRect() == loaded->ViewShown)
+        layer->AdoptPrepared(loaded->View, loaded->ViewRegion);
     host_.UpdateStatus();
     emit PictureShown();
     PreloadNeighbour();
@@ -312,7 +322,7 @@ void TMainFrame::PreloadNeighbour() {
     int next = backward ? index - 1 : index + 1;
     if (next < 0) next = int(files.size()) - 1;
     if (next >= files.size()) next = 0;
-    loader_.Preload(files.at(next));
+    loader_.Preload(files.at(next), ViewHint());
 }
 
 QString TMainFrame::SaveFilter() const {

@@ -145,6 +145,7 @@ private:
     void LayerMouseDown(TCustomLayer& layer, QMouseEvent& event);
     void ShowDecoded(const TImageLoader::TResult& decoded);
     void PreloadNeighbour();
+    TViewHint ViewHint() const;
     bool RunOperation(int code, int argument);
     QString SaveFilter() const;
 

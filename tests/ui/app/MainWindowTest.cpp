@@ -387,14 +387,34 @@ private slots:
         QVERIFY(!f.window->Slideshow->isActive());
     }
 
+    void steppedPictureShowsAsARenderDoes() {
+        // The worker scales the visible part of a stepped-to picture; what is painted
+        // must be exactly what rendering it on the spot paints.
+        TWindowFixture f;
+        TMainFrame& frame = f.Frame();
+        frame.Image->setFixedSize(50, 41);
+        f.window->show();
+        QTRY_COMPARE(frame.Image->size(), QSize(50, 41));
+        f.document->Zoom = kAutoZoom;
+        frame.RunAction(acPreviousImage); // a.png -> c.png, 64 x 48: reduced
+        QVERIFY(f.WaitForPicture("c.png"));
+        QCOMPARE(frame.ImageLayer()->Location(), QRectF(0, 1, 50, 38));
+        QImage stepped(frame.Image->size(), QImage::Format_RGB32);
+        frame.Image->render(&stepped);
+        frame.Render();
+        QImage rendered(frame.Image->size(), QImage::Format_RGB32);
+        frame.Image->render(&rendered);
+        QCOMPARE(stepped, rendered);
+    }
+
     void loaderKeepsOnlyTheLatestAndFreshPreloads() {
         TWindowFixture f;
         TImageLoader loader;
         QStringList delivered;
         QList<int> widths;
         connect(&loader, &TImageLoader::Loaded, this, [&](const TImageLoader::TResult& r) {
-            delivered << r->FileName;
-            widths << r->Bitmap.Width();
+            delivered << r->File.FileName;
+            widths << r->File.Bitmap.Width();
         });
         loader.Load(f.Picture("a.png"));
         loader.Load(f.Picture("B.png"));
@@ -652,9 +672,10 @@ private slots:
         for (const TShortcut& s : shortcuts)
             QCOMPARE(w.MenuItem(s.Item)->shortcut(), s.Keys);
 
-        // Items of features still to come are shown disabled; undo follows the document.
-        for (const char* item :
-             {"Cu&t", "&Print Image...", "Sharpen", "Image Info", "&Add", "&Undo"})
+        // Items running an outside feature are disabled until it installs its handler;
+        // undo follows the document.
+        for (const char* item : {"&Print Image...", "S&end e-mail", "Acquire (&TWAIN)", "Sharpen",
+                                 "Optio&ns...", "&Undo"})
             QVERIFY2(!w.MenuItem(item)->isEnabled(), item);
         w.SetActionHandler(acEffectBrowser, [](int) { return false; });
         QVERIFY(w.MenuItem("Sharpen")->isEnabled());
