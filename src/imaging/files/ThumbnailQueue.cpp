@@ -34,15 +34,22 @@ void TThumbnailQueue::Add(TThumbnailJob job) {
     wake_.notify_one();
 }
 
-void TThumbnailQueue::Schedule(std::vector<TThumbnailJob> jobs) {
+std::vector<std::uint64_t> TThumbnailQueue::Schedule(std::vector<TThumbnailJob> jobs) {
+    std::vector<std::uint64_t> dropped;
     {
         std::lock_guard lock(mutex_);
+        std::set<std::uint64_t> kept;
+        for (const TThumbnailJob& job : jobs)
+            kept.insert(job.Id);
+        for (const TThumbnailJob& job : waiting_)
+            if (!kept.contains(job.Id)) dropped.push_back(job.Id);
         waiting_.clear();
         for (TThumbnailJob& job : jobs)
             if (!running_.contains(job.Id)) waiting_.push_back(std::move(job));
     }
     wake_.notify_all();
     idle_.notify_all();
+    return dropped;
 }
 
 void TThumbnailQueue::CancelWaiting() {

@@ -46,8 +46,9 @@ public:
     TThumbnailQueue& operator=(const TThumbnailQueue&) = delete;
 
     void Add(TThumbnailJob job);
-    // The waiting jobs become `jobs`, in this order, less those running now.
-    void Schedule(std::vector<TThumbnailJob> jobs);
+    // The waiting jobs become `jobs`, in this order, less those running now. Returns
+    // the ids of the jobs that were waiting and are now dropped.
+    std::vector<std::uint64_t> Schedule(std::vector<TThumbnailJob> jobs);
     void CancelWaiting();
     // Blocks until no job waits or runs.
     void WaitIdle();

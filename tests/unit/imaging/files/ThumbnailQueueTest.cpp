@@ -73,7 +73,8 @@ TEST_F(ThumbnailQueue, ScheduleReplacesWaitingJobsAndKeepsTheirOrder) {
         queue.Add(Job(3));
         // The view scrolled: 2 and 3 are no longer wanted, 5 is visible before 4,
         // and 1 (running) is not made again.
-        queue.Schedule({Job(5), Job(1), Job(4)});
+        const std::vector<std::uint64_t> dropped = queue.Schedule({Job(5), Job(1), Job(4)});
+        EXPECT_EQ(dropped, (std::vector<std::uint64_t>{2, 3}));
         EXPECT_EQ(queue.Waiting(), 2u);
         collector.Release();
         queue.WaitIdle();

@@ -1,0 +1,59 @@
+#include "app/FolderTree.h"
+
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+
+namespace vz {
+
+TFolderTree::TFolderTree(QWidget* parent) : QTreeView(parent) {
+    setObjectName(QStringLiteral("Folders"));
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+    setDropIndicatorShown(true);
+    setExpandsOnDoubleClick(true);
+    setUniformRowHeights(true);
+}
+
+void TFolderTree::SetActive(bool on) {
+    if (!on || model_) return;
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    model_->setReadOnly(false); // renaming and dropping files on folders
+    model_->setRootPath(QDir::rootPath());
+    setModel(model_);
+    for (int column = 1; column < model_->columnCount(); ++column)
+        hideColumn(column);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { CurrentChanged(current); });
+    if (!pending_.isEmpty()) BrowseTo(std::exchange(pending_, QString()));
+}
+
+void TFolderTree::CurrentChanged(const QModelIndex& current) {
+    if (!current.isValid()) return;
+    expand(current);
+    emit folderSelected(model_->filePath(current));
+}
+
+void TFolderTree::BrowseTo(const QString& folder) {
+    if (!model_) {
+        pending_ = folder;
+        return;
+    }
+    const QModelIndex index = model_->index(QDir(folder).absolutePath());
+    if (!index.isValid()) return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        expand(up);
+    setCurrentIndex(index);
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+QString TFolderTree::CurrentFolder() const {
+    return model_ && currentIndex().isValid() ? model_->filePath(currentIndex()) : QString();
+}
+
+} // namespace vz

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QTreeView>
+
+class QFileSystemModel;
+
+namespace vz {
+
+// The album's folder tree (`Folders`): the folders of the file system from its
+// root, with tree lines and buttons. Selecting a folder expands it and reports it,
+// so the file list follows; a double click toggles a node; names can be edited in
+// place and files dropped on a folder (copied, or moved with Shift). Hidden folders
+// are left out. The tree reads nothing until it is first activated.
+class TFolderTree : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TFolderTree(QWidget* parent = nullptr);
+
+    void SetActive(bool on);
+    bool Active() const { return model_ != nullptr; }
+    // Expands the tree down to the folder and selects it (the list follows).
+    void BrowseTo(const QString& folder);
+    // The selected folder, empty when none.
+    QString CurrentFolder() const;
+
+signals:
+    void folderSelected(const QString& folder);
+
+private:
+    void CurrentChanged(const QModelIndex& current);
+
+    QFileSystemModel* model_ = nullptr;
+    QString pending_;
+};
+
+} // namespace vz
