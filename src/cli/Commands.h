@@ -18,6 +18,7 @@ int RunInfo(TCommandLine& args);
 int RunConvert(TCommandLine& args);
 int RunThumbs(TCommandLine& args);
 int RunEffect(TCommandLine& args);
+int RunRaw(TCommandLine& args);
 // Takes the raw words after "comment": its text argument is free text.
 int RunComment(const std::vector<std::string>& args);
 

@@ -23,6 +23,7 @@ constexpr TCommand kCommands[] = {
     {"convert", RunConvert},
     {"effect", RunEffect},
     {"thumbs", RunThumbs},
+    {"raw", RunRaw},
 };
 
 const char* const kUsage =
@@ -38,6 +39,9 @@ const char* const kUsage =
     "    kernel3 N, kernel5 N, emboss, mosaic N, split N, removenoise T, despeckle T H A,\n"
     "    tentblur R, gblur R, optimize, rotate90, rotate180, rotate270, fliph, flipv,\n"
     "    freerotate ANGLE AARRGGBB, resize W H F (F 0 nearest .. 4 Mitchell)\n"
+    "  raw IN OUT --width=W --height=H [--layout=0..4] [--offset=N] [--bottom-up=0|1]\n"
+    "    [--arrangement=0|1|2]  import raw pixels (layout 0 gray, 1 RGB, 2 BGR, 3 CMY,\n"
+    "    4 CMYK; arrangement 0 interleaved, 1 run-length packets, 2 planar), save OUT\n"
     "  thumbs DIR SIZE        album thumbnails of DIR's image files, SIZE 25..500 pixels\n"
     "  comment FILE [--set TEXT]  print the JPEG comment, or replace it (empty TEXT removes it)\n"
     "Exit codes: 0 success, 1 read or write failed, 2 bad usage, 3 unsupported file format\n";
