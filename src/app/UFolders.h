@@ -6,7 +6,7 @@ namespace vz {
 
 // File name of the picture shown on the very first start; installed in the program
 // folder and copied into the user's pictures folder.
-inline constexpr char DefaultImageName[] = "Vistello Zavo.png";
+inline constexpr char DefaultImageName[] = "Vistello Zavo.ada";
 
 // The special folders of the program. Every folder it returns ends with "/".
 //

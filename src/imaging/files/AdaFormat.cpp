@@ -5,6 +5,7 @@
 #include "imaging/files/MultipleImage.h"
 
 #include <fstream>
+#include <istream>
 #include <sstream>
 
 namespace vz {
@@ -61,6 +62,16 @@ TPicture AtDepth(const TPicture& decoded, TPixelFormat depth) {
 void ReadAda(const std::string& fileName, TPicture& picture) {
     TMultipleImage ada;
     ada.LoadFromFile(fileName); // a foreign file simply yields no images
+    ReadAdaImages(ada, picture);
+}
+
+void ReadAdaStream(std::istream& stream, TPicture& picture) {
+    TMultipleImage ada;
+    ada.LoadFromStream(stream);
+    ReadAdaImages(ada, picture);
+}
+
+void ReadAdaImages(TMultipleImage& ada, TPicture& picture) {
     const TNode first = ada.NextImage();
     TPicture main = ada.Bitmap();
     const TNode second = ada.NextImage();

@@ -3,9 +3,12 @@
 #include "imaging/core/Picture.h"
 #include "imaging/files/SaveOptions.h"
 
+#include <iosfwd>
 #include <string>
 
 namespace vz {
+
+class TMultipleImage;
 
 // Loading and saving a picture as an ADA file: the main image is the entry "MAIN"
 // and its alpha channel, when saved, a grey "ALPI" entry of the same name after it.
@@ -14,6 +17,9 @@ namespace vz {
 // same name, the picture becomes 32-bit with that alpha. A file that is not an ADA
 // file gives an empty picture; damaged entries raise EImageError.
 void ReadAda(const std::string& fileName, TPicture& picture);
+void ReadAdaStream(std::istream& stream, TPicture& picture);
+// The same, on an object that has opened the file (or failed to).
+void ReadAdaImages(TMultipleImage& ada, TPicture& picture);
 
 // Writes the picture with the record's ADA header, JPEG quality and progressive flag,
 // and the alpha entry when the record asks for it. With the record's preview flag

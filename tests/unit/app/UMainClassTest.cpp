@@ -415,7 +415,12 @@ TEST_F(TMainClassTest, StartFileIsTheCommandLineTheLastFileOrTheDefaultImage) {
         EXPECT_EQ(doc->FileList.FileName, copied);
         EXPECT_EQ(test::ReadFileBytes(copied.toStdString()), installedBytes);
         doc->Reload();
-        EXPECT_EQ(doc->Bitmap, TBitmap32(7, 5, kBlue));
+        // The default picture is an ADA file written with the default (JPEG) options.
+        TImages images;
+        TBitmap32 shown;
+        ASSERT_TRUE(LoadBitmap32(images, installed.toStdString(), shown));
+        EXPECT_EQ(shown.Width(), 7);
+        EXPECT_EQ(doc->Bitmap, shown);
         EXPECT_TRUE(doc->FileName == copied);
     } // writes App\Last
 
