@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "imaging/files/FormatErrors.h"
+#include "imaging/files/PictureMemory.h"
 
 #include <exception>
 #include <iostream>
@@ -71,6 +72,7 @@ int Dispatch(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    vz::KeepPictureMemoryForReuse();
     try {
         return Dispatch(argc, argv);
     } catch (const EUsage& e) {
