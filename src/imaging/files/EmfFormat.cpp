@@ -40,18 +40,28 @@ TPicture RecordBitmap(const std::uint8_t* record, std::uint32_t size, std::size_
     return DecodeDib(record + offInfo, cbInfo, record + offBits, cbBits);
 }
 
+// The steps d (0 <= d < extent) whose canvas position origin + d (or origin - d for
+// a mirrored extent) lies in 0..size-1, so that drawing never walks outside the canvas.
+std::pair<std::int64_t, std::int64_t> VisibleSteps(std::int64_t origin, std::int64_t extent,
+                                                   std::int64_t size) {
+    const std::int64_t count = std::llabs(extent);
+    const std::int64_t first = extent > 0 ? -origin : origin - (size - 1);
+    const std::int64_t last = extent > 0 ? size - origin : origin + 1;
+    return {std::clamp<std::int64_t>(first, 0, count), std::clamp<std::int64_t>(last, 0, count)};
+}
+
 void Draw(TPicture& canvas, std::int64_t left, std::int64_t top, const TPlacedBitmap& placed) {
     if (placed.Width == 0 || placed.Height == 0) return;
     const TPicture& bitmap = placed.Bitmap;
     const std::int64_t w = std::llabs(placed.Width), h = std::llabs(placed.Height);
-    for (std::int64_t dy = 0; dy < h; ++dy) {
+    const auto [firstRow, endRow] = VisibleSteps(placed.Y - top, placed.Height, canvas.Height);
+    const auto [firstColumn, endColumn] = VisibleSteps(placed.X - left, placed.Width, canvas.Width);
+    for (std::int64_t dy = firstRow; dy < endRow; ++dy) {
         const std::int64_t y = placed.Y - top + (placed.Height < 0 ? -dy : dy);
-        if (y < 0 || y >= canvas.Height) continue;
         const int sy = int(dy * bitmap.Height / h);
         std::uint8_t* row = canvas.ScanLine(int(y));
-        for (std::int64_t dx = 0; dx < w; ++dx) {
+        for (std::int64_t dx = firstColumn; dx < endColumn; ++dx) {
             const std::int64_t x = placed.X - left + (placed.Width < 0 ? -dx : dx);
-            if (x < 0 || x >= canvas.Width) continue;
             const TColor32 c = PicturePixel(bitmap, int(dx * bitmap.Width / w), sy);
             row[3 * x] = std::uint8_t(BlueOf(c));
             row[3 * x + 1] = std::uint8_t(GreenOf(c));
