@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/Application.h"
 #include "app/HandCursors.h"
+#include "app/ImageDialogs.h"
 #include "app/UFolders.h"
 #include "app/UMainClass.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         vz::TZavo window(document);
+        vz::InstallImageDialogs(window, document);
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
         window.show();
         result = application.exec();

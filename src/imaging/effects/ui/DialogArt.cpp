@@ -29,7 +29,9 @@ TBitmap32 ColorDisc(int size) {
             // Angle from "up", growing anticlockwise on screen (y grows downwards).
             double turn = std::atan2(-dx, -dy) / (2 * std::numbers::pi);
             if (turn < 0) turn += 1;
-            const float lightness = static_cast<float>(0.5 + 0.5 * distance / (radius - 1));
+            // Full colour at the centre, paling slowly at first and to white at the rim.
+            const double reach = distance / (radius - 1);
+            const float lightness = static_cast<float>(0.5 + 0.5 * reach * reach);
             disc.SetPixel(x, y, HSLToRGB({static_cast<float>(turn), 1.0f, lightness}));
         }
     }

@@ -17,8 +17,9 @@ QColor EmptyFieldColor() {
 bool MarkEmptyField(QAbstractSpinBox* field) {
     const bool empty = field->text().trimmed().isEmpty();
     QPalette palette = field->palette();
-    palette.setColor(QPalette::Base,
-                     empty ? EmptyFieldColor() : field->style()->standardPalette().color(QPalette::Base));
+    palette.setColor(QPalette::Base, empty
+                                         ? EmptyFieldColor()
+                                         : field->style()->standardPalette().color(QPalette::Base));
     field->setPalette(palette);
     return empty;
 }

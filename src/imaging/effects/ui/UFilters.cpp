@@ -95,9 +95,12 @@ struct TKernelList {
 };
 
 constexpr TKernelItem kAntialiasItems[] = {
-    {"Average (3x3)", TKernelKind::Kernel3, 21},   {"Blur Softly (3x3)", TKernelKind::Kernel3, 22},
-    {"Classic Blur (3x3)", TKernelKind::Kernel3, 7}, {"Blur More (5x5)", TKernelKind::Kernel5, 5},
-    {"Soften (3x3)", TKernelKind::Kernel3, 6},     {"Soften More (5x5)", TKernelKind::Kernel5, 0},
+    {"Average (3x3)", TKernelKind::Kernel3, 21},
+    {"Blur Softly (3x3)", TKernelKind::Kernel3, 22},
+    {"Classic Blur (3x3)", TKernelKind::Kernel3, 7},
+    {"Blur More (5x5)", TKernelKind::Kernel5, 5},
+    {"Soften (3x3)", TKernelKind::Kernel3, 6},
+    {"Soften More (5x5)", TKernelKind::Kernel5, 0},
 };
 constexpr TKernelItem kSharpenItems[] = {
     {"Sharpen Less (3x3)", TKernelKind::Kernel3, 18},
@@ -110,12 +113,18 @@ constexpr TKernelItem kGlowItems[] = {
     {"Double Vision (5x5)", TKernelKind::Kernel5, 2},
 };
 constexpr TKernelItem kEdgeItems[] = {
-    {"Edge Enhance (3x3)", TKernelKind::Kernel3, 4},  {"Hipass (3x3)", TKernelKind::Kernel3, 1},
-    {"HP3 (3x3)", TKernelKind::Kernel3, 10},          {"Find Edges TB (3x3)", TKernelKind::Kernel3, 2},
-    {"Find Edges BT (3x3)", TKernelKind::Kernel3, 11}, {"Sobel Hor. (3x3)", TKernelKind::Kernel3, 12},
-    {"Sobel Vert. (3x3)", TKernelKind::Kernel3, 13},  {"Previt Hor. (3x3)", TKernelKind::Kernel3, 14},
-    {"Previt Vert. (3x3)", TKernelKind::Kernel3, 15}, {"Laplace Classic (3x3)", TKernelKind::Kernel3, 0},
-    {"Laplace Origin (3x3)", TKernelKind::Kernel3, 16}, {"LAP 1 (3x3)", TKernelKind::Kernel3, 8},
+    {"Edge Enhance (3x3)", TKernelKind::Kernel3, 4},
+    {"Hipass (3x3)", TKernelKind::Kernel3, 1},
+    {"HP3 (3x3)", TKernelKind::Kernel3, 10},
+    {"Find Edges TB (3x3)", TKernelKind::Kernel3, 2},
+    {"Find Edges BT (3x3)", TKernelKind::Kernel3, 11},
+    {"Sobel Hor. (3x3)", TKernelKind::Kernel3, 12},
+    {"Sobel Vert. (3x3)", TKernelKind::Kernel3, 13},
+    {"Previt Hor. (3x3)", TKernelKind::Kernel3, 14},
+    {"Previt Vert. (3x3)", TKernelKind::Kernel3, 15},
+    {"Laplace Classic (3x3)", TKernelKind::Kernel3, 0},
+    {"Laplace Origin (3x3)", TKernelKind::Kernel3, 16},
+    {"LAP 1 (3x3)", TKernelKind::Kernel3, 8},
     {"LAP 4 (3x3)", TKernelKind::Kernel3, 9},
 };
 constexpr TKernelItem kEmbossItems[] = {
@@ -200,8 +209,10 @@ private:
 int HexByte(const QString& digits) {
     bool ok = digits.size() == 2;
     for (QChar c : digits)
-        ok = ok && ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'));
-    if (!ok) throw std::invalid_argument("'" + digits.toStdString() + "' is not a valid integer value");
+        ok = ok &&
+             ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'));
+    if (!ok)
+        throw std::invalid_argument("'" + digits.toStdString() + "' is not a valid integer value");
     return digits.toInt(nullptr, 16);
 }
 
@@ -217,9 +228,7 @@ TFB::TFB(TSettings* settings, QWidget* parent) : QDialog(parent), settings_(sett
         if (!chosen.isValid()) return std::nullopt;
         return chosen;
     };
-    ShowError = [this](const QString& message) {
-        QMessageBox::critical(this, kCaption, message);
-    };
+    ShowError = [this](const QString& message) { QMessageBox::critical(this, kCaption, message); };
     BuildForm();
     FormCreate();
 }
@@ -326,24 +335,60 @@ QCheckBox* TFB::Box(const char* name, const QString& text) {
 QWidget* TFB::BuildPage(int index) {
     QWidget* content = nullptr;
     switch (index) {
-    case 0: content = BuildContrastPage(); break;
-    case 1: content = BuildColorTransformPage(); break;
-    case 2: content = BuildGammaPage(); break;
-    case 3: content = BuildHslPage(); break;
-    case 4: content = BuildRgbPage(); break;
-    case 6: content = BuildTintPage(); break;
-    case 7: content = BuildBlurPage(); break;
-    case 8: content = BuildDespecklePage(); break;
-    case 9: content = BuildListPage(SharpenBox, "SharpenBox", SharpenList); break;
-    case 10: content = BuildNoisePage(); break;
-    case 11: content = BuildListPage(GlowBox, "GlowBox", GlowList); break;
-    case 12: content = BuildListPage(EdgesBox, "EdgesBox", EdgesList); break;
-    case 13: content = BuildListPage(EmbossBox, "EmbossBox", EmbossList); break;
-    case 14: content = BuildMosaicPage(); break;
-    case 15: content = BuildListPage(VibrateBox, "VibrateBox", VibrateList); break;
-    case 16: content = BuildResizePage(); break;
-    case 17: content = BuildRotatePage(); break;
-    default: content = new QWidget(this); break; // "Sepia" has no controls
+    case 0:
+        content = BuildContrastPage();
+        break;
+    case 1:
+        content = BuildColorTransformPage();
+        break;
+    case 2:
+        content = BuildGammaPage();
+        break;
+    case 3:
+        content = BuildHslPage();
+        break;
+    case 4:
+        content = BuildRgbPage();
+        break;
+    case 6:
+        content = BuildTintPage();
+        break;
+    case 7:
+        content = BuildBlurPage();
+        break;
+    case 8:
+        content = BuildDespecklePage();
+        break;
+    case 9:
+        content = BuildListPage(SharpenBox, "SharpenBox", SharpenList);
+        break;
+    case 10:
+        content = BuildNoisePage();
+        break;
+    case 11:
+        content = BuildListPage(GlowBox, "GlowBox", GlowList);
+        break;
+    case 12:
+        content = BuildListPage(EdgesBox, "EdgesBox", EdgesList);
+        break;
+    case 13:
+        content = BuildListPage(EmbossBox, "EmbossBox", EmbossList);
+        break;
+    case 14:
+        content = BuildMosaicPage();
+        break;
+    case 15:
+        content = BuildListPage(VibrateBox, "VibrateBox", VibrateList);
+        break;
+    case 16:
+        content = BuildResizePage();
+        break;
+    case 17:
+        content = BuildRotatePage();
+        break;
+    default:
+        content = new QWidget(this);
+        break; // "Sepia" has no controls
     }
     auto* page = new QWidget(this);
     page->setObjectName(QString::fromUtf8(kEffectPages[index].Page));
@@ -486,7 +531,8 @@ QWidget* TFB::BuildTintPage() {
     connect(Palette, &TPalettePicture::MouseEntered, this, &TFB::PaletteMouseEnter);
     connect(Palette, &TPalettePicture::MouseMoved, this, &TFB::PaletteMouseMove);
     connect(Palette, &TPalettePicture::MousePressed, this, &TFB::PaletteMouseDown);
-    connect(HTMLColor, &QLineEdit::textChanged, this, [this] { Guarded([this] { HTMLColorChange(); }); });
+    connect(HTMLColor, &QLineEdit::textChanged, this,
+            [this] { Guarded([this] { HTMLColorChange(); }); });
     return page;
 }
 
@@ -573,9 +619,9 @@ QWidget* TFB::BuildDespecklePage() {
     grid->addWidget(DespeckleSpin, 2, 1);
     grid->addWidget(group, 3, 0, 1, 3);
     grid->setRowStretch(4, 1);
-    for (QWidget* w : std::initializer_list<QWidget*>{DespeckleBar, DespeckleSpin, MinLabel, MaxLabel,
-                                                      ValueLabel, FeaturesBox, AntialiasBox,
-                                                      HorizontalBox})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{DespeckleBar, DespeckleSpin, MinLabel, MaxLabel,
+                                         ValueLabel, FeaturesBox, AntialiasBox, HorizontalBox})
         w->setEnabled(false);
     connect(ValueEnabled, &QCheckBox::toggled, this, &TFB::ValueEnabledClick);
     connect(FeaturesBox, &QCheckBox::toggled, this, &TFB::ValueEnabledClick); // AntialiasBoxClick
@@ -782,7 +828,8 @@ void TFB::SelectEffect(int index) {
 void TFB::RunEffect(TBitmap32& bitmap) {
     const auto runKernel = [this, &bitmap](QComboBox* box, int list) {
         const auto& items = kKernelLists[list].Items;
-        const TKernelItem& item = items[std::size_t(std::clamp(box->currentIndex(), 0, int(items.size()) - 1))];
+        const TKernelItem& item =
+            items[std::size_t(std::clamp(box->currentIndex(), 0, int(items.size()) - 1))];
         switch (item.Kind) {
         case TKernelKind::Kernel3:
             fFilter_.Load3x3(item.Number);
@@ -811,15 +858,16 @@ void TFB::RunEffect(TBitmap32& bitmap) {
     case 2:
         return GammaCorrection(bitmap, GammaOfBar(GammaBar->value()));
     case 3:
-        return HueSaturation(bitmap, HueBar->value(), SaturationBar->value(), LightnessBar->value());
+        return HueSaturation(bitmap, HueBar->value(), SaturationBar->value(),
+                             LightnessBar->value());
     case 4:
         return ColorChannels(bitmap, RedBar->value(), GreenBar->value(), BlueBar->value());
     case 5:
         return Sepia(bitmap);
     case 6:
-        return GlassSatin(bitmap, fTintColor_ < 0
-                                      ? std::nullopt
-                                      : std::optional<TColor32>(WindowsColorToColor32(unsigned(fTintColor_))));
+        return GlassSatin(bitmap, fTintColor_ < 0 ? std::nullopt
+                                                  : std::optional<TColor32>(WindowsColorToColor32(
+                                                        unsigned(fTintColor_))));
     case 7:
         switch (BlurPages->currentIndex()) {
         case 1:
@@ -830,8 +878,9 @@ void TFB::RunEffect(TBitmap32& bitmap) {
             return runKernel(AntialiasingBox, AntialiasList);
         }
     case 8:
-        return DespeckleBrowser(bitmap, ValueEnabled->isChecked() ? DespeckleBar->value() : kDefaultDespeckle,
-                                HorizontalBox->isChecked(), AntialiasBox->isChecked());
+        return DespeckleBrowser(
+            bitmap, ValueEnabled->isChecked() ? DespeckleBar->value() : kDefaultDespeckle,
+            HorizontalBox->isChecked(), AntialiasBox->isChecked());
     case 9:
         return runKernel(SharpenBox, SharpenList);
     case 10:
@@ -926,8 +975,9 @@ void TFB::OKClick() {
 
 void TFB::DefaultClick() {
     if (DefaultBox->isChecked()) {
-        for (QSlider* bar : {HueBar, SaturationBar, LightnessBar, RedBar, GreenBar, BlueBar,
-                             BrightnessBar, ContrastBar, SplitBar, SolarizeBar, NoiseBar, MosaicBar})
+        for (QSlider* bar :
+             {HueBar, SaturationBar, LightnessBar, RedBar, GreenBar, BlueBar, BrightnessBar,
+              ContrastBar, SplitBar, SolarizeBar, NoiseBar, MosaicBar})
             bar->setValue(0);
         DespeckleBar->setValue(kDefaultDespeckle);
         GammaBar->setValue(1000);
@@ -983,8 +1033,8 @@ void TFB::GammaBarChange() {
 
 void TFB::ValueEnabledClick() {
     const bool on = ValueEnabled->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{DespeckleBar, DespeckleSpin, MinLabel, MaxLabel,
-                                                      ValueLabel, FeaturesBox})
+    for (QWidget* w : std::initializer_list<QWidget*>{DespeckleBar, DespeckleSpin, MinLabel,
+                                                      MaxLabel, ValueLabel, FeaturesBox})
         w->setEnabled(on);
     const bool features = on && FeaturesBox->isChecked();
     AntialiasBox->setEnabled(features);

@@ -62,8 +62,7 @@ constexpr TWizardPage kWizardPages[kPageCount] = {
     {"Preview", "Preview:"},
 };
 
-const QString kRawFilter =
-    QStringLiteral("RAW Image (*.raw);;Fuji Film (*.rgb);;All Files (*)");
+const QString kRawFilter = QStringLiteral("RAW Image (*.raw);;Fuji Film (*.rgb);;All Files (*)");
 
 // The number fields of the raw page: a text that is not a whole number counts as 0.
 int WholeNumber(const QLineEdit* field) {
@@ -128,8 +127,8 @@ void TModification::BuildForm() {
     InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
     InfoLabel->setAutoFillBackground(true);
     InfoLabel->setMinimumHeight(75);
-    InfoLabel->setStyleSheet(
-        QStringLiteral("background: white; font-size: 14pt; font-weight: bold; padding-left: 12px"));
+    InfoLabel->setStyleSheet(QStringLiteral(
+        "background: white; font-size: 14pt; font-weight: bold; padding-left: 12px"));
 
     Image = new TPreviewImage(this);
     Image->setObjectName(QStringLiteral("Image"));
@@ -173,15 +172,33 @@ void TModification::BuildForm() {
 QWidget* TModification::BuildPage(int index) {
     QWidget* page = nullptr;
     switch (index) {
-    case 0: page = BuildSourcePage(); break;
-    case 1: page = BuildScannerPage(); break;
-    case 2: page = BuildRawPage(); break;
-    case 3: page = BuildNegativePage(); break;
-    case 4: page = BuildGammaPage(); break;
-    case 5: page = BuildEnhancePage(); break;
-    case 6: page = BuildNoisePage(); break;
-    case 7: page = BuildOutputPage(); break;
-    default: page = BuildPreviewPage(); break;
+    case 0:
+        page = BuildSourcePage();
+        break;
+    case 1:
+        page = BuildScannerPage();
+        break;
+    case 2:
+        page = BuildRawPage();
+        break;
+    case 3:
+        page = BuildNegativePage();
+        break;
+    case 4:
+        page = BuildGammaPage();
+        break;
+    case 5:
+        page = BuildEnhancePage();
+        break;
+    case 6:
+        page = BuildNoisePage();
+        break;
+    case 7:
+        page = BuildOutputPage();
+        break;
+    default:
+        page = BuildPreviewPage();
+        break;
     }
     page->setObjectName(QString::fromLatin1(kWizardPages[index].Page));
     return page;
