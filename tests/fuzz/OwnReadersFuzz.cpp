@@ -10,6 +10,7 @@
 #include "imaging/files/IlbmFormat.h"
 #include "imaging/files/OwnFormats.h"
 #include "imaging/files/RawImage.h"
+#include "imaging/files/RlaFormat.h"
 #include "imaging/files/RsbFormat.h"
 #include "imaging/files/UIcon32.h"
 #include "imaging/files/WbmpFormat.h"

@@ -10,6 +10,7 @@
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/MagickBridge.h"
 #include "imaging/files/PngFormat.h"
+#include "imaging/files/RlaFormat.h"
 
 #include <cctype>
 
@@ -52,7 +53,7 @@ TPictureRegistry::TPictureRegistry(const TImagePlugins& plugins) {
     for (const char* ext : {"pcx", "pcc", "scr"})
         Register(ext, Magick("PCX"));
     for (const char* ext : {"rpf", "rla"})
-        Register(ext, Magick("RLA"));
+        Register(ext, ReadRla);
     for (const char* ext : {"sgi", "rgba", "rgb", "bw"})
         Register(ext, Magick("SGI"));
     for (const char* ext : {"psd", "pdd"})

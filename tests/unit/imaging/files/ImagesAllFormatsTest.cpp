@@ -65,6 +65,43 @@ TBytes Tool(const std::vector<std::string>& argv, const TBytes& input) {
     return out;
 }
 
+// Alias/Wavefront RLA: the 740-byte header, the scan line table (bottom line
+// first), and per scan line each channel as literal packets with its byte count.
+TBytes Rla(const TPicture& picture) {
+    const bool alpha = picture.PixelFormat == TPixelFormat::Bit32;
+    TBytes out;
+    for (int v :
+         {0, picture.Width - 1, 0, picture.Height - 1, 0, picture.Width - 1, 0, picture.Height - 1})
+        PutBE16(out, unsigned(v));
+    for (int v : {0, 0, 3, alpha ? 1 : 0, 0, 0xFFFE})
+        PutBE16(out, unsigned(v));
+    out.resize(740, 0);
+    out[580] = 'r', out[581] = 'g', out[582] = 'b';
+    out[658] = 0, out[659] = 8; // bits per channel
+    const std::size_t table = out.size();
+    out.resize(table + 4 * std::size_t(picture.Height));
+    for (int y = picture.Height - 1, line = 0; y >= 0; --y, ++line) {
+        const std::uint32_t offset = std::uint32_t(out.size());
+        for (int i = 0; i < 4; ++i)
+            out[table + 4 * line + i] = std::uint8_t(offset >> (24 - 8 * i));
+        for (int channel = 0; channel < (alpha ? 4 : 3); ++channel) {
+            TBytes data;
+            for (int x = 0; x < picture.Width; x += 100) {
+                const int n = std::min(100, picture.Width - x);
+                data.push_back(std::uint8_t(-n));
+                for (int i = 0; i < n; ++i) {
+                    const TColor32 c = PicturePixel(picture, x + i, y);
+                    const unsigned values[4] = {RedOf(c), GreenOf(c), BlueOf(c), AlphaOf(c)};
+                    data.push_back(std::uint8_t(values[channel]));
+                }
+            }
+            PutBE16(out, unsigned(data.size()));
+            out.insert(out.end(), data.begin(), data.end());
+        }
+    }
+    return out;
+}
+
 // Dr. Halo CUT: width, height, reserved, then per row its byte count and packets
 // (a count with the top bit set repeats the next byte, otherwise that many bytes
 // follow), ended by a zero count.
@@ -274,6 +311,8 @@ TEST(ImagesAllFormatsTest, EveryAlbumExtensionOpensARealFile) {
          9},
         {".pdd", [&] { return EncodeOwnFormat(".PSD", rgb); }, "24 bit True Colors", same(rgb), 13,
          9},
+        {".rla", [&] { return Rla(rgb); }, "24 bit True Colors", same(rgb), 13, 9},
+        {".rpf", [&] { return Rla(rgba); }, "32 bit True Colors", exact(rgba), 12, 8},
         {".cel", [&] { return cel; }, "8 bit Pal Colors", same(celPicture), 14, 10},
         {".pic", [&] { return cel; }, "8 bit Pal Colors", same(celPicture), 14, 10},
         {".pcx", [&] { return test::PeerWrite(rgb, "PCX"); }, "24 bit True Colors", same(rgb), 13,
@@ -333,10 +372,8 @@ TEST(ImagesAllFormatsTest, EveryAlbumExtensionOpensARealFile) {
     };
 
     test::TTempFolder folder;
-    // ADA and JPEG 2000 are tested elsewhere; no Paint Shop Pro reader exists here,
-    // and the library's RLA reader refuses every RLA file made here (GraphicsMagick
-    // reads them), so those two have no sample yet.
-    std::set<std::string> covered = {".ada", ".jp2", ".jpc", ".j2k", ".psp", ".rla", ".rpf"};
+    // ADA and JPEG 2000 are tested elsewhere; no Paint Shop Pro reader exists here.
+    std::set<std::string> covered = {".ada", ".jp2", ".jpc", ".j2k", ".psp"};
     for (const TSample& sample : samples) {
         SCOPED_TRACE(sample.Extension);
         covered.insert(sample.Extension);

@@ -6,6 +6,7 @@
 #include "imaging/files/AutodeskCel.h"
 #include "imaging/files/EpsPreview.h"
 #include "imaging/files/HipsFormat.h"
+#include "imaging/files/RlaFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,82 @@ TEST(SmallReadersTest, EpsPreview) {
         }
     }
     EXPECT_THROW(DecodeEpsPreview(Concat(EpsHeader(30, 50), TBytes(50, 7))), EImageError);
+}
+
+// A hand-made RLA with one run packet and one literal packet per channel.
+TBytes SmallRla(std::uint32_t firstOffset = 0) {
+    TBytes out;
+    for (int v : {0, 2, 0, 1, 0, 2, 0, 1, 0, 0, 3, 0, 0, 0xFFFE})
+        PutBE16(out, unsigned(v));
+    out.resize(740, 0);
+    out[580] = 'r', out[581] = 'g', out[582] = 'b';
+    out[659] = 8;
+    out.resize(748);
+    for (int line = 0; line < 2; ++line) {
+        const std::uint32_t offset =
+            line == 0 && firstOffset ? firstOffset : std::uint32_t(out.size());
+        for (int i = 0; i < 4; ++i)
+            out[740 + 4 * line + i] = std::uint8_t(offset >> (24 - 8 * i));
+        for (int c = 0; c < 3; ++c) {
+            PutBE16(out, 5);
+            out.insert(out.end(), {1, std::uint8_t(10 * c + line), 0xFF, std::uint8_t(200 + c), 0});
+        }
+    }
+    return out;
+}
+
+TEST(SmallReadersTest, RlaAgreesWithGraphicsMagick) {
+    const TBytes file = SmallRla();
+    const TPicture picture = DecodeRla(file);
+    EXPECT_EQ(PixelsOf(picture),
+              test::OpaquePixelsOf(test::ProgramRead({"gm", "convert", "RLA:-", "PPM:-"}, file)));
+    EXPECT_EQ(PicturePixel(picture, 0, 1), Color32(0, 10, 20)); // the first line is the bottom one
+    EXPECT_EQ(PicturePixel(picture, 2, 0), Color32(200, 201, 202));
+    const struct {
+        TBytes File;
+        const char* Message;
+    } cases[] = {
+        {TBytes(100, 0), "RLA header: file is truncated"},
+        {[] {
+             TBytes f = SmallRla();
+             f.resize(744);
+             return f;
+         }(),
+         "RLA scan line table: file is truncated"},
+        {SmallRla(5000), "RLA scan line: file is truncated"},
+        {[] {
+             TBytes f = SmallRla();
+             f[659] = 16;
+             return f;
+         }(),
+         "Unsupported RLA channels: 3 colour, 0 matte, 16 bits"},
+        {[] {
+             TBytes f = SmallRla();
+             f[2] = 0x75, f[3] = 0x30;
+             return f;
+         }(),
+         "Image too large"},
+        {[] {
+             TBytes f = SmallRla();
+             f[2] = 0xFF, f[3] = 0xFF;
+             return f;
+         }(),
+         "Invalid image size"},
+        {[] {
+             TBytes f = SmallRla();
+             f[748] = 0x7F;
+             return f;
+         }(),
+         "RLA scan line: file is truncated"},
+    };
+    for (const auto& c : cases) {
+        try {
+            DecodeRla(c.File);
+            ADD_FAILURE() << c.Message;
+        } catch (const EImageError& e) {
+            EXPECT_STREQ(e.what(), c.Message);
+        }
+    }
 }
 
 } // namespace
