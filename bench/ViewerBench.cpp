@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
@@ -80,9 +81,20 @@ struct TProgram {
     TZavo window;
 };
 
+// Runs the event loop until `done`, sleeping while there is nothing to do (a timer
+// keeps it waking up).
 void ProcessUntil(const std::function<bool()>& done) {
+    QTimer wake;
+    wake.start(2);
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Processor time of the calling thread.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 void BM_RenderAutoZoom24MP(benchmark::State& state) {
@@ -128,7 +140,9 @@ void BM_StartUpToFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // Steps through 24-megapixel JPEGs; a 1 ms timer measures the longest time the event
-// loop was held up per step (stall_ms) beside the time to the shown picture.
+// loop was held up per step (stall_ms, wall time, so it includes waiting for a core
+// on a busy machine) beside the time to the shown picture; ui_cpu_ms is what the
+// user-interface thread itself spent per step.
 void BM_StepTo24MPJpeg(benchmark::State& state) {
     THome home;
     const QString folder = home.dir.path() + "/big/";
@@ -152,7 +166,9 @@ void BM_StepTo24MPJpeg(benchmark::State& state) {
     QObject::connect(&ticker, &QTimer::timeout,
                      [&] { stall = std::max(stall, sinceTick.restart()); });
     double worstStall = 0;
+    double uiCpu = 0;
     for (auto _ : state) {
+        const double cpuBefore = ThreadCpuMs();
         const QString before = program.document.FileName;
         stall = 0;
         sinceTick.start();
@@ -164,8 +180,10 @@ void BM_StepTo24MPJpeg(benchmark::State& state) {
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         ticker.stop();
         worstStall = std::max(worstStall, double(stall));
+        uiCpu += ThreadCpuMs() - cpuBefore;
     }
     state.counters["stall_ms"] = worstStall;
+    state.counters["ui_cpu_ms"] = benchmark::Counter(uiCpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StepTo24MPJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
