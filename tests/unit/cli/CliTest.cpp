@@ -269,7 +269,7 @@ TEST_F(CliTest, UnsupportedFormatsExitThree) {
          std::vector<std::vector<std::string>>{{"info", Path("notes.txt")},
                                                {"info", Path("noextension")},
                                                {"convert", Path("a.png"), Path("out.xyz")},
-                                               {"convert", Path("a.png"), Path("out.jp2")},
+                                               {"convert", Path("a.png"), Path("out.pcd")},
                                                {"convert", Path("a.png"), Path("out.pbm")}}) {
         SCOPED_TRACE(args.back());
         const TRun run = Run(args);
