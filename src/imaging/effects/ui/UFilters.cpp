@@ -985,7 +985,7 @@ void TFB::DefaultClick() {
         PosterizeBar->setValue(1);
     }
     fResult_ = fStartImage_;
-    RefreshPreview();
+    Check();
 }
 
 void TFB::Check() {

@@ -516,11 +516,12 @@ void TModification::NextClick() {
 void TModification::BackClick() {
     const int page = Pages->currentIndex();
     if (page == 0) return;
-    NextBtn->setText(QStringLiteral("Next >"));
     const int back = (page == 2 || page == 3) ? 0 : page - 1;
+    // First, so a failure leaves the wizard on the page it was on.
+    RebuildResult(back);
+    NextBtn->setText(QStringLiteral("Next >"));
     Pages->setCurrentIndex(back);
     UpdateInfoLabel();
-    RebuildResult(back);
     ShowPreview();
     if (back == 0) BackBtn->setEnabled(false);
 }
