@@ -95,7 +95,7 @@ TPicture DecodeIlbm(const TBytes& file) {
     std::vector<TColor32> palette;
     std::size_t pos = kBodySearchStart, bodyEnd = 0;
     for (;;) {
-        if (file.size() - pos < 8) throw EImageError(kPanic);
+        if (pos > file.size() || file.size() - pos < 8) throw EImageError(kPanic);
         const std::uint8_t* chunk = file.data() + pos;
         const std::uint64_t length = GetBE32(chunk + 4);
         const std::size_t dataStart = pos + 8;

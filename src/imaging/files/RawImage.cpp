@@ -33,6 +33,7 @@ TBytes InterleavePlanes(const std::uint8_t* data, std::size_t size, int planes,
     const std::size_t before = planeSize * std::size_t(planes - 1);
     const std::size_t pixels = size > before ? std::min(planeSize, size - before) : 0;
     TBytes out(pixels * planes);
+    if (pixels == 0) return out;
     for (int p = 0; p < planes; ++p) {
         const std::uint8_t* plane = data + planeSize * p;
         for (std::size_t i = 0; i < pixels; ++i)
