@@ -1,14 +1,19 @@
 #include "app/Main.h"
 
+#include "app/AlbumList.h"
+#include "app/AlbumPage.h"
 #include "app/Image32.h"
 #include "app/Settings.h"
+#include "app/SightImage.h"
 #include "app/UAbout.h"
+#include "app/UFolders.h"
 #include "app/UKeyboard.h"
 #include "app/UMainClass.h"
 #include "app/ViewGeometry.h"
 #include "app/WindowSystem.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/Images.h"
+#include "platform/DataFolder.h"
 #include "tools/EG_ClipboardBitmap32.h"
 #include "tools/UImageSelection.h"
 
@@ -21,6 +26,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -114,9 +120,11 @@ void TZavo::FormCreate() {
     Pages = new QStackedWidget(client);
     Pages->setObjectName(QStringLiteral("Pages"));
     ViewPage = BuildViewPage();
-    // The Album page's controls come with the album.
-    AlbumPage = new QWidget(Pages);
-    AlbumPage->setObjectName(QStringLiteral("AlbumPage"));
+    // The Album page; its tree and list read nothing until the page is first shown.
+    AlbumPage = new TAlbumPage(Pages);
+    connect(AlbumPage->Album, &TAlbumList::clicked, this, &TZavo::AlbumClick);
+    connect(AlbumPage->Album, &TAlbumList::activated, this, &TZavo::AlbumDblClick);
+    connect(AlbumPage, &TAlbumPage::sightImageDoubleClicked, this, &TZavo::BtnViewClick);
     Pages->addWidget(ViewPage);
     Pages->addWidget(AlbumPage);
     column->addWidget(Pages, 1);
@@ -131,7 +139,7 @@ void TZavo::FormCreate() {
     BuildPopup();
     document_.EndEditState = [this] { EndEditState(); };
 
-    // 2. The album's filter box fills its panel (with the album).
+    // 2. The album's filter box fills its panel (by the page's layout).
     // 3.
     ApplySettings();
     // 4. The key catcher.
@@ -201,13 +209,13 @@ QWidget* TZavo::BuildTabs() {
     BtnView->setObjectName(QStringLiteral("BtnView"));
     BtnAlbum = new QPushButton(QStringLiteral("Album"), MainTabs);
     BtnAlbum->setObjectName(QStringLiteral("BtnAlbum"));
-    BtnAlbum->setEnabled(false); // the Album page comes with the album
     for (QPushButton* b : {BtnView, BtnAlbum}) {
         b->setFlat(true);
         b->setFocusPolicy(Qt::NoFocus);
         row->addWidget(b);
     }
     connect(BtnView, &QPushButton::clicked, this, &TZavo::BtnViewClick);
+    connect(BtnAlbum, &QPushButton::clicked, this, &TZavo::BtnAlbumClick);
     row->addStretch(1);
 
     Dropper = new QFrame(MainTabs);
@@ -293,7 +301,8 @@ void TZavo::BuildMenus() {
 
 void TZavo::BuildFileMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("&File"));
-    AddLater(m, QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O)); // the album
+    connect(AddItem(m, QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, &TZavo::BtnAlbumClick);
     m->addSeparator();
     connect(AddItem(m, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, &TZavo::SaveClick);
@@ -407,34 +416,36 @@ void TZavo::BuildViewMenu() {
 }
 
 void TZavo::BuildAlbumMenu() {
-    // The album's commands come with the album; the view style, captions and
-    // details already keep their settings.
     QMenu* m = menuBar()->addMenu(QStringLiteral("&Album"));
-    AddLater(m, QStringLiteral("My Pictures"));
-    AddLater(m, QStringLiteral("My Documents"));
+    // The tree browses to the folder; the list follows.
+    connect(AddItem(m, QStringLiteral("My Pictures")), &QAction::triggered, this,
+            [this] { AlbumPage->BrowseFolder(TFolders::MyPictures()); });
+    connect(AddItem(m, QStringLiteral("My Documents")), &QAction::triggered, this,
+            [this] { AlbumPage->BrowseFolder(TFolders::MyDocuments()); });
     m->addSeparator();
-    AddLater(m, QStringLiteral("&Select All"),
-             QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus));
-    AddLater(m, QStringLiteral("U&nselect All"),
-             QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus));
+    connect(AddItem(m, QStringLiteral("&Select All"),
+                    QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus)),
+            &QAction::triggered, this, [this] { SelectAllAlbum(true); });
+    connect(AddItem(m, QStringLiteral("U&nselect All"),
+                    QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus)),
+            &QAction::triggered, this, [this] { SelectAllAlbum(false); });
     m->addSeparator();
     viewStyles_ = new QActionGroup(this);
     const char* styles[] = {"&Icons", "S&mall Icons", "&List", "&Report", "&Thumbnails"};
     for (int style = 0; style < 5; ++style) {
-        QAction* item = AddLater(m, QString::fromLatin1(styles[style]));
+        QAction* item = AddItem(m, QString::fromLatin1(styles[style]));
         item->setCheckable(true);
         viewStyles_->addAction(item);
         connect(item, &QAction::triggered, this, [this, style] { ViewStyleClick(style); });
     }
     m->addSeparator();
-    QAction* captions = AddLater(m, QStringLiteral("Captions"));
+    QAction* captions = AddItem(m, QStringLiteral("Captions"));
     captions->setCheckable(true);
     connect(captions, &QAction::triggered, this, [this, captions] {
         captions->setChecked(!captions->isChecked());
         CaptionsClick();
     });
-    QAction* details =
-        AddLater(m, QStringLiteral("&Details"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    QAction* details = AddItem(m, QStringLiteral("&Details"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
     details->setCheckable(true);
     connect(details, &QAction::triggered, this, [this, details] {
         details->setChecked(!details->isChecked());
@@ -537,10 +548,8 @@ void TZavo::InitEditState() {
 }
 
 void TZavo::EnableAlbumItems(bool on) {
-    // The album's own commands stay off until the album is part of the program.
-    const bool available = on && BtnAlbum->isEnabled();
     for (const char* text : {"My Pictures", "My Documents", "&Select All", "U&nselect All"})
-        MenuItem(QString::fromLatin1(text))->setEnabled(available);
+        MenuItem(QString::fromLatin1(text))->setEnabled(on);
 }
 
 void TZavo::ToggleSelection() {
@@ -571,10 +580,26 @@ void TZavo::CommitPaste() {
 }
 
 void TZavo::RefreshAlbum() {
-    // The album's list comes with the album.
+    AlbumPage->Album->Refresh();
 }
 
 void TZavo::SetActionHandler(int code, TMainFrame::TActionHandler handler) {
+    if (code == acApplicationOptions && handler) {
+        // The Options dialog may clear the thumbnail cache: the cache is written
+        // before it opens and the Album list rests while it is open.
+        handler = [this, options = std::move(handler)](int argument) {
+            TAlbumList& album = *AlbumPage->Album;
+            try {
+                SaveThumbnailCache();
+            } catch (const std::exception& e) {
+                ShowError(QString::fromStdString(e.what()));
+            }
+            const bool active = album.Active();
+            album.SetActive(false);
+            const auto reactivate = qScopeGuard([&] { album.SetActive(active); });
+            return options(argument);
+        };
+    }
     MainFrame->SetActionHandler(code, std::move(handler));
     EnableActionItems();
 }
@@ -594,7 +619,8 @@ void TZavo::RefreshEditItems() {
 
 void TZavo::ApplySettings() {
     TSettings& settings = *document_.Settings;
-    // 1. The album's thumbnail cache folder is set with the album.
+    // 1. The thumbnail cache lives in the data folder.
+    AlbumPage->Album->SetCacheFolder(DataFolderPath());
     // 2.
     if (settings.Read(kViewFullScreen) && !fFullScreen_) ToggleFullScreen();
     // 3.
@@ -611,7 +637,9 @@ void TZavo::ApplySettings() {
     ViewStyleClick(settings.Read(kAlbumViewStyle));
     // 6.
     SwapMouseButtons(settings.Read(kMouseFlipButtons));
-    // 7. Thumbnail sizes go to the album's list with the album.
+    // 7.
+    AlbumPage->Album->SetThumbnailSize(settings.Read(kAlbumThumbSizeHorizontal),
+                                       settings.Read(kAlbumThumbSizeVertical));
     // 8.
     if (settings.Read(kAlbumRebuildTree)) {
         settings.Write(kAlbumRebuildTree, false);
@@ -628,12 +656,14 @@ void TZavo::ApplySettings() {
 void TZavo::CaptionsClick() {
     QAction* item = MenuItem(QStringLiteral("Captions"));
     item->setChecked(!item->isChecked());
+    AlbumPage->Album->SetCaptions(item->isChecked());
     document_.Settings->Write(kAlbumCaptions, item->isChecked());
 }
 
 void TZavo::DetailsClick() {
     QAction* item = MenuItem(QStringLiteral("&Details"));
     item->setChecked(!item->isChecked());
+    AlbumPage->Album->SetDetails(item->isChecked());
     document_.Settings->Write(kAlbumDetails, item->isChecked());
 }
 
@@ -641,6 +671,7 @@ void TZavo::ViewStyleClick(int style) {
     const QList<QAction*> items = viewStyles_->actions();
     if (style < 0 || style >= items.size()) return;
     items.at(style)->setChecked(true);
+    AlbumPage->Album->SetViewStyle(style);
     document_.Settings->Write(kAlbumViewStyle, style);
 }
 
@@ -732,7 +763,11 @@ void TZavo::FormDestroy() {
     document_.EndEditState = nullptr;
     StopSlideshow();
     MainFrame->Loader().Cancel();
-    // The album writes its thumbnail cache here once it exists.
+    // The cache only saves work: a cache that cannot be written is made again later.
+    try {
+        SaveThumbnailCache();
+    } catch (const std::exception&) {
+    }
 }
 
 void TZavo::wheelEvent(QWheelEvent* event) {
@@ -853,6 +888,41 @@ void TZavo::SelectTab(int page) {
         font.setBold((tab == BtnView) == (page == kViewPage));
         tab->setFont(font);
     }
+}
+
+void TZavo::BtnAlbumClick() {
+    SelectTab(kAlbumPage);
+    EnableAlbumItems(true);
+    Pages->setCurrentIndex(kAlbumPage);
+    AlbumPage->SightImage->SetPicture(document_.Bitmap);
+    AlbumPage->Activate();
+    AlbumPage->ShowCurrentFile(document_.FileName);
+}
+
+void TZavo::AlbumClick() {
+    const QString path = AlbumPage->Album->FirstSelectedPath();
+    document_.FileList.SetFile(path);
+    try {
+        document_.Reload();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+    MainFrame->Render();
+    AlbumPage->SightImage->SetPicture(document_.Bitmap);
+    UpdateStatus();
+}
+
+void TZavo::AlbumDblClick() {
+    AlbumClick();
+    BtnViewClick();
+}
+
+void TZavo::SelectAllAlbum(bool on) {
+    AlbumPage->Album->SelectAllAlbum(on);
+}
+
+void TZavo::SaveThumbnailCache() {
+    AlbumPage->Album->SaveThumbnailCache();
 }
 
 void TZavo::BtnViewClick() {

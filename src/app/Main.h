@@ -21,6 +21,7 @@ class QStackedWidget;
 namespace vz {
 
 class TImageSelection;
+class TAlbumPage;
 class TKeyboard;
 class TMainClass;
 
@@ -41,7 +42,7 @@ public:
     TMainFrame* MainFrame = nullptr;
     QStackedWidget* Pages = nullptr;
     QWidget* ViewPage = nullptr;
-    QWidget* AlbumPage = nullptr;
+    TAlbumPage* AlbumPage = nullptr;
     QFrame* ToolBarPanel = nullptr;
     QWidget* MainTabs = nullptr;
     QPushButton* BtnView = nullptr;
@@ -81,6 +82,13 @@ public:
     void UpdateZoomLabel();
     void SelectTab(int page);
     void BtnViewClick();
+    // The Album page (Ctrl+O, the Album tab), a click and a double click in its list,
+    // the album's select-all items, and writing the album's thumbnail cache.
+    void BtnAlbumClick();
+    void AlbumClick();
+    void AlbumDblClick();
+    void SelectAllAlbum(bool on);
+    void SaveThumbnailCache();
     void ShowAbout();
     void StartSlideshow(bool backward);
     void StopSlideshow() override;
