@@ -10,6 +10,7 @@
 #include "imaging/files/AdaFormat.h"
 #include "imaging/files/AdaPixelStream.h"
 #include "imaging/files/JpegFormat.h"
+#include "imaging/files/PictureMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,7 @@ vz::TSaveOptions OptionsFor(int codec) {
 class TFixture {
 public:
     TFixture() {
+        vz::KeepPictureMemoryForReuse(); // as the programs do at start
         char pattern[] = "/tmp/vz-ada-bench-XXXXXX";
         folder_ = ::mkdtemp(pattern);
         MakePicture();
@@ -162,10 +164,9 @@ void RunTimed(benchmark::State& state, const std::vector<std::string>& args,
 void BM_WriteAda(benchmark::State& state) {
     const int codec = int(state.range(0));
     const std::string file = Fixture().File("out.ada");
-    for (auto _ : state) {
-        vz::TPicture picture = Fixture().Picture();
+    vz::TPicture picture = Fixture().Picture(); // the writer leaves it as it is
+    for (auto _ : state)
         vz::WriteAda(file, picture, OptionsFor(codec));
-    }
     state.SetBytesProcessed(state.iterations() * Fixture().StreamBytes());
 }
 

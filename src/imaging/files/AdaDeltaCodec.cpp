@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 
 namespace vz {
 
@@ -71,9 +72,12 @@ std::size_t SubsampledSize(std::size_t pixels) {
 
 std::vector<std::uint8_t> EncodeDeltaCodec(std::span<const std::uint8_t> stream,
                                            std::size_t rowLength) {
+    std::array<std::uint8_t, 256> table;
+    for (int v = 0; v < 256; ++v)
+        table[v] = QuantiseDeltaByte(std::uint8_t(v));
     std::vector<std::uint8_t> q(stream.size());
     for (std::size_t i = 0; i < stream.size(); ++i)
-        q[i] = QuantiseDeltaByte(stream[i]);
+        q[i] = table[stream[i]];
     // Backwards, so each comparison still sees the quantised byte of the row above.
     if (rowLength > 0) {
         for (std::size_t i = q.size(); i-- > rowLength;)

@@ -4,6 +4,7 @@
 #include "imaging/files/FileIO.h"
 #include "imaging/files/MultipleImage.h"
 
+#include <algorithm>
 #include <fstream>
 #include <istream>
 #include <sstream>
@@ -35,20 +36,37 @@ TPicture MergeAlpha(const TPicture& main, const TPicture& alpha) {
     return out;
 }
 
-// The picture as 32-bit, every alpha byte 255 unless it already is 32-bit.
+// The picture as 32-bit with every alpha byte 255 (any depth but 24 and 32 bits).
 TPicture As32Bit(const TPicture& picture) {
-    if (picture.PixelFormat == TPixelFormat::Bit32) return picture;
     return Bitmap32ToPicture(PictureToBitmap32(picture));
 }
 
-// A 24-bit grey picture whose red, green and blue are the alpha of each pixel.
-TPicture AlphaAsGrey(const TPicture& picture32) {
+// A 24-bit grey picture whose red, green and blue are the alpha of each pixel: 255
+// everywhere for a picture without alpha.
+TPicture AlphaAsGrey(const TPicture& picture) {
     TPicture grey;
-    grey.SetSize(TPixelFormat::Bit24, picture32.Width, picture32.Height);
-    const std::size_t n = std::size_t(picture32.Width) * picture32.Height;
+    grey.SetSize(TPixelFormat::Bit24, picture.Width, picture.Height);
+    if (picture.PixelFormat != TPixelFormat::Bit32) {
+        std::fill(grey.Data.begin(), grey.Data.end(), std::uint8_t(255));
+        return grey;
+    }
+    const std::size_t n = std::size_t(picture.Width) * picture.Height;
     for (std::size_t i = 0; i < n; ++i)
-        grey.Data[3 * i] = grey.Data[3 * i + 1] = grey.Data[3 * i + 2] = picture32.Data[4 * i + 3];
+        grey.Data[3 * i] = grey.Data[3 * i + 1] = grey.Data[3 * i + 2] = picture.Data[4 * i + 3];
     return grey;
+}
+
+// Lends the caller's picture to the writer without copying it, and gives it back
+// however the writing ends.
+void AddMainImage(TMultipleImage& ada, TPicture& picture) {
+    ada.SetBitmap(std::move(picture));
+    try {
+        ada.AddNormalImage(kMainName);
+    } catch (...) {
+        picture = ada.TakeBitmap();
+        throw;
+    }
+    picture = ada.TakeBitmap();
 }
 
 // The decoded 24-bit preview back at the depth the caller's picture had.
@@ -73,7 +91,7 @@ void ReadAdaStream(std::istream& stream, TPicture& picture) {
 
 void ReadAdaImages(TMultipleImage& ada, TPicture& picture) {
     const TNode first = ada.NextImage();
-    TPicture main = ada.Bitmap();
+    TPicture main = ada.TakeBitmap();
     const TNode second = ada.NextImage();
     if (second.Kind == 1 && second.EntryID == TIONImage::kAlphaID && second.Name == first.Name &&
         !main.Empty())
@@ -87,11 +105,14 @@ void WriteAda(const std::string& fileName, TPicture& picture, const TSaveOptions
     ada.JpegQuality = options.JpegQuality;
     ada.JpegProgressive = options.JpegProgressive;
 
+    // A 24-bit picture gives the same entries as its 32-bit form with alpha 255, so
+    // only other depths are converted.
     const TPixelFormat depth = picture.PixelFormat;
-    TPicture picture32 = As32Bit(picture);
-    TPicture alpha = options.AdaAlpha ? AlphaAsGrey(picture32) : TPicture{};
-    ada.SetBitmap(std::move(picture32));
-    ada.AddNormalImage(kMainName);
+    const bool direct = depth == TPixelFormat::Bit24 || depth == TPixelFormat::Bit32;
+    TPicture converted = direct ? TPicture{} : As32Bit(picture);
+    TPicture& source = direct ? picture : converted;
+    TPicture alpha = options.AdaAlpha ? AlphaAsGrey(source) : TPicture{};
+    AddMainImage(ada, source);
     if (options.AdaAlpha) {
         ada.SetBitmap(std::move(alpha));
         ada.AddAlphaImage(kMainName);

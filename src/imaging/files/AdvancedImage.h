@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 namespace vz {
 
@@ -31,6 +32,8 @@ public:
 
     void SetBitmap(TPicture bitmap) { bitmap_ = std::move(bitmap); }
     const TPicture& Bitmap() const { return bitmap_; }
+    // Hands the working bitmap over without copying it; the object's bitmap is empty.
+    TPicture TakeBitmap() { return std::exchange(bitmap_, TPicture{}); }
 
     // Writes one entry from the working bitmap; an empty bitmap writes nothing.
     virtual void AddImage(const std::string& name, const std::string& entryID);

@@ -132,13 +132,13 @@ TEST(AdaFormat, FileBytesOfASmallPictureWithoutAlpha) {
         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, // version record 0..16
         {0},                                                 // pad 17
         {0, 0, 0, 1},                                        // node 18..21
-        Text("NORI"),                         // entry ID 22..25
-        Text("MAIN"),                         // name 26..29
-        {0},                                  // its NUL 30
-        HeaderBytes(2, 2, 1, 3, 8, 0),        // 31..96
-        {6, 0, 0, 0, 0, 0, 0, 0},             // data size 97..104
-        {0x33, 0x22, 0x11, 0x66, 0x55, 0x44}, // pixels 105..110
-        {0},                                  // pad after odd data
+        Text("NORI"),                                        // entry ID 22..25
+        Text("MAIN"),                                        // name 26..29
+        {0},                                                 // its NUL 30
+        HeaderBytes(2, 2, 1, 3, 8, 0),                       // 31..96
+        {6, 0, 0, 0, 0, 0, 0, 0},                            // data size 97..104
+        {0x33, 0x22, 0x11, 0x66, 0x55, 0x44},                // pixels 105..110
+        {0},                                                 // pad after odd data
     });
     EXPECT_EQ(FileBytes(file), expected);
 
@@ -294,6 +294,21 @@ TEST(AdaFormat, PalettedKeepsAFewColoursExactly) {
     EXPECT_EQ(back.Data, picture.Data);
 }
 
+TEST(AdaFormat, IndexedPictureIsWrittenAsItsColours) {
+    TTempFolder dir;
+    const std::string file = dir.File("indexed.ada");
+    TPicture indexed;
+    indexed.SetSize(TPixelFormat::Bit8, 3, 1);
+    indexed.Palette = {Color32(10, 20, 30), Color32(200, 150, 100)};
+    indexed.Data = {1, 0, 1};
+    WriteAda(file, indexed, Options(2, 3, 8, true));
+    EXPECT_EQ(indexed.PixelFormat, TPixelFormat::Bit8);
+    TPicture back;
+    ReadAda(file, back);
+    ASSERT_EQ(back.PixelFormat, TPixelFormat::Bit32);
+    EXPECT_EQ(back.Data, (Bytes{100, 150, 200, 255, 30, 20, 10, 255, 100, 150, 200, 255}));
+}
+
 TEST(AdaFormat, PictureWithoutAlphaStillGetsAWhiteAlphaEntry) {
     TTempFolder dir;
     const std::string file = dir.File("white.ada");
@@ -374,6 +389,7 @@ TEST(AdaFormat, FailedWriteLeavesTheOldFile) {
     TPicture picture = Gradient(4, 4, true);
     EXPECT_THROW(WriteAda(file, picture, Options(2, 0, 8, false)), EImageError); // no model 0
     EXPECT_EQ(FileBytes(file), Text("old contents"));
+    EXPECT_EQ(picture.Data, Gradient(4, 4, true).Data); // the caller's picture is back
     EXPECT_EQ(std::distance(
                   std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()),
                   std::filesystem::directory_iterator()),
