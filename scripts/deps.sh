@@ -11,7 +11,7 @@ PACKAGES=(
     libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     imagemagick poppler-utils xdg-utils
-    graphicsmagick netpbm
+    graphicsmagick netpbm libopenjp2-tools
 )
 
 missing=()
