@@ -20,6 +20,7 @@ constexpr int kCellMargin = 4;
 constexpr int kRaisedBorder = 2;
 constexpr int kIconSize = 48;
 constexpr qsizetype kFramedBudgetKb = 32 * 1024;
+constexpr int kUnfocusedSelectionAlpha = 90;
 
 TColor32 ToColor32(QColor c) {
     return Color32(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
@@ -84,17 +85,18 @@ QStringList TAlbumDelegate::DetailLines(int row, const TAlbumThumbnails::TPictur
 
 void TAlbumDelegate::PaintThumbnail(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     const bool selected = option.state & QStyle::State_Selected;
     const bool focused = widget && widget->hasFocus();
 
-    // The cell's background: the selection shows behind the box and the text.
-    opt.text.clear();
-    opt.icon = QIcon();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    // The selection fills the cell behind the picture and the text; it is paler
+    // while the list does not have the focus.
+    if (selected) {
+        QColor highlight = option.palette.color(QPalette::Highlight);
+        if (!focused) highlight.setAlpha(kUnfocusedSelectionAlpha);
+        painter->fillRect(option.rect.adjusted(1, 1, -1, -1), highlight);
+    }
 
     const int row = index.row();
     const TAlbumThumbnails::TPicture picture =
@@ -121,14 +123,17 @@ void TAlbumDelegate::PaintThumbnail(QPainter* painter, const QStyleOptionViewIte
     const QRect textArea(option.rect.left() + kCellMargin, y, option.rect.width() - 2 * kCellMargin,
                          metrics.height());
     painter->save();
-    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    // Light text only on the full highlight of an active, focused list.
+    const bool fullHighlight = selected && focused && (option.state & QStyle::State_Active);
+    painter->setPen(
+        option.palette.color(fullHighlight ? QPalette::HighlightedText : QPalette::Text));
     QStringList lines;
-    if (captions_)
-        lines << metrics.elidedText(model_.Item(row).Name, Qt::ElideMiddle, textArea.width());
+    if (captions_) lines << model_.Item(row).Name;
     if (details_) lines << DetailLines(row, picture);
     for (const QString& line : lines) {
         painter->drawText(QRect(textArea.left(), y, textArea.width(), metrics.height()),
-                          Qt::AlignHCenter | Qt::AlignVCenter, line);
+                          Qt::AlignHCenter | Qt::AlignVCenter,
+                          metrics.elidedText(line, Qt::ElideMiddle, textArea.width()));
         y += metrics.height();
     }
     painter->restore();

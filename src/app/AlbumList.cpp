@@ -114,6 +114,9 @@ void TAlbumList::BuildViews() {
     report_->header()->setSortIndicatorShown(true);
     report_->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     report_->setColumnWidth(TAlbumModel::ColName, 220);
+    report_->setColumnWidth(TAlbumModel::ColSize, 90);
+    report_->setColumnWidth(TAlbumModel::ColType, 150);
+    report_->setColumnWidth(TAlbumModel::ColModified, 170);
     ShareViewSettings(report_);
     connect(report_->header(), &QWidget::customContextMenuRequested, this,
             &TAlbumList::ShowHeaderMenu);

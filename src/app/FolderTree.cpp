@@ -28,8 +28,12 @@ void TFolderTree::SetActive(bool on) {
     setModel(model_);
     for (int column = 1; column < model_->columnCount(); ++column)
         hideColumn(column);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { CurrentChanged(current); });
+    // Selection, not the current item: a view that gets the focus makes its first
+    // item current without selecting it, and that must not move the list.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndex current = currentIndex();
+        if (selectionModel()->isSelected(current)) CurrentChanged(current);
+    });
     if (!pending_.isEmpty()) BrowseTo(std::exchange(pending_, QString()));
 }
 

@@ -3,10 +3,12 @@
 #include "app/AlbumModel.h"
 #include "app/AlbumPage.h"
 #include "app/AlbumThumbnails.h"
+#include "app/FolderTree.h"
 #include "imaging/files/Images.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/ThumbnailFrame.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -99,6 +101,25 @@ private slots:
         page.Album->SetMasks(QStringLiteral("*.*"));
         QCOMPARE(Names(page.Album->Model()),
                  QStringList({".hidden.png", "a.png", "b.jpg", "c.PNG", "notes", "x.JP", "y.txt"}));
+    }
+
+    void listFollowsTheTreeSelectionButNotItsFocus() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("other"));
+        WriteBytes(dir.filePath(QStringLiteral("here.png")), "x");
+        WriteBytes(dir.filePath(QStringLiteral("other/there.png")), "x");
+        TAlbumPage page(nullptr, 1);
+        page.resize(800, 500);
+        page.Album->BrowseTo(dir.filePath(QStringLiteral("here.png")));
+        page.Activate();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.Folders->setFocus(); // makes the tree's first item current, unselected
+        QApplication::processEvents();
+        QCOMPARE(Names(page.Album->Model()), QStringList({"here.png"}));
+        page.Folders->BrowseTo(dir.filePath(QStringLiteral("other")));
+        QCOMPARE(page.Folders->CurrentFolder(), dir.filePath(QStringLiteral("other")));
+        QCOMPARE(Names(page.Album->Model()), QStringList({"there.png"}));
     }
 
     void selectAllKeepsTheStyle() {
