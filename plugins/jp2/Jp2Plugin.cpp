@@ -63,8 +63,10 @@ std::uint8_t Sample(const opj_image_comp_t& comp, int x, int y) {
     const OPJ_UINT32 cy = std::min<OPJ_UINT32>(OPJ_UINT32(y) / dy, comp.h - 1);
     long long v = comp.data[std::size_t(cy) * comp.w + cx];
     if (comp.sgnd) v += 1LL << (comp.prec - 1);
-    if (comp.prec > 8) v >>= comp.prec - 8;
-    if (comp.prec < 8) v = v * 255 / ((1LL << comp.prec) - 1);
+    if (comp.prec != 8) { // rounded to the nearest 8-bit value
+        const long long max = (1LL << comp.prec) - 1;
+        v = (std::clamp(v, 0LL, max) * 255 + max / 2) / max;
+    }
     return std::uint8_t(std::clamp<long long>(v, 0, 255));
 }
 

@@ -128,7 +128,7 @@ TBytes EncodeEmf(const TPicture& picture) {
     if (picture.Empty()) throw EImageError("Cannot write an empty picture");
     const TBytes info = Dib24Header(picture), bits = Dib24Bits(picture);
     const std::int32_t w = picture.Width, h = picture.Height;
-    constexpr std::int32_t kDevicePixels = 1024, kDeviceMillimeters = 271; // 96 dpi
+    constexpr std::int32_t kDevicePixels = 960, kDeviceMillimeters = 254; // exactly 96 dpi
     const std::uint32_t bitmapRecord = 80 + std::uint32_t(info.size() + bits.size());
     const std::uint32_t total = 108 + bitmapRecord + 20;
 
