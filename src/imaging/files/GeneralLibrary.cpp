@@ -11,6 +11,8 @@
 #include "imaging/files/UIcon32.h"
 #include "imaging/files/WmfWriter.h"
 
+#include <algorithm>
+
 namespace vz {
 
 void ReadGeneralLibrary(const std::string& fileName, TPicture& picture) {
@@ -44,6 +46,51 @@ void WriteGeneralLibrary(const std::string& fileName, const TPicture& picture) {
     WriteWithMagick(fileName, coder, copy);
 }
 
+namespace {
+
+// Bits per pixel of an icon's first image (directory entry, else its bitmap
+// header); 0 when unknown.
+unsigned IconBits(const TBytes& file) {
+    if (file.size() < 22) return 0;
+    if (const unsigned bits = GetLE16(file.data() + 12)) return bits;
+    const std::uint32_t header = GetLE32(file.data() + 18);
+    return header <= file.size() - 16 ? GetLE16(file.data() + header + 14) : 0;
+}
+
+// The picture in the icon's own indexed depth when its colours fit it.
+TPicture WithIconDepth(TPicture picture, unsigned bits) {
+    if (bits != 1 && bits != 4 && bits != 8) return picture;
+    std::vector<TColor32> palette;
+    std::vector<std::uint8_t> indexes;
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x) {
+            const TColor32 c = PicturePixel(picture, x, y);
+            auto it = std::find(palette.begin(), palette.end(), c);
+            if (it == palette.end()) {
+                if (palette.size() == (1u << bits)) return picture;
+                it = palette.insert(palette.end(), c);
+            }
+            indexes.push_back(std::uint8_t(it - palette.begin()));
+        }
+    TPicture indexed;
+    indexed.SetSize(bits == 1   ? TPixelFormat::Bit1
+                    : bits == 4 ? TPixelFormat::Bit4
+                                : TPixelFormat::Bit8,
+                    picture.Width, picture.Height);
+    indexed.Palette = palette;
+    for (int y = 0, i = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x, ++i) {
+            std::uint8_t* row = indexed.ScanLine(y);
+            const unsigned v = indexes[std::size_t(i)];
+            if (bits == 8) row[x] = std::uint8_t(v);
+            if (bits == 4) row[x >> 1] |= std::uint8_t((x & 1) ? v : v << 4);
+            if (bits == 1 && v) row[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
+        }
+    return indexed;
+}
+
+} // namespace
+
 void ReadIconFile(const std::string& fileName, TPicture& picture) {
     const TBytes file = ReadFileBytes(fileName);
     TIcon32 icon;
@@ -52,7 +99,8 @@ void ReadIconFile(const std::string& fileName, TPicture& picture) {
         picture = std::move(icon.Bitmap);
         return;
     }
-    picture = DecodeWithMagick(file, "ICO", TMagickDepth::WithoutAlpha);
+    picture =
+        WithIconDepth(DecodeWithMagick(file, "ICO", TMagickDepth::WithoutAlpha), IconBits(file));
 }
 
 } // namespace vz
