@@ -196,8 +196,9 @@ TBytes EncodeXpm(const std::string& arrayName, const TPicture& picture) {
     };
 
     std::string out = "/* XPM */\r\nstatic char *" + arrayName + "_xpm[]={\r\n";
-    out += "\"" + std::to_string(width) + " " + std::to_string(height) + " " +
-           std::to_string(colors.size()) + " " + std::to_string(charsPerPixel) + "\",\r\n";
+    char header[64];
+    std::snprintf(header, sizeof header, "\"%d %d %zu %d\",\r\n", width, height, colors.size(), charsPerPixel);
+    out += header;
     for (std::size_t i = 0; i < colors.size(); ++i) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%06X", unsigned(colors[i]));
