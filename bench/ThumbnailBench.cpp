@@ -1,8 +1,9 @@
 // Album thumbnails of twelve-megapixel JPEG photos at 130 pixels: the thumbnail
 // maker on one file, and whole folders of 200 files made by `vistello-cli thumbs`
-// and, for comparison, by vipsthumbnail and GraphicsMagick's mogrify (each tool run
-// as two processes over half of the files, so both cores are busy). The outside
-// tools are skipped when they are not installed. The photos are generated once into
+// (its worker threads keep both cores busy) and, for comparison, by vipsthumbnail
+// and GraphicsMagick's mogrify, each run once as one command over all files and
+// once as two processes over half of the files each. The outside tools are skipped
+// when they are not installed. The photos are generated once into
 // $TMPDIR/vz-thumbnail-bench/.
 
 #include "imaging/files/JpegFormat.h"
@@ -133,6 +134,14 @@ std::vector<std::vector<std::string>> Halves(const std::vector<std::string>& hea
     return commands;
 }
 
+// The command with every file name after its own words, as one process.
+std::vector<std::vector<std::string>> Whole(const std::vector<std::string>& head) {
+    std::vector<std::string> command = head;
+    for (const std::string& photo : Photos())
+        command.push_back(fs::path(photo).filename().string());
+    return {command};
+}
+
 // User and system time of the finished child processes so far, in seconds.
 double ChildrenCpuSeconds() {
     rusage usage{};
@@ -180,21 +189,43 @@ void BM_FolderVistelloCli(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderVistelloCli)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
+std::vector<std::string> VipsCommand() {
+    return {"vipsthumbnail", "--size", std::to_string(kThumbSize), "-o",
+            OutFolder("vips") + "/%s.jpg"};
+}
+
+std::vector<std::string> GmCommand() {
+    const std::string size = std::to_string(kThumbSize);
+    const std::string twice = std::to_string(2 * kThumbSize);
+    return {"gm",    "mogrify",           "-output-directory", OutFolder("gm"),
+            "-size", twice + "x" + twice, "-thumbnail",        size + "x" + size};
+}
+
+// The outside tools as they are usually run: one command over all the files.
 void BM_FolderVipsthumbnail(benchmark::State& state) {
-    const std::string out = OutFolder("vips") + "/%s.jpg";
-    RunFolder(state, "vipsthumbnail",
-              Halves({"vipsthumbnail", "--size", std::to_string(kThumbSize), "-o", out}));
+    RunFolder(state, "vipsthumbnail", Whole(VipsCommand()));
 }
 BENCHMARK(BM_FolderVipsthumbnail)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 void BM_FolderGmMogrify(benchmark::State& state) {
-    const std::string size = std::to_string(kThumbSize);
-    const std::string twice = std::to_string(2 * kThumbSize);
-    RunFolder(state, "gm",
-              Halves({"gm", "mogrify", "-output-directory", OutFolder("gm"), "-size",
-                      twice + "x" + twice, "-thumbnail", size + "x" + size}));
+    RunFolder(state, "gm", Whole(GmCommand()));
 }
 BENCHMARK(BM_FolderGmMogrify)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
+// The stricter comparison: each outside tool as two processes over half of the
+// files, so that it too keeps both cores busy.
+void BM_FolderVipsthumbnailTwoProcesses(benchmark::State& state) {
+    RunFolder(state, "vipsthumbnail", Halves(VipsCommand()));
+}
+BENCHMARK(BM_FolderVipsthumbnailTwoProcesses)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+void BM_FolderGmMogrifyTwoProcesses(benchmark::State& state) {
+    RunFolder(state, "gm", Halves(GmCommand()));
+}
+BENCHMARK(BM_FolderGmMogrifyTwoProcesses)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "app/AlbumThumbnails.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
@@ -78,7 +79,8 @@ void TAlbumThumbnails::Request(const std::vector<TThumbnailKey>& keys) {
             it = inFlight_.insert(key.Path, {id, key});
             pathOfId_.insert(id, key.Path);
         }
-        jobs.push_back({it->Id, key.Path.toStdString(), key.BoxWidth, key.BoxHeight});
+        jobs.push_back(
+            {it->Id, QFile::encodeName(key.Path).toStdString(), key.BoxWidth, key.BoxHeight});
     }
     for (const std::uint64_t dropped : queue_->Schedule(std::move(jobs))) {
         const QString path = pathOfId_.take(dropped);

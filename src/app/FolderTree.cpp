@@ -1,8 +1,11 @@
 #include "app/FolderTree.h"
 
+#include "app/AlbumProperties.h"
+
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QMenu>
 
 namespace vz {
 
@@ -17,6 +20,24 @@ TFolderTree::TFolderTree(QWidget* parent) : QTreeView(parent) {
     setDropIndicatorShown(true);
     setExpandsOnDoubleClick(true);
     setUniformRowHeights(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &TFolderTree::ShowMenu);
+}
+
+void TFolderTree::ShowMenu(const QPoint& pos) {
+    const QModelIndex index = model_ ? indexAt(pos) : QModelIndex();
+    if (!index.isValid()) return;
+    QMenu menu(this);
+    connect(menu.addAction(QStringLiteral("&Rename")), &QAction::triggered, this,
+            [this, index] { edit(index); });
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("P&roperties")), &QAction::triggered, this,
+            [this, index] {
+                TFileProperties dialog(model_->filePath(index), QStringLiteral("Folder"), QSize(),
+                                       this);
+                dialog.exec();
+            });
+    menu.exec(viewport()->mapToGlobal(pos));
 }
 
 void TFolderTree::SetActive(bool on) {

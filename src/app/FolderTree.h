@@ -9,8 +9,9 @@ namespace vz {
 // The album's folder tree (`Folders`): the folders of the file system from its
 // root, with tree lines and buttons. Selecting a folder expands it and reports it,
 // so the file list follows; a double click toggles a node; names can be edited in
-// place and files dropped on a folder (copied, or moved with Shift). Hidden folders
-// are left out. The tree reads nothing until it is first activated.
+// place and files dropped on a folder (copied, or moved with Shift); a context menu
+// renames or shows the properties of a folder. Hidden folders are left out. The tree reads nothing
+// until it is first activated.
 class TFolderTree : public QTreeView {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ signals:
 
 private:
     void CurrentChanged(const QModelIndex& current);
+    // Rename and properties of a folder.
+    void ShowMenu(const QPoint& pos);
 
     QFileSystemModel* model_ = nullptr;
     QString pending_;

@@ -12,7 +12,7 @@ namespace vz {
 
 namespace {
 // The preview keeps at most this much of the picture; the panel is far smaller.
-constexpr int kKeptSide = 1024;
+constexpr int kKeptSide = 512;
 } // namespace
 
 TSightImage::TSightImage(QWidget* parent) : QWidget(parent) {
