@@ -82,7 +82,15 @@ TAlbumList::TAlbumList(QWidget* parent, int workers)
     ApplyStyle();
 }
 
-TAlbumList::~TAlbumList() = default;
+TAlbumList::~TAlbumList() {
+    // The views go before the delegate, the thumbnails and the model they use, and
+    // all of them while this object's own members still exist.
+    scheduleTimer_.stop();
+    delete stack_;
+    delete delegate_;
+    delete thumbnails_; // waits for the thumbnails being made
+    delete model_;
+}
 
 void TAlbumList::BuildViews() {
     auto* layout = new QVBoxLayout(this);
