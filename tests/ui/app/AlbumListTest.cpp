@@ -2,6 +2,7 @@
 #include "app/AlbumDelegate.h"
 #include "app/AlbumModel.h"
 #include "app/AlbumPage.h"
+#include "app/AlbumProperties.h"
 #include "app/AlbumThumbnails.h"
 #include "app/FolderTree.h"
 #include "imaging/files/Images.h"
@@ -244,6 +245,24 @@ private slots:
         for (const char* part : {"/files", "/info"})
             for (const QFileInfo& f : QDir(trash + QLatin1String(part)).entryInfoList(QDir::Files))
                 if (f.fileName().startsWith(QLatin1String("one"))) QFile::remove(f.filePath());
+    }
+
+    void propertiesNameTheFileItsSizeAndDimensions() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.png"));
+        WriteBytes(path, QByteArray(2048, 'x'));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const TFileProperties dialog(path, QStringLiteral("PNG image"), QSize(640, 480));
+        QCOMPARE(dialog.Value(QStringLiteral("Name:")), QStringLiteral("photo.png"));
+        QCOMPARE(dialog.Value(QStringLiteral("Folder:")), dir.path());
+        QCOMPARE(dialog.Value(QStringLiteral("Type:")), QStringLiteral("PNG image"));
+        QVERIFY(dialog.Value(QStringLiteral("Size:"))
+                    .contains(QLocale().toString(2048) + QStringLiteral(" bytes")));
+        QCOMPARE(dialog.Value(QStringLiteral("Dimensions:")), QStringLiteral("640 x 480"));
+        QVERIFY(
+            dialog.Value(QStringLiteral("Permissions:")).startsWith(QStringLiteral("rw-r-----")));
+        const TFileProperties unknown(path, QStringLiteral("PNG image"), QSize());
+        QCOMPARE(unknown.Value(QStringLiteral("Dimensions:")), QString());
     }
 
     void visibleThumbnailsFirstAndScrollingDropsTheRest() {
