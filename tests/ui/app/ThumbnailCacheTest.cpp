@@ -149,6 +149,44 @@ private slots:
         QCOMPARE(cache.Count(), 4);
     }
 
+    void randomDamageNeverCrashesNorYieldsAnotherPicture() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Thumbnails.Cache"));
+        TThumbnailCache good;
+        good.Store(Key("/p/a.jpg"), Made(Opaque(40, 30)));
+        good.Store(Key("/p/b.png"), Made(Translucent(30, 20)));
+        good.Store(Key("/p/c.png"), {true, {}, 0, 0});
+        good.Save(file);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        f.close();
+        std::uint32_t seed = 7;
+        const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int round = 0; round < 400; ++round) {
+            QByteArray damaged = bytes;
+            const int flips = 1 + int(next() % 4);
+            for (int i = 0; i < flips; ++i)
+                damaged[qsizetype(next() % quint32(damaged.size()))] = char(next() >> 24);
+            if (round % 5 == 0) damaged.truncate(qsizetype(next() % quint32(damaged.size())));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(damaged);
+            f.close();
+            TThumbnailCache cache;
+            cache.Load(file);
+            // Whatever survives is what was stored: the sizes are checked against the
+            // decoded pictures and the pictures against their CRC.
+            const struct {
+                const char* Name;
+                int Width;
+            } stored[] = {{"/p/a.jpg", 40}, {"/p/b.png", 30}, {"/p/c.png", 0}};
+            for (const auto& entry : stored) {
+                const auto found = cache.Find(Key(QString::fromLatin1(entry.Name)));
+                if (found && !found->Failed) QCOMPARE(found->Bitmap.Width(), entry.Width);
+            }
+        }
+    }
+
     void oldestEntriesGoWhenTheBudgetIsExceeded() {
         TThumbnailCache probe;
         probe.Store(Key("/p/probe.png"), Made(Translucent(50, 50)));
