@@ -169,6 +169,27 @@ TEST(JpegThumbnail, DamagedFilesRaiseClearErrors) {
     }
 }
 
+TEST(JpegThumbnail, RandomDamageGivesAnErrorOrAPictureNeverACrash) {
+    const TByteVector good = EncodeJpeg(TwoHalves(480, 360, 0xFF204080, 0xFFC08020), 85, false);
+    const TByteVector progressive =
+        EncodeJpeg(TwoHalves(480, 360, 0xFF204080, 0xFFC08020), 85, true);
+    std::uint32_t seed = 11;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int errors = 0;
+    for (int round = 0; round < 300; ++round) {
+        TByteVector damaged = round % 2 ? good : progressive;
+        for (int i = 0; i < 1 + int(next() % 6); ++i)
+            damaged[2 + next() % (damaged.size() - 2)] = std::uint8_t(next() >> 24);
+        try {
+            const TScaledJpeg scaled = DecodeJpegScaled(damaged, 130, 130);
+            EXPECT_FALSE(scaled.Bitmap.Empty());
+        } catch (const EImageError&) {
+            ++errors;
+        }
+    }
+    EXPECT_GT(errors, 0);
+}
+
 TEST(Thumbnail, JpegAndRegistryFilesGiveThumbnailsOfTheRightSizeAndColours) {
     TScratchFolder folder;
     test::SaveFile(folder / "wide.jpg",
