@@ -84,8 +84,8 @@ bool IsColorKey(const std::string& word) {
 
 // The colour of a colour entry's text after its code: the value of its "c" key (or
 // of another key when it has none), as hex or as a colour name.
-TColor32 EntryColor(std::string_view spec) {
-    std::istringstream words{Lower(spec)};
+TColor32 EntryColor(std::string_view colourText) {
+    std::istringstream words{Lower(colourText)};
     std::unordered_map<std::string, std::string> values;
     std::string word, key, firstKey;
     while (words >> word) {

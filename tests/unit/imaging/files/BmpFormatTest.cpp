@@ -21,7 +21,7 @@ void Le32(TByteVector& b, std::uint32_t v) {
 }
 
 // A BMP file assembled field by field, as other programs write them.
-struct TBmpSpec {
+struct TBmpShape {
     std::uint32_t InfoSize = 40;
     std::int32_t Width = 0;
     std::int32_t Height = 0; // negative: top-down
@@ -33,7 +33,7 @@ struct TBmpSpec {
     TByteVector Pixels{};
 };
 
-TByteVector MakeBmp(const TBmpSpec& s) {
+TByteVector MakeBmp(const TBmpShape& s) {
     TByteVector info;
     if (s.InfoSize == 12) {
         Le32(info, 12);
@@ -74,7 +74,7 @@ TByteVector MakeBmp(const TBmpSpec& s) {
 
 struct TDecodeCase {
     const char* Name;
-    TBmpSpec Spec;
+    TBmpShape Shape;
     TPixelFormat Format;
     std::vector<std::uint32_t> Argb; // row by row, top row first
 };
@@ -193,7 +193,7 @@ std::vector<TDecodeCase> DecodeCases() {
 TEST(BmpFormat, DecodesTheLayoutsOtherProgramsWrite) {
     for (const TDecodeCase& c : DecodeCases()) {
         SCOPED_TRACE(c.Name);
-        const TPicture picture = DecodeBmp(MakeBmp(c.Spec));
+        const TPicture picture = DecodeBmp(MakeBmp(c.Shape));
         EXPECT_EQ(picture.PixelFormat, c.Format);
         EXPECT_EQ(ArgbOf(picture), c.Argb);
     }

@@ -16,7 +16,7 @@ namespace {
 using test::TByteVector;
 
 // A PNG written with libpng itself from packed rows, as other programs write them.
-struct TPngSpec {
+struct TPngShape {
     int Width = 0;
     int Height = 0;
     int ColorType = PNG_COLOR_TYPE_RGB;
@@ -32,7 +32,7 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-TByteVector MakePng(const TPngSpec& s) {
+TByteVector MakePng(const TPngShape& s) {
     TByteVector out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -64,7 +64,7 @@ TByteVector MakePng(const TPngSpec& s) {
 
 struct TReadCase {
     const char* Name;
-    TPngSpec Spec;
+    TPngShape Shape;
     TPixelFormat Format;
     std::vector<std::uint32_t> Argb;
 };
@@ -135,7 +135,7 @@ TEST(PngFormat, ReadsEveryColourTypeWithTheDepthRules) {
     test::TScratchFolder folder;
     for (const TReadCase& c : ReadCases()) {
         SCOPED_TRACE(c.Name);
-        test::SaveFile(folder / "x.png", MakePng(c.Spec));
+        test::SaveFile(folder / "x.png", MakePng(c.Shape));
         TPicture picture;
         ReadPng(folder / "x.png", picture);
         EXPECT_EQ(picture.PixelFormat, c.Format);

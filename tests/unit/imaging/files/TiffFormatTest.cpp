@@ -13,7 +13,7 @@ namespace {
 using test::TByteVector;
 
 // A TIFF written with libtiff itself, as other programs write them.
-struct TTiffSpec {
+struct TTiffShape {
     std::uint32_t Width = 0, Height = 0;
     std::uint16_t Samples = 3, Bits = 8, Photometric = PHOTOMETRIC_RGB;
     std::uint16_t Compression = COMPRESSION_NONE;
@@ -24,7 +24,7 @@ struct TTiffSpec {
     std::vector<std::uint16_t> Map{}; // colour map: 3 x 2^Bits entries
 };
 
-void MakeTiff(const std::string& fileName, const TTiffSpec& s) {
+void MakeTiff(const std::string& fileName, const TTiffShape& s) {
     TIFF* tiff = TIFFOpen(fileName.c_str(), "w");
     ASSERT_NE(tiff, nullptr);
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, s.Width);
@@ -72,7 +72,7 @@ TEST(TiffFormat, ReadsLayoutsAsUpright32BitWithAlpha) {
     tiles[16 * 16 * 3 + 3 * 0 + 2] = 99; // tile 1, pixel (16,0): blue 99
     const struct {
         const char* Name;
-        TTiffSpec Spec;
+        TTiffShape Shape;
         std::vector<std::uint32_t> Argb; // the first pixels, row by row
     } cases[] = {
         {"RGB comes back opaque",
@@ -179,7 +179,7 @@ TEST(TiffFormat, ReadsLayoutsAsUpright32BitWithAlpha) {
     test::TScratchFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        MakeTiff(folder / "x.tif", c.Spec);
+        MakeTiff(folder / "x.tif", c.Shape);
         const TPicture picture = Read(folder / "x.tif");
         EXPECT_EQ(picture.PixelFormat, TPixelFormat::Bit32);
         std::vector<std::uint32_t> argb = test::ArgbOf(picture);
