@@ -86,6 +86,11 @@ TAlbumList::~TAlbumList() {
     // The views go before the delegate, the thumbnails and the model they use, and
     // all of them while this object's own members still exist.
     scheduleTimer_.stop();
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list_),
+                                    static_cast<QAbstractItemView*>(report_)}) {
+        view->viewport()->removeEventFilter(this);
+        view->removeEventFilter(this);
+    }
     delete stack_;
     delete delegate_;
     delete thumbnails_; // waits for the thumbnails being made
