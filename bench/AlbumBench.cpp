@@ -98,7 +98,7 @@ struct TAlbum {
         QElapsedTimer timer;
         timer.start();
         while (!FirstScreenDone())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents); // no busy wait
         return timer.nsecsElapsed() / 1e9;
     }
     vz::TAlbumList list;
