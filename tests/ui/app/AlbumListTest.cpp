@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QListView>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -144,6 +146,33 @@ private slots:
             QCOMPARE(list.SelectedCount(), 0);
             QCOMPARE(list.FirstSelectedPath(), QString());
         }
+    }
+
+    void rightClickSelectsAndOpensTheMenu() {
+        QTemporaryDir dir;
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            WriteBytes(dir.filePath(QString::fromLatin1(name)), "x");
+        TAlbumList list(nullptr, 1);
+        list.resize(600, 400);
+        list.BrowseTo(dir.filePath(QStringLiteral("a.png")));
+        list.SetActive(true);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QListView* view = list.ListView();
+        const QString b = dir.filePath(QStringLiteral("b.png"));
+        const QPoint at = view->visualRect(list.Model().index(list.Model().RowOf(b), 0)).center();
+        QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
+        QCOMPARE(list.SelectedPaths(), QStringList{b});
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at,
+                                    view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &menuEvent);
+        QTRY_VERIFY(list.ContextMenu()->isVisible());
+        QStringList items;
+        for (QAction* item : list.ContextMenu()->actions())
+            if (!item->isSeparator()) items << item->text() + (item->isEnabled() ? "" : " (off)");
+        QCOMPARE(items, QStringList({"&Open", "&Rename", "Move to &Trash", "P&roperties"}));
+        list.ContextMenu()->hide();
     }
 
     void browseToSelectsTheFileAndReportSorts() {
