@@ -4,6 +4,8 @@
 #include "imaging/files/MultipleImage.h"
 #include "imaging/files/PngFormat.h"
 
+#include "RunCli.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,16 +21,8 @@ using namespace vz::adatest;
 
 namespace {
 
-struct TRun {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string Slurp(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using clitest::Slurp;
+using clitest::TRun;
 
 class AdaCli : public ::testing::Test {
 protected:
@@ -36,34 +30,7 @@ protected:
 
     // Runs vistello-cli with the arguments, without a shell.
     TRun Run(std::vector<std::string> args) const {
-        const char* bin = std::getenv("VZ_BIN_DIR");
-        const std::string program = std::string(bin ? bin : ".") + "/vistello-cli";
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, Path(".out").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, Path(".err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        TRun run;
-        const int spawned =
-            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << program;
-            return run;
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        run.Out = Slurp(Path(".out"));
-        run.Err = Slurp(Path(".err"));
-        return run;
+        return clitest::RunCli(std::move(args), Path(""));
     }
 
     // The entry header of the main image of an ADA file.
