@@ -115,6 +115,11 @@ public:
     // A message box that does not hold up the caller (the program's message display).
     void ShowMessage(const QString& message) override;
 
+signals:
+    // The Options dialog was confirmed and its values applied to the window; parts
+    // that keep their own state from the settings (the toolbar layout) reload it.
+    void OptionsApplied();
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
