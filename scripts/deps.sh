@@ -7,7 +7,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools
     zlib1g-dev libjpeg62-turbo-dev libjpeg-turbo-progs libtiff-dev libpng-dev libgif-dev
-    libexif-dev libiptcdata0-dev libmagick++-6.q16-dev libopenjp2-7-dev libsane-dev
+    libexif-dev libiptcdata0-dev libmagick++-6.q16-dev libopenjp2-7-dev libsane-dev libsane1
     libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     imagemagick poppler-utils xdg-utils
