@@ -9,6 +9,7 @@
 #include "imaging/files/HipsFormat.h"
 #include "imaging/files/IlbmFormat.h"
 #include "imaging/files/OwnFormats.h"
+#include "imaging/files/PspFormat.h"
 #include "imaging/files/RawImage.h"
 #include "imaging/files/RlaFormat.h"
 #include "imaging/files/RsbFormat.h"
@@ -84,7 +85,7 @@ void Fuzz(std::uint8_t selector, const TBytes& data) {
         picture = vz::DecodeEmf(data);
         break;
     default:
-        picture = vz::DecodeXpm(data);
+        picture = vz::DecodePsp(data);
         break;
     }
     if (!picture.Empty()) vz::PicturePixel(picture, picture.Width - 1, picture.Height - 1);

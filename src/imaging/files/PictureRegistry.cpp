@@ -10,6 +10,7 @@
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/MagickBridge.h"
 #include "imaging/files/PngFormat.h"
+#include "imaging/files/PspFormat.h"
 #include "imaging/files/RlaFormat.h"
 
 #include <cctype>
@@ -64,6 +65,7 @@ TPictureRegistry::TPictureRegistry(const TImagePlugins& plugins) {
         Register(ext, ReadAutodeskCel);
     Register("pcd", Magick("PCD"));
     Register("cut", Magick("CUT"));
+    Register("psp", ReadPsp);
     Register("png", ReadPng);
     for (const std::string& ext : plugins.LoadExtensions()) {
         Register(ext, [&plugins, ext](const std::string& fileName, TPicture& picture) {

@@ -5,6 +5,7 @@
 #include "imaging/files/Images.h"
 
 #include "FormatTestSupport.h"
+#include "PspTestFiles.h"
 #include "imaging/core/ImageErrors.h"
 #include "imaging/files/ByteOrder.h"
 #include "imaging/files/FormatTable.h"
@@ -369,11 +370,25 @@ TEST(ImagesAllFormatsTest, EveryAlbumExtensionOpensARealFile) {
          9},
         {".mif", [&] { return EncodeOwnFormat(".MIF", rgb); }, "24 bit True Colors", same(rgb), 13,
          9},
+        {".psp",
+         [&] {
+             test::TPspFile psp;
+             psp.Compression = 1;
+             psp.Width = 13;
+             psp.Height = 9;
+             test::TPspLayer layer;
+             layer.Width = 13;
+             layer.Height = 9;
+             layer.Pixels = PixelsOf(rgb);
+             psp.Layers.push_back(layer);
+             return test::MakePsp(psp);
+         },
+         "24 bit True Colors", same(rgb), 13, 9},
     };
 
     test::TTempFolder folder;
-    // ADA and JPEG 2000 are tested elsewhere; no Paint Shop Pro reader exists here.
-    std::set<std::string> covered = {".ada", ".jp2", ".jpc", ".j2k", ".psp"};
+    // ADA and JPEG 2000 are tested elsewhere.
+    std::set<std::string> covered = {".ada", ".jp2", ".jpc", ".j2k"};
     for (const TSample& sample : samples) {
         SCOPED_TRACE(sample.Extension);
         covered.insert(sample.Extension);
