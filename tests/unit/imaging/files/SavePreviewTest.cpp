@@ -1,0 +1,89 @@
+#include "imaging/files/SavePreview.h"
+
+#include "imaging/core/ImageErrors.h"
+#include "imaging/files/SaveOptionRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vz {
+namespace {
+
+// A grey picture with detail in every 8 x 8 block, so that a coarse JPEG loses it
+// (grey, so that chroma subsampling takes nothing from a fine one).
+TBitmap32 Detailed(int width, int height) {
+    TBitmap32 bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned v = unsigned(x * 37 + y * 91 + (x * y) % 17 * 11) & 255;
+            bitmap.SetPixel(x, y, Color32(v, v, v));
+        }
+    return bitmap;
+}
+
+double MeanDifference(const TBitmap32& a, const TBitmap32& b) {
+    long long sum = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            const TColor32 p = a.Pixel(x, y), q = b.Pixel(x, y);
+            sum += std::abs(int(RedOf(p)) - int(RedOf(q))) +
+                   std::abs(int(GreenOf(p)) - int(GreenOf(q))) +
+                   std::abs(int(BlueOf(p)) - int(BlueOf(q)));
+        }
+    return double(sum) / (3.0 * a.Width() * a.Height());
+}
+
+TEST(PreviewWindowTest, PictureIsBlendedOverWhiteAtTheOffsetAndCut) {
+    TBitmap32 picture(10, 5, Color32(0, 0, 0));
+    picture.SetPixel(0, 0, Color32(100, 0, 200, 0)); // transparent: white
+    picture.SetPixel(1, 0, Color32(0, 0, 0, 128));   // half black over white
+    picture.SetPixel(9, 4, Color32(1, 2, 3));
+    const TBitmap32 window = PreviewWindow(picture, 3, 2);
+    ASSERT_EQ(window.Width(), kPreviewWidth);
+    ASSERT_EQ(window.Height(), kPreviewHeight);
+    EXPECT_EQ(window.Pixel(0, 0), Color32(255, 255, 255));
+    EXPECT_EQ(window.Pixel(3, 2), Color32(255, 255, 255));
+    EXPECT_EQ(window.Pixel(4, 2), Color32(127, 127, 127));
+    EXPECT_EQ(window.Pixel(12, 6), Color32(1, 2, 3));
+    EXPECT_EQ(window.Pixel(13, 6), Color32(255, 255, 255));
+
+    // Negative offsets show the picture's inside; offsets far outside show white.
+    const TBitmap32 moved = PreviewWindow(picture, -9, -4);
+    EXPECT_EQ(moved.Pixel(0, 0), Color32(1, 2, 3));
+    EXPECT_EQ(moved.Pixel(1, 0), Color32(255, 255, 255));
+    for (const auto& [x, y] :
+         {std::pair{-100000, 0}, std::pair{0, 100000}, std::pair{2147483000, -2147483000}})
+        EXPECT_EQ(PreviewWindow(picture, x, y),
+                  TBitmap32(kPreviewWidth, kPreviewHeight, Color32(255, 255, 255)));
+}
+
+TEST(PreviewRoundTripTest, JpegAndAdaPreviewsShowTheEncodedPicture) {
+    const TBitmap32 window = PreviewWindow(Detailed(300, 200), 0, 0);
+    TSaveOptions options = DefaultSaveOptions();
+
+    options.JpegQuality = 5;
+    const TBitmap32 coarse = PreviewRoundTrip(window, 3, options);
+    options.JpegQuality = 100;
+    const TBitmap32 fine = PreviewRoundTrip(window, 3, options);
+    ASSERT_EQ(coarse.Width(), window.Width());
+    ASSERT_EQ(fine.Height(), window.Height());
+    EXPECT_GT(MeanDifference(coarse, window), 10.0);
+    EXPECT_LT(MeanDifference(fine, window), 2.0);
+
+    SetAdaChoice(options, {3, 3, 8}); // RGB, Huffman: lossless
+    EXPECT_EQ(PreviewRoundTrip(window, 1, options), window);
+    SetAdaChoice(options, {6, 5, 8}); // YCbCr, JPEG
+    options.JpegQuality = 5;
+    EXPECT_GT(MeanDifference(PreviewRoundTrip(window, 1, options), window), 10.0);
+}
+
+TEST(PreviewRoundTripTest, FormatsWithoutPreviewGiveNothingAndWriteNothing) {
+    const TBitmap32 window = PreviewWindow(Detailed(20, 20), 0, 0);
+    EXPECT_TRUE(PreviewRoundTrip(window, 4, DefaultSaveOptions()).Empty());
+    EXPECT_TRUE(PreviewRoundTrip(window, 6, DefaultSaveOptions()).Empty());
+    EXPECT_THROW(PreviewRoundTrip(window, 5, DefaultSaveOptions()), EImageError);
+}
+
+} // namespace
+} // namespace vz
