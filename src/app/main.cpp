@@ -8,6 +8,7 @@
 #include "app/ImageDialogs.h"
 #include "app/UFolders.h"
 #include "app/UMainClass.h"
+#include "app/desktop/DesktopUtilities.h"
 
 int main(int argc, char** argv) {
     vz::TApplication application(argc, argv);
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     {
         vz::TZavo window(document);
         vz::InstallImageDialogs(window, document);
+        vz::InstallDesktopUtilities(window, document);
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
         window.show();
         result = application.exec();
