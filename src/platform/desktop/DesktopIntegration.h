@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vz {
+
+// The user's applications folder of the desktop: $XDG_DATA_HOME/applications/
+// (by default ~/.local/share/applications/), with a trailing "/".
+QString UserApplicationsFolder();
+
+// The user's list of default applications: $XDG_CONFIG_HOME/mimeapps.list (by
+// default ~/.config/mimeapps.list).
+QString MimeAppsListPath();
+
+// Makes the desktop open files of `defaultTypes` with `program`: writes the desktop
+// entry (reading `mimeTypes`) into the user's applications folder and makes it the
+// default application of `defaultTypes` in the user's mimeapps.list, keeping every
+// other entry there. Each file is replaced atomically, so a failure leaves it as it
+// was; EFileError names the file and the reason (EProgramEntryError for a program
+// path no entry can name, before anything is written).
+void RegisterDesktopApplication(const QString& program, const QStringList& mimeTypes,
+                                const QStringList& defaultTypes);
+
+} // namespace vz

@@ -1,0 +1,66 @@
+#include "platform/desktop/DesktopIntegration.h"
+
+#include "platform/FileError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vz {
+namespace {
+
+QString FileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+class DesktopIntegrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home_.isValid());
+        qputenv("XDG_DATA_HOME", (home_.path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home_.path() + "/config").toUtf8());
+    }
+    QTemporaryDir home_;
+};
+
+TEST_F(DesktopIntegrationTest, WritesTheEntryAndMakesItTheDefaultKeepingOtherEntries) {
+    EXPECT_EQ(UserApplicationsFolder(), home_.path() + "/data/applications/");
+    EXPECT_EQ(MimeAppsListPath(), home_.path() + "/config/mimeapps.list");
+    ASSERT_TRUE(QDir().mkpath(home_.path() + "/config"));
+    WriteText(MimeAppsListPath(), "[Default Applications]\ntext/plain=gedit.desktop;\n");
+
+    RegisterDesktopApplication("/opt/vz/vistello", {"image/png", "image/jpeg"}, {"image/png"});
+
+    const QString entry = FileText(UserApplicationsFolder() + "vistello.desktop");
+    EXPECT_TRUE(entry.contains("\nExec=/opt/vz/vistello %f\n"));
+    EXPECT_TRUE(entry.contains("\nMimeType=image/png;image/jpeg;\n"));
+    EXPECT_EQ(FileText(MimeAppsListPath()), "[Default Applications]\n"
+                                            "text/plain=gedit.desktop;\n"
+                                            "image/png=vistello.desktop;\n"
+                                            "\n"
+                                            "[Added Associations]\n"
+                                            "image/png=vistello.desktop;\n");
+    // No temporary files are left beside them.
+    EXPECT_EQ(QDir(home_.path() + "/config").entryList(QDir::Files), QStringList{"mimeapps.list"});
+}
+
+TEST_F(DesktopIntegrationTest, AListThatCannotBeReadIsNotReplaced) {
+    // A folder where the list should be: it can be neither read nor replaced.
+    ASSERT_TRUE(QDir().mkpath(MimeAppsListPath()));
+    EXPECT_THROW(RegisterDesktopApplication("/opt/vz/vistello", {"image/png"}, {"image/png"}),
+                 EFileError);
+    EXPECT_TRUE(QFileInfo(MimeAppsListPath()).isDir());
+}
+
+} // namespace
+} // namespace vz
