@@ -1,10 +1,10 @@
 #include "app/WindowSystem.h"
 
+#include "platform/desktop/PointerMapping.h"
+
 #include <QGuiApplication>
 
 #include <X11/Xlib.h>
-
-#include <vector>
 
 namespace vz {
 
@@ -28,18 +28,7 @@ bool WindowSystemComposites() {
 }
 
 void SwapMouseButtons(bool swapped) {
-    Display* display = X11Display();
-    if (!display) return;
-    unsigned char map[256];
-    const int count = XGetPointerMapping(display, map, int(sizeof map));
-    if (count < 3) return;
-    const unsigned char primary = swapped ? 3 : 1;
-    const unsigned char secondary = swapped ? 1 : 3;
-    if (map[0] == primary && map[2] == secondary) return;
-    map[0] = primary;
-    map[2] = secondary;
-    XSetPointerMapping(display, map, count);
-    XFlush(display);
+    SetMouseButtonsSwapped(swapped);
 }
 
 } // namespace vz
