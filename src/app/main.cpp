@@ -9,6 +9,7 @@
 #include "app/UFolders.h"
 #include "app/UMainClass.h"
 #include "app/desktop/DesktopUtilities.h"
+#include "tools/options/InstallOptions.h"
 
 int main(int argc, char** argv) {
     vz::TApplication application(argc, argv);
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         vz::TZavo window(document);
         vz::InstallImageDialogs(window, document);
         vz::InstallDesktopUtilities(window, document);
+        vz::InstallOptions(window, document);
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
         window.show();
         result = application.exec();
