@@ -10,6 +10,7 @@
 #include "app/UMainClass.h"
 #include "app/desktop/DesktopUtilities.h"
 #include "tools/options/InstallOptions.h"
+#include "tools/toolbar/MainToolbar.h"
 
 int main(int argc, char** argv) {
     vz::TApplication application(argc, argv);
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         vz::InstallImageDialogs(window, document);
         vz::InstallDesktopUtilities(window, document);
         vz::InstallOptions(window, document);
+        vz::InstallToolbar(window, document);
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
         window.show();
         result = application.exec();
