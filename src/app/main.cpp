@@ -9,6 +9,7 @@
 #include "app/UFolders.h"
 #include "app/UMainClass.h"
 #include "app/desktop/DesktopUtilities.h"
+#include "tools/info/InstallPhotoInfo.h"
 #include "tools/options/InstallOptions.h"
 #include "tools/toolbar/MainToolbar.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
         vz::InstallImageDialogs(window, document);
         vz::InstallDesktopUtilities(window, document);
         vz::InstallOptions(window, document);
+        vz::InstallPhotoInfo(window, document);
         vz::InstallToolbar(window, document);
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
         window.show();
