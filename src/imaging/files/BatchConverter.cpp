@@ -33,7 +33,9 @@ PlanConversion(const std::vector<std::pair<std::string, std::string>>& entries,
     std::vector<TConvertJob> jobs;
     std::set<std::string> taken;
     for (const auto& [key, source] : entries) {
-        const std::string stem = StemOf(FileNamePart(key));
+        std::string stem = StemOf(FileNamePart(key));
+        // An empty title would make a hidden file named only by its extension.
+        if (stem.empty()) stem = StemOf(FileNamePart(source));
         std::string target = folder + stem + extension;
         for (int copy = 2; taken.count(target) != 0; ++copy)
             target = folder + stem + " (" + std::to_string(copy) + ")" + extension;

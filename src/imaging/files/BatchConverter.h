@@ -29,7 +29,8 @@ struct TConvertOutcome {
 
 // The targets of a batch. Each entry is (name shown, source path); the target is
 // the name's file-name part with its extension replaced by `extension` (".ada"),
-// inside `directory` (a "/" is added when it lacks one). Two entries that would
+// inside `directory` (a "/" is added when it lacks one); a name without a file
+// name (an empty title) takes the source's. Two entries that would
 // write the same target do not overwrite each other: the later ones get " (2)",
 // " (3)", ... before the extension. A file that already exists in the folder is
 // replaced.

@@ -65,6 +65,13 @@ TEST(PlanConversionTest, TargetsTakeTheNameInTheFolderWithTheNewExtension) {
     }
 }
 
+TEST(PlanConversionTest, AnEmptyTitleTakesTheSourceName) {
+    const auto jobs = PlanConversion({{"", "/x/photo.jpg"}, {"/y/", "/y/z.gif"}}, "/out", ".png");
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].Target, "/out/photo.png");
+    EXPECT_EQ(jobs[1].Target, "/out/z.png");
+}
+
 TEST(PlanConversionTest, SameNamesDoNotShareATarget) {
     const auto jobs = PlanConversion({{"a.jpg", "/x/a.jpg"},
                                       {"/y/a.png", "/y/a.png"},
