@@ -9,6 +9,7 @@
 #include "app/UFolders.h"
 #include "app/UMainClass.h"
 #include "app/desktop/DesktopUtilities.h"
+#include "imaging/files/ui/SaveDialogsInstall.h"
 #include "tools/info/InstallPhotoInfo.h"
 #include "tools/options/InstallOptions.h"
 #include "tools/toolbar/MainToolbar.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     {
         vz::TZavo window(document);
         vz::InstallImageDialogs(window, document);
+        vz::InstallSaveDialogs(window, document);
         vz::InstallDesktopUtilities(window, document);
         vz::InstallOptions(window, document);
         vz::InstallPhotoInfo(window, document);
