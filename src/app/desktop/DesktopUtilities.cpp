@@ -98,6 +98,8 @@ bool TDesktopUtilities::SendMailClick() {
 }
 
 void TDesktopUtilities::OpenWithClick() {
+    // A document that never had a file (nothing loaded yet) has nothing to open.
+    if (document_.FileName.isEmpty()) return;
     ShowOpenWith(document_.FileName, Launch, &window_);
 }
 
