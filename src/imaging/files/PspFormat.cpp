@@ -150,7 +150,6 @@ struct TImageAttributes {
     int Width = 0, Height = 0;
     unsigned Compression = kNone;
     unsigned BitDepth = 24;
-    bool Greyscale = false;
 };
 
 void CheckAttributes(const TImageAttributes& a) {
@@ -213,9 +212,10 @@ TBytes Unpack(TSpan in, std::size_t size, unsigned compression) {
 
 // A channel block whose pixels cover width x height; image channels of palette
 // images hold `imageBits`-bit indices, every other channel 8-bit values. Rows may
-// be packed or padded to four bytes: the stored length tells which.
+// be packed or padded to four bytes: the stored length tells which. Without
+// `decode` only the description is read and checked.
 TChannel ReadChannel(const TLayout& layout, const TBlock& block, std::int64_t width,
-                     std::int64_t height, unsigned imageBits, unsigned compression) {
+                     std::int64_t height, unsigned imageBits, unsigned compression, bool decode) {
     TSpan data;
     TFieldReader f(layout.FirstChunk(block, data), "channel information");
     const std::uint32_t packedSize = f.U32(), size = f.U32();
@@ -231,7 +231,7 @@ TChannel ReadChannel(const TLayout& layout, const TBlock& block, std::int64_t wi
                           " bytes does not fit its " + std::to_string(width) + " x " +
                           std::to_string(height) + " rectangle");
     CheckDataPresent(size, packedSize, MaxExpansion(compression), "Paint Shop Pro channel");
-    channel.Data = Unpack(data.first(packedSize), size, compression);
+    if (decode) channel.Data = Unpack(data.first(packedSize), size, compression);
     channel.Stride = size / std::size_t(height);
     return channel;
 }
@@ -252,7 +252,7 @@ std::vector<TColor32> ReadPalette(const TLayout& layout, const TBlock& block) {
 }
 
 // A raster layer (or the composite image) as stored: where its pixels lie on the
-// canvas and the channels that give them.
+// canvas and the channels that give them (their pixels only when decoded).
 struct TLayer {
     TRect Saved;
     unsigned Opacity = 255;
@@ -268,29 +268,41 @@ class TPspDecoder {
 public:
     TPspDecoder(const TBytes& file, TLayout layout) : file_(file), layout_(layout) {}
 
+    // The layers are read twice: first their descriptions, to choose between the
+    // layers and the composite image, then one at a time with their pixels, so
+    // that only one layer's channels are in memory beside the canvas.
     TPicture Decode() {
         const std::vector<TBlock> blocks = layout_.Blocks(TSpan(file_).subspan(kFileHeaderSize));
         if (blocks.empty() || blocks.front().Id != kImageBlock)
             throw EImageError("Paint Shop Pro image attributes are missing");
         ReadImageAttributes(blocks.front());
-        std::vector<TLayer> layers;
-        std::optional<TLayer> composite;
+        std::vector<TBlock> layerBlocks;
+        std::optional<TBlock> compositeBank;
         for (const TBlock& block : blocks) {
             if (block.Id == kColorBlock) palette_ = ReadPalette(layout_, block);
-            if (block.Id == kLayerBankBlock) layers = ReadLayerBank(block);
-            if (block.Id == kCompositeBankBlock && !layout_.Version3())
-                composite = ReadCompositeBank(block);
+            if (block.Id == kLayerBankBlock) layerBlocks = LayerBlocks(block);
+            if (block.Id == kCompositeBankBlock && !layout_.Version3()) compositeBank = block;
         }
+        std::vector<TLayer> layers;
+        for (const TBlock& block : layerBlocks)
+            layers.push_back(ReadLayer(block, false));
         const bool layersDrawable =
             std::any_of(layers.begin(), layers.end(), [](const TLayer& l) { return l.HasImage(); });
         const bool layersExact = std::all_of(layers.begin(), layers.end(), [](const TLayer& l) {
             return !l.Visible || l.Renderable;
         });
-        if (composite && (!layersDrawable || !layersExact))
-            layers = {*composite};
-        else if (!layersDrawable)
-            throw EImageError("Paint Shop Pro file holds no raster image");
-        return Flatten(layers);
+        std::vector<TColor32> canvas(std::size_t(attributes_.Width) * attributes_.Height, 0);
+        if (compositeBank && (!layersDrawable || !layersExact)) {
+            if (std::optional<TLayer> composite = ReadCompositeBank(*compositeBank)) {
+                Draw(*composite, canvas);
+                return ToPicture(canvas, {*composite});
+            }
+        }
+        if (!layersDrawable) throw EImageError("Paint Shop Pro file holds no raster image");
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            if (layers[i].Visible && layers[i].HasImage())
+                Draw(ReadLayer(layerBlocks[i], true), canvas);
+        return ToPicture(canvas, layers);
     }
 
 private:
@@ -302,24 +314,22 @@ private:
         f.Skip(8 + 1); // resolution and its unit
         attributes_.Compression = f.U16();
         attributes_.BitDepth = f.U16();
-        f.Skip(2 + 4); // plane count, colour count
-        attributes_.Greyscale = f.U8() != 0;
         CheckAttributes(attributes_);
         CheckDataPresent(std::uint64_t(attributes_.Width) * attributes_.Height, file_.size(),
                          MaxExpansion(attributes_.Compression), "Paint Shop Pro image");
     }
 
-    std::vector<TLayer> ReadLayerBank(const TBlock& bank) {
+    std::vector<TBlock> LayerBlocks(const TBlock& bank) const {
         // Only version 3 gives the bank a chunk of its own.
         TSpan rest = bank.Content;
         if (layout_.Version3()) layout_.FirstChunk(bank, rest);
-        std::vector<TLayer> layers;
+        std::vector<TBlock> layers;
         for (const TBlock& block : layout_.Blocks(rest))
-            if (block.Id == kLayerBlock) layers.push_back(ReadLayer(block));
+            if (block.Id == kLayerBlock) layers.push_back(block);
         return layers;
     }
 
-    TLayer ReadLayer(const TBlock& block) {
+    TLayer ReadLayer(const TBlock& block, bool decode) const {
         TSpan rest;
         TFieldReader f(layout_.FirstChunk(block, rest), "layer information");
         if (layout_.Version3()) {
@@ -343,8 +353,8 @@ private:
             layer.Renderable = raster && blend == 0;
             return layer;
         }
-        const bool userMask =
-            ReadContent(rest, layer, attributes_.BitDepth, attributes_.Compression);
+        const bool userMask = ReadContent(rest, layer, attributes_.BitDepth,
+                                          attributes_.Compression, decode && raster);
         if (!raster) layer.Red = layer.Green = layer.Blue = layer.Index = std::nullopt;
         layer.Renderable = raster && blend == 0 && (!userMask || maskDisabled);
         return layer;
@@ -352,7 +362,8 @@ private:
 
     // The palette and channel sub-blocks of a layer or composite image; true when
     // a layer mask channel is among them.
-    bool ReadContent(TSpan subBlocks, TLayer& layer, unsigned bits, unsigned compression) {
+    bool ReadContent(TSpan subBlocks, TLayer& layer, unsigned bits, unsigned compression,
+                     bool decode) const {
         if (layer.Saved.Width() < 0 || layer.Saved.Height() < 0)
             throw EImageError("Paint Shop Pro layer rectangle is inverted");
         CheckImageSize(layer.Saved.Width(), layer.Saved.Height());
@@ -361,15 +372,17 @@ private:
             if (block.Id == kColorBlock) layer.Palette = ReadPalette(layout_, block);
             if (block.Id != kChannelBlock) continue;
             TChannel channel = ReadChannel(layout_, block, layer.Saved.Width(),
-                                           layer.Saved.Height(), bits, compression);
-            userMask |= channel.BitmapType == kUserMask;
-            if (channel.BitmapType == kTransparencyMask) layer.Transparency = std::move(channel);
-            if (channel.BitmapType != kImageBitmap) continue;
-            std::optional<TChannel>* slot = channel.ChannelType == kRed     ? &layer.Red
-                                            : channel.ChannelType == kGreen ? &layer.Green
-                                            : channel.ChannelType == kBlue  ? &layer.Blue
-                                                                            : &layer.Index;
-            *slot = std::move(channel);
+                                           layer.Saved.Height(), bits, compression, decode);
+            std::optional<TChannel>* slot = nullptr;
+            if (channel.BitmapType == kUserMask) userMask = true;
+            if (channel.BitmapType == kTransparencyMask) slot = &layer.Transparency;
+            if (channel.BitmapType == kImageBitmap) {
+                slot = channel.ChannelType == kRed     ? &layer.Red
+                       : channel.ChannelType == kGreen ? &layer.Green
+                       : channel.ChannelType == kBlue  ? &layer.Blue
+                                                       : &layer.Index;
+            }
+            if (slot) *slot = std::move(channel);
         }
         const bool colour = layer.Red && layer.Green && layer.Blue;
         if (layer.HasImage() && (bits == 24 ? !colour : !layer.Index))
@@ -379,7 +392,7 @@ private:
     }
 
     // The full-size composite image of the composite image bank, if there is one.
-    std::optional<TLayer> ReadCompositeBank(const TBlock& bank) {
+    std::optional<TLayer> ReadCompositeBank(const TBlock& bank) const {
         TSpan rest;
         layout_.FirstChunk(bank, rest);
         std::optional<TImageAttributes> attributes;
@@ -403,7 +416,7 @@ private:
                 layout_.FirstChunk(block, content); // bitmap and channel counts
                 TLayer layer;
                 layer.Saved = TRect{0, 0, attributes_.Width, attributes_.Height};
-                ReadContent(content, layer, attributes->BitDepth, attributes->Compression);
+                ReadContent(content, layer, attributes->BitDepth, attributes->Compression, true);
                 if (layer.HasImage()) return layer;
             }
         }
@@ -431,28 +444,23 @@ private:
         return Color32(layer.Red->At(x, y), layer.Green->At(x, y), layer.Blue->At(x, y));
     }
 
-    // Draws the layers bottom up over a transparent canvas ("over" with straight alpha).
-    TPicture Flatten(const std::vector<TLayer>& layers) const {
+    // Draws a layer over the canvas ("over" with straight alpha).
+    void Draw(const TLayer& layer, std::vector<TColor32>& canvas) const {
         const int width = attributes_.Width, height = attributes_.Height;
-        std::vector<TColor32> canvas(std::size_t(width) * height, 0);
-        for (const TLayer& layer : layers) {
-            if (!layer.Visible || !layer.HasImage()) continue;
-            const std::vector<TColor32> palette =
-                layer.Index ? PaletteOf(layer, layer.Index->Bits) : std::vector<TColor32>{};
-            const TRect& r = layer.Saved;
-            for (std::int64_t y = std::max<std::int64_t>(r.Top, 0);
-                 y < std::min<std::int64_t>(r.Bottom, height); ++y) {
-                for (std::int64_t x = std::max<std::int64_t>(r.Left, 0);
-                     x < std::min<std::int64_t>(r.Right, width); ++x) {
-                    const std::int64_t lx = x - r.Left, ly = y - r.Top;
-                    const unsigned mask = layer.Transparency ? layer.Transparency->At(lx, ly) : 255;
-                    TColor32& out = canvas[std::size_t(y) * width + std::size_t(x)];
-                    out = Over(ColourAt(layer, palette, lx, ly), (mask * layer.Opacity + 127) / 255,
-                               out);
-                }
+        const std::vector<TColor32> palette =
+            layer.Index ? PaletteOf(layer, layer.Index->Bits) : std::vector<TColor32>{};
+        const TRect& r = layer.Saved;
+        for (std::int64_t y = std::max<std::int64_t>(r.Top, 0);
+             y < std::min<std::int64_t>(r.Bottom, height); ++y) {
+            for (std::int64_t x = std::max<std::int64_t>(r.Left, 0);
+                 x < std::min<std::int64_t>(r.Right, width); ++x) {
+                const std::int64_t lx = x - r.Left, ly = y - r.Top;
+                const unsigned mask = layer.Transparency ? layer.Transparency->At(lx, ly) : 255;
+                TColor32& out = canvas[std::size_t(y) * width + std::size_t(x)];
+                out =
+                    Over(ColourAt(layer, palette, lx, ly), (mask * layer.Opacity + 127) / 255, out);
             }
         }
-        return ToPicture(canvas, layers);
     }
 
     static TColor32 Over(TColor32 source, unsigned alpha, TColor32 below) {
