@@ -2,30 +2,31 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileError.h"
-#include "platform/desktop/ProgramEntry.h"
 #include "platform/desktop/MimeAppsList.h"
+#include "platform/desktop/ProgramEntry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace vz {
 namespace {
 
-// A list of default applications is a few kilobytes; anything far larger is not one.
-constexpr qint64 kMaxMimeAppsSize = 16 * 1024 * 1024;
+// The user's own lists are a few kilobytes; anything far larger is not one of them.
+constexpr qint64 kMaxListSize = 16 * 1024 * 1024;
 
-QString ReadMimeAppsList(const QString& path) {
+QString ReadSmallTextFile(const QString& path) {
     if (!QFileInfo::exists(path)) return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(
             QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    if (file.size() > kMaxMimeAppsSize)
+    if (file.size() > kMaxListSize)
         throw EFileError(
             QStringLiteral("Cannot read %1: the file is too large").arg(path).toStdString());
-    const QByteArray data = file.read(kMaxMimeAppsSize + 1);
+    const QByteArray data = file.read(kMaxListSize + 1);
     if (file.error() != QFile::NoError)
         throw EFileError(
             QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
@@ -59,9 +60,33 @@ void RegisterDesktopApplication(const QString& program, const QStringList& mimeT
     WriteFileAtomically(entryPath, entry);
 
     const QString listPath = MimeAppsListPath();
-    const QString list = ReadMimeAppsList(listPath);
+    const QString list = ReadSmallTextFile(listPath);
     MakeFolderOf(listPath);
     WriteFileAtomically(listPath, WithDefaultApplication(list, desktopId, defaultTypes).toUtf8());
+}
+
+QString UserMimeFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/mime/");
+}
+
+void AddMimeDefinitions(const TMimeGlobs& globs) {
+    if (globs.isEmpty()) return;
+    const QString path =
+        UserMimeFolder() + QStringLiteral("packages/") + QString::fromLatin1(kMimePackageFileName);
+    const TMimeGlobs known = MimePackageGlobs(ReadSmallTextFile(path));
+    const TMimeGlobs merged = MergedGlobs(known, globs);
+    if (merged == known && QFileInfo::exists(path)) return;
+    MakeFolderOf(path);
+    WriteFileAtomically(path, MimePackageText(merged).toUtf8());
+
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+    if (tool.isEmpty()) return;
+    QProcess update;
+    update.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    update.start(tool, {UserMimeFolder()});
+    // The database is rebuilt in well under a second; a hung tool is left behind.
+    if (!update.waitForFinished(30000)) update.kill();
 }
 
 } // namespace vz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/MimePackage.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +23,16 @@ QString MimeAppsListPath();
 // path no entry can name, before anything is written).
 void RegisterDesktopApplication(const QString& program, const QStringList& mimeTypes,
                                 const QStringList& defaultTypes);
+
+// The folder of the user's own MIME definitions: $XDG_DATA_HOME/mime/, with a
+// trailing "/".
+QString UserMimeFolder();
+
+// Teaches the desktop file name patterns it does not know yet: adds `globs` to the
+// program's package in the user's MIME folder (what the package defined stays), and
+// has update-mime-database rebuild the user's MIME database when the tool is
+// installed (otherwise the next update of the database reads the package). Nothing
+// happens for no patterns. EFileError when the package cannot be read or written.
+void AddMimeDefinitions(const TMimeGlobs& globs);
 
 } // namespace vz

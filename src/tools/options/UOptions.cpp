@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -105,6 +106,22 @@ void UseAlternatingLines(QListWidget* list) {
     palette.setColor(QPalette::HighlightedText, Qt::black);
     list->setPalette(palette);
     list->setAlternatingRowColors(true);
+}
+
+// Patterns of the extensions the desktop does not know at all (no file name pattern
+// of its MIME database matches them), for the types the program gives them. An
+// extension the desktop gives another type keeps it.
+TMimeGlobs UnknownGlobs(const QStringList& extensions) {
+    const QMimeDatabase database;
+    TMimeGlobs globs;
+    for (const QString& extension : extensions) {
+        const QString type = QString::fromStdString(MimeTypeOfExtension(extension.toStdString()));
+        const QString pattern = QStringLiteral("*.") + extension.toLower();
+        if (!type.isEmpty() &&
+            database.mimeTypesForFileName(QStringLiteral("x.") + extension).isEmpty())
+            globs[type] << pattern;
+    }
+    return globs;
 }
 
 } // namespace
@@ -562,6 +579,7 @@ void TOptions::WriteAssociations() {
     QStringList types;
     for (const std::string& type : MimeTypesOf(readable))
         types << QString::fromStdString(type);
+    AddMimeDefinitions(UnknownGlobs(checked));
     RegisterDesktopApplication(program, types + defaults, defaults);
 }
 

@@ -8,6 +8,7 @@
 #include "imaging/effects/ui/UFilters.h"
 #include "platform/DataFolder.h"
 #include "platform/RegistryStore.h"
+#include "platform/desktop/MimePackage.h"
 #include "tools/options/FileTypes.h"
 #include "tools/options/InstallOptions.h"
 #include "ui/app/WindowFixture.h"
@@ -165,7 +166,6 @@ private slots:
 
     void viewerAndMouseChoicesTakeEffect() {
         NotFirstRun();
-        Document().Zoom = 14;
         WhenOpen<TOptions>([&](TOptions& options) {
             QCOMPARE(options.BoxClick->count(), 20);
             QCOMPARE(options.BoxClick->itemText(4), QString("Full View Image "));
@@ -191,7 +191,6 @@ private slots:
         QCOMPARE(settings.ReadString("Checkerboard", "Size", ""), QString("3"));
         QCOMPARE(settings.ReadString("Checkerboard", "Color", ""), QString("-65536"));
         QCOMPARE(settings.ReadString("Mouse", "Wheel_Click", ""), QString("3"));
-        QCOMPARE(Document().Zoom, 14);
         QCOMPARE(int(Document().WheelClickAction), 3);
         // The view's grid: red and white squares of 8 pixels.
         const TBitmap32& view = Window().MainFrame->Image->Bitmap();
@@ -236,6 +235,7 @@ private slots:
         const QString data = MakeDataFolder();
         WriteText(data + "Thumbnails.Cache", "x");
         Window().ToggleFullScreen();
+        Document().Zoom = 14;
         QSignalSpy applied(&Window(), &TZavo::OptionsApplied);
         WhenOpen<TOptions>([&](TOptions& options) {
             QCOMPARE(options.TimeBar->value(), 5000);
@@ -256,6 +256,8 @@ private slots:
         QCOMPARE(Window().Slideshow->interval(), 1000);
         QCOMPARE(int(Document().WheelUpAction), 18);
         QVERIFY(Window().FullScreen());
+        // The zoom in use survives the deleted View\Zoom.
+        QCOMPARE(Document().Zoom, 14);
     }
 
     void cancelWritesNothing() {
@@ -313,6 +315,13 @@ private slots:
         QVERIFY2(list.contains("[Default Applications]\n"), qPrintable(list));
         QVERIFY(list.contains("\nimage/jpeg=vistello.desktop;\n"));
         QVERIFY(list.contains("\nimage/png=vistello.desktop;\n"));
+        // The desktop learns the program's own file type, but keeps the types it knows.
+        const TMimeGlobs taught = MimePackageGlobs(
+            Text(qEnvironmentVariable("XDG_DATA_HOME") + "/mime/packages/vistello-zavo.xml"));
+        QCOMPARE(taught.value("image/x-ada"), QStringList{"*.ada"});
+        QVERIFY(!taught.contains("image/png"));
+        for (const QStringList& patterns : taught)
+            QVERIFY(!patterns.contains("*.img") && !patterns.contains("*.jpg"));
 
         // Shown again later in the run, the window opens nothing.
         Window().hide();

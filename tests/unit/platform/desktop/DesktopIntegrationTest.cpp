@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,24 @@ TEST_F(DesktopIntegrationTest, AListThatCannotBeReadIsNotReplaced) {
     EXPECT_THROW(RegisterDesktopApplication("/opt/vz/vistello", {"image/png"}, {"image/png"}),
                  EFileError);
     EXPECT_TRUE(QFileInfo(MimeAppsListPath()).isDir());
+}
+
+TEST_F(DesktopIntegrationTest, NewPatternsJoinThePackageAndTheUserDatabase) {
+    AddMimeDefinitions({{"image/x-ada", {"*.ada"}}});
+    AddMimeDefinitions({{"image/x-mtv", {"*.mtv"}}});
+    const QString package = UserMimeFolder() + "packages/vistello-zavo.xml";
+    EXPECT_EQ(MimePackageGlobs(FileText(package)),
+              (TMimeGlobs{{"image/x-ada", {"*.ada"}}, {"image/x-mtv", {"*.mtv"}}}));
+    if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
+        const QString globs = FileText(UserMimeFolder() + "globs2");
+        EXPECT_TRUE(globs.contains(":image/x-ada:*.ada")) << globs.toStdString();
+        EXPECT_TRUE(globs.contains(":image/x-mtv:*.mtv")) << globs.toStdString();
+    }
+}
+
+TEST_F(DesktopIntegrationTest, NoPatternsWriteNothing) {
+    AddMimeDefinitions({});
+    EXPECT_FALSE(QFileInfo::exists(UserMimeFolder()));
 }
 
 } // namespace
