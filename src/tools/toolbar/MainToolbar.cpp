@@ -19,7 +19,8 @@ namespace {
 
 // What each button runs: the menu item of the same command, and whether the button
 // returns to its normal look afterwards (its command opens a dialog, so the pointer
-// has left it without the button noticing).
+// has left it without the button noticing). "Save &As..." itself returns BSave to its
+// normal look, from the button as from the menu.
 struct TButtonCommand {
     const char* Button;
     const char* MenuItem;
@@ -28,7 +29,7 @@ struct TButtonCommand {
 
 constexpr TButtonCommand kCommands[] = {
     {"BModify", "Tuning Wizard", true},
-    {"BSave", "Save &As...", true},
+    {"BSave", "Save &As...", false},
     {"BDesktop", "&Centred", false},
     {"BPrint", "&Print Image...", false},
     {"BBin", "&Delete", false},
@@ -116,6 +117,9 @@ TMainToolbar::TMainToolbar(TZavo& window, RegistryStore store)
     buttons_.Current.SetOriginX(4);
     buttons_.Current.SetButtonsVisible(true);
     connect(window.DefaultPosition, &QMenu::aboutToShow, this, &TMainToolbar::DefaultPositionPopup);
+    if (QAction* saveAs = window.MenuItem(QStringLiteral("Save &As...")))
+        connect(saveAs, &QAction::triggered, this,
+                [this] { Button(QStringLiteral("BSave"))->ResetHover(); });
 }
 
 void TMainToolbar::MirrorItems() {

@@ -229,6 +229,13 @@ private slots:
         QCOMPARE(f.Button("BSave")->VisualState(), TBitmapButton::Hovered);
         QCoreApplication::processEvents();
         QCOMPARE(f.Button("BSave")->VisualState(), TBitmapButton::Normal);
+        // So does the menu item.
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(f.Button("BSave"), &enter);
+        f.window->MenuItem(QStringLiteral("Save &As..."))->trigger();
+        QCOMPARE(asked, 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.Button("BSave")->VisualState(), TBitmapButton::Normal);
         // Set Wallpaper runs the centred wallpaper item.
         QAction* centred = f.window->MenuItem(QStringLiteral("&Centred"));
         int wallpaper = 0;
