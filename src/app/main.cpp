@@ -10,6 +10,7 @@
 #include "app/UMainClass.h"
 #include "app/desktop/DesktopUtilities.h"
 #include "imaging/files/ui/SaveDialogsInstall.h"
+#include "tools/favorites/FavoritesMenu.h"
 #include "tools/frames/FramesTool.h"
 #include "tools/info/InstallPhotoInfo.h"
 #include "tools/options/InstallOptions.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         vz::InstallOptions(window, document);
         vz::InstallPhotoInfo(window, document);
         vz::InstallFrames(window, document);
+        vz::InstallFavorites(window, document);
         vz::InstallToolbar(window, document);
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
         window.show();
