@@ -73,6 +73,10 @@ void TSettings::DeleteKey() {
     store_.DeleteKey(THive::CurrentUser, rootKey_);
 }
 
+void TSettings::ReplaceKey(const std::vector<TRegistryEntry>& entries) {
+    store_.ReplaceKey(THive::CurrentUser, rootKey_, entries);
+}
+
 QString TSettings::Read(const TTextSetting& setting) const {
     return Read(setting, QString::fromUtf8(setting.Default));
 }

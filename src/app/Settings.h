@@ -46,6 +46,9 @@ public:
     // Deletes the root key with every section and subkey (the settings then read as
     // their defaults until written again).
     void DeleteKey();
+    // Replaces the root key's whole content by `entries` (SubKey = section) in one
+    // change of the store.
+    void ReplaceKey(const std::vector<TRegistryEntry>& entries);
 
     // --- the values of the settings table ---
     QString Read(const TTextSetting& setting) const;

@@ -199,4 +199,21 @@ bool RegistryStore::DeleteKey(THive hive, const QString& key) {
     return Change<bool>(filePath_, [&](TRegistryDocument& doc) { return doc.RemoveKey(path); });
 }
 
+void RegistryStore::ReplaceKey(THive hive, const QString& key,
+                               const std::vector<TRegistryEntry>& entries) {
+    const QString path = ChangePathOf(hive, key);
+    std::vector<QString> paths; // checked before anything changes
+    paths.reserve(entries.size());
+    for (const TRegistryEntry& entry : entries)
+        paths.push_back(entry.SubKey.isEmpty()
+                            ? path
+                            : ChangePathOf(hive, key + QLatin1Char('\\') + entry.SubKey));
+    Change<bool>(filePath_, [&](TRegistryDocument& doc) {
+        doc.RemoveKey(path);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            doc.SetValue(paths[i], entries[i].Name, entries[i].Data);
+        return true;
+    });
+}
+
 } // namespace vz

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace vz {
 
@@ -14,6 +15,14 @@ namespace vz {
 class ERegistryError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// One value of a key written whole by RegistryStore::ReplaceKey: `SubKey` is relative
+// to that key ("" for the key itself).
+struct TRegistryEntry {
+    QString SubKey;
+    QString Name;
+    QString Data;
 };
 
 // The two top-level trees of the store.
@@ -70,6 +79,10 @@ public:
     // Deletes the key with all its values and subkeys; true when it existed. A hive
     // itself (empty key path) cannot be deleted.
     bool DeleteKey(THive hive, const QString& key);
+    // Deletes the key and writes `entries` below it, in their order, as one change:
+    // other programs and a failure see either the old key or the new one, never a
+    // part of it.
+    void ReplaceKey(THive hive, const QString& key, const std::vector<TRegistryEntry>& entries);
 
 private:
     QString filePath_;

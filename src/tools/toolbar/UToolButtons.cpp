@@ -23,9 +23,10 @@ void LoadSection(const TSettings& settings, const QString& section, TToolbarMana
     }
 }
 
-void SaveSection(TSettings& settings, const QString& section, const TToolbarManager& list) {
+void AddSection(std::vector<TRegistryEntry>& entries, const QString& section,
+                const TToolbarManager& list) {
     for (int i = 0; i < list.Count(); ++i)
-        settings.WriteString(section, QString::number(i), list.Items(i)->objectName());
+        entries.push_back({section, QString::number(i), list.Items(i)->objectName()});
 }
 
 } // namespace
@@ -53,10 +54,12 @@ void TToolButtons::LoadLayout(const TToolbarButtonSet& form) {
 }
 
 void TToolButtons::SaveLayout() {
+    // Written whole in one change, so a failure never leaves half a layout.
+    std::vector<TRegistryEntry> entries;
+    AddSection(entries, kAvailable, Available);
+    AddSection(entries, kCurrent, Current);
     TSettings settings(store_, QString::fromLatin1(kToolbarKey));
-    settings.DeleteKey();
-    SaveSection(settings, kAvailable, Available);
-    SaveSection(settings, kCurrent, Current);
+    settings.ReplaceKey(entries);
 }
 
 void TToolButtons::ApplyDefaults(const TToolbarButtonSet& form) {

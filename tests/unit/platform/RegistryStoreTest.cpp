@@ -115,6 +115,35 @@ TEST_F(RegistryStoreTest, KeyOperationsForToolbarAndAssociations) {
     EXPECT_FALSE(FileBytes(Path()).contains("Toolbar"));
 }
 
+// A key written whole: the old content goes, the entries land in their order, other
+// keys stay, and a key name that cannot be stored changes nothing at all.
+TEST_F(RegistryStoreTest, ReplaceKeyWritesTheWholeKeyInOneChange) {
+    RegistryStore store(Path());
+    const QString toolbar = kRoot + QStringLiteral("\\Toolbar");
+    for (const char* name : {"0", "1", "2", "3"})
+        store.WriteString(THive::CurrentUser, toolbar + "\\Current", name, "Old");
+    store.WriteString(THive::CurrentUser, toolbar + "\\Stale", "x", "1");
+    store.WriteString(THive::CurrentUser, kRoot + "\\View", "Zoom", "20");
+
+    store.ReplaceKey(THive::CurrentUser, toolbar,
+                     {{"Available", "0", "BMail"},
+                      {"Current", "0", "BOpen"},
+                      {"Current", "1", "BSave"},
+                      {"", "Own", "v"}});
+    EXPECT_EQ(store.SubKeyNames(THive::CurrentUser, toolbar),
+              QStringList({"Available", "Current"}));
+    EXPECT_EQ(store.ValueNames(THive::CurrentUser, toolbar + "\\Current"), QStringList({"0", "1"}));
+    EXPECT_EQ(store.ReadString(THive::CurrentUser, toolbar + "\\Current", "1"), "BSave");
+    EXPECT_EQ(store.ReadString(THive::CurrentUser, toolbar, "Own"), "v");
+    EXPECT_EQ(store.ReadString(THive::CurrentUser, kRoot + "\\View", "Zoom"), "20");
+
+    const QByteArray before = FileBytes(Path());
+    EXPECT_THROW(store.ReplaceKey(THive::CurrentUser, toolbar,
+                                  {{"Current", "0", "BNew"}, {"Bad\nName", "0", "x"}}),
+                 ERegistryError);
+    EXPECT_EQ(FileBytes(Path()), before);
+}
+
 TEST_F(RegistryStoreTest, RefusesKeyPathsItCannotStore) {
     RegistryStore store(Path());
     store.WriteString(THive::CurrentUser, "A", "v", "1");
