@@ -228,7 +228,6 @@ private slots:
                 if (command.value(1) == "set") sets << command.mid(2);
             }
             const QString schema = "org.gnome.desktop.background";
-            QVERIFY(sets.size() >= 3);
             QCOMPARE(sets.mid(sets.size() - 3),
                      (QList<QStringList>{{schema, "picture-options", c.Options},
                                          {schema, "picture-uri", uri},
@@ -348,7 +347,7 @@ private slots:
             dialog.accept();
         });
         d.Trigger("Proper&ties...");
-        QCOMPARE(values.size(), 9);
+        QVERIFY2(values.size() == 9, "the properties window did not open");
         QCOMPARE(values[0], QString("a.png"));
         QCOMPARE(values[1] + "/", d.f.pictures);
         QCOMPARE(values[2], QMimeDatabase().mimeTypeForName("image/png").comment());

@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!dialog.OpenSelected());
         QCOMPARE(warning, QString("Cannot start /missing/alpha."));
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(recorder.Started.size(), 1);
+        QCOMPARE(recorder.Started, (QList<QStringList>{{"/missing/alpha", "/x.png"}}));
     }
 };
 

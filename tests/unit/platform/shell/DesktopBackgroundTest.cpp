@@ -85,8 +85,7 @@ TEST(DesktopBackgroundTest, NothingIsSetWithoutGSettingsOrASchema) {
     TFakeGSettings missing;
     missing.Present = false;
     ApplyDesktopBackground("/w/a.bmp", TWallpaperStyle::Centred, missing.Runner());
-    EXPECT_EQ(missing.Calls.size(), 1);
-    EXPECT_TRUE(missing.Sets().isEmpty());
+    EXPECT_EQ(missing.Calls, (QList<QStringList>{{"gsettings", "list-schemas"}}));
 
     TFakeGSettings otherDesktop;
     otherDesktop.Schemas = {"org.example.background", "org.gnome.desktop.interface"};
