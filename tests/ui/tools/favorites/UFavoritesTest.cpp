@@ -216,6 +216,42 @@ private slots:
         dialog.Cancel->click();
         QCOMPARE(ReadBytes(file), original);
     }
+
+    void fileErrorsNeverLoseTheListOrTheFile() {
+        QTemporaryDir dir;
+        const QString good = WriteImage(dir.filePath("good.png"), qRgb(0, 0, 255));
+
+        // Writing fails: the error is shown and the dialog stays open with its list.
+        const QString folder = dir.filePath("gone");
+        QDir().mkpath(folder);
+        WriteList(folder + "/favorites.dat", {{"good", good}});
+        TFS dialog(folder + "/favorites.dat");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QDir(folder).removeRecursively());
+        QString told;
+        TModalScript script;
+        script.Then<QMessageBox>([&](QMessageBox* box) {
+            told = box->text();
+            box->accept();
+        });
+        dialog.OK->click();
+        QVERIFY(script.Finished());
+        QVERIFY2(told.contains("favorites.dat"), qPrintable(told));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.Favorites->Lines(), QStringList{"good"});
+
+        // A favorites file that cannot be read is reported and cannot be written over.
+        const QString unreadable = dir.filePath("folder.dat");
+        QDir().mkpath(unreadable);
+        TModalScript report;
+        report.Then<QMessageBox>([](QMessageBox* box) { box->accept(); });
+        TFS blocked(unreadable);
+        QVERIFY(report.Finished());
+        QVERIFY(!blocked.OK->isEnabled());
+        QVERIFY(QFileInfo(unreadable).isDir());
+    }
 };
 
 QTEST_MAIN(UFavoritesTest)
