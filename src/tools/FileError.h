@@ -1,18 +1,13 @@
 #pragma once
 
-#include <stdexcept>
+#include "platform/FileError.h"
+
 #include <string>
 
 namespace vz {
 
-// A file of the organiser tools (list files, rewritten photos) could not be opened,
-// read or written; the message names the file and the system's reason.
-class EFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// "<what> "<fileName>": <text of errno>", for the error just reported by the system.
+// "<what> "<fileName>": <text of errno>", for the error just reported by the system;
+// the organiser tools raise it as EFileError.
 std::string SystemFileErrorText(const std::string& what, const std::string& fileName);
 
 } // namespace vz
