@@ -114,8 +114,13 @@ void Convert(benchmark::State& state, const std::string& extension) {
         state.ResumeTiming();
         vz::TBatchConverter converter(vz::PlanConversion(entries, out, extension),
                                       vz::DefaultSaveOptions());
+        bool failed = false;
         while (!converter.Finished())
-            if (!converter.Step().Ok()) state.SkipWithError("a file failed");
+            failed |= !converter.Step().Ok();
+        if (failed) {
+            state.SkipWithError("a file failed");
+            break;
+        }
     }
     state.counters["files_per_second"] = benchmark::Counter(
         double(fixture.Count()) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -129,8 +134,9 @@ void BM_ConvertToAda(benchmark::State& state) {
     Convert(state, ".ada");
 }
 
-// Runs a program without a shell, its output thrown away; false when it fails.
-bool RunProgram(const std::vector<std::string>& args) {
+// Runs a program without a shell in `folder`, its output thrown away; false when
+// it fails.
+bool RunProgram(const std::vector<std::string>& args, const std::string& folder) {
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -139,6 +145,7 @@ bool RunProgram(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -162,10 +169,16 @@ void Mogrify(benchmark::State& state, std::vector<std::string> command,
         args.push_back(fixture.Output());
         args.push_back("-format");
         args.push_back("png");
+        // Names relative to the sources' folder, so that GraphicsMagick does not
+        // rebuild their absolute paths inside the output folder.
         for (const std::string& source : fixture.Sources())
-            args.push_back(source);
+            args.push_back(fs::path(source).filename().string());
+        const std::string folder = fs::path(fixture.Source(0)).parent_path().string();
         state.ResumeTiming();
-        if (!RunProgram(args)) state.SkipWithError("mogrify failed");
+        if (!RunProgram(args, folder)) {
+            state.SkipWithError("mogrify failed");
+            break;
+        }
     }
     state.counters["files_per_second"] = benchmark::Counter(
         double(fixture.Count()) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -181,9 +194,9 @@ void BM_ImageMagickMogrifyPng(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ConvertToPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_ConvertToAda)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_GraphicsMagickMogrifyPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_ImageMagickMogrifyPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ConvertToPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ConvertToAda)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_GraphicsMagickMogrifyPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImageMagickMogrifyPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -1,10 +1,17 @@
 #include "imaging/files/ui/SaveDialogsInstall.h"
 
+#include "app/Settings.h"
 #include "imaging/files/Images.h"
+#include "imaging/files/ui/UConvertTo.h"
 #include "imaging/files/ui/USave.h"
+#include "tools/favorites/StripedListBox.h"
+#include "tools/favorites/USelect.h"
 #include "ui/app/WindowFixture.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -13,12 +20,12 @@ using namespace vz;
 
 namespace {
 
-// Runs `handle` on the save options dialog once it is shown.
-void OnSaveForm(std::function<void(TSaveForm*)> handle) {
+// Runs `handle` on the next modal dialog of type Dialog once it is shown.
+template <typename Dialog> void OnModal(std::function<void(Dialog*)> handle) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        auto* form = qobject_cast<TSaveForm*>(QApplication::activeModalWidget());
+        auto* form = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         if (!form || !form->isVisible()) return;
         timer->stop();
         timer->deleteLater();
@@ -33,6 +40,7 @@ class SaveDialogsInstallTest : public QObject {
     Q_OBJECT
 private slots:
     void DocumentSavesThroughTheDialog();
+    void BatchConvertStartsFromTheCurrentFile();
 };
 
 void SaveDialogsInstallTest::DocumentSavesThroughTheDialog() {
@@ -43,7 +51,7 @@ void SaveDialogsInstallTest::DocumentSavesThroughTheDialog() {
     // "&Save"/"Save &As..." reach TImages::SaveImage through SaveToFile.
     const QString jpeg = fixture.Picture("copy.jpg");
     QString title;
-    OnSaveForm([&](TSaveForm* form) {
+    OnModal<TSaveForm>([&](TSaveForm* form) {
         title = form->TitleSave->text();
         QCOMPARE(form->parentWidget(), static_cast<QWidget*>(fixture.window.get()));
         form->BSave->click();
@@ -54,7 +62,7 @@ void SaveDialogsInstallTest::DocumentSavesThroughTheDialog() {
 
     // Cancelled: nothing is written.
     const QString tiff = fixture.Picture("copy.tif");
-    OnSaveForm([](TSaveForm* form) { form->BCancel->click(); });
+    OnModal<TSaveForm>([](TSaveForm* form) { form->BCancel->click(); });
     document.SaveToFile(tiff);
     QVERIFY(!QFileInfo::exists(tiff));
 
@@ -66,6 +74,48 @@ void SaveDialogsInstallTest::DocumentSavesThroughTheDialog() {
     QVERIFY(document.SaveToFile(fixture.Picture("copy.bmp")));
     QCOMPARE(QImage(fixture.Picture("copy.bmp")).size(), QSize(40, 30));
     TImages::SetDefaultSaveOptionsDialog({});
+}
+
+void SaveDialogsInstallTest::BatchConvertStartsFromTheCurrentFile() {
+    test::TWindowFixture fixture;
+    QAction* item = fixture.window->MenuItem(QStringLiteral("Batch Convert"));
+    QVERIFY(item && !item->isEnabled());
+    InstallSaveDialogs(*fixture.window, *fixture.document);
+    QVERIFY(item->isEnabled());
+
+    // The list dialog starts with the current file; its list goes to the converter.
+    QDir().mkpath(fixture.Picture("out"));
+    int listed = -1;
+    OnModal<TSelectForm>([&](TSelectForm* select) {
+        listed = select->Images->count();
+        OnModal<TConvertForm>([&](TConvertForm* convert) {
+            QCOMPARE(convert->Files().Count(), 1);
+            QCOMPARE(convert->Directory->text(), fixture.pictures); // the current folder
+            convert->Directory->setText(fixture.Picture("out"));
+            for (int i = 0; i < convert->Filter->count(); ++i)
+                if (convert->Filter->itemText(i).startsWith("BMP - "))
+                    convert->Filter->setCurrentIndex(i);
+            convert->BOK->click();
+            QVERIFY(QTest::qWaitFor([convert] { return convert->BOK->text() == "Finish"; }, 10000));
+            convert->BOK->click();
+        });
+        select->BOK->click();
+    });
+    item->trigger();
+    QCOMPARE(listed, 1);
+    QCOMPARE(QImage(fixture.Picture("out/a.bmp")).size(), QSize(40, 30));
+    QCOMPARE(fixture.document->Settings->Read(kAppConvertDir), fixture.Picture("out"));
+
+    // A cancelled list converts nothing.
+    bool converterShown = false;
+    OnModal<TSelectForm>([](TSelectForm* select) { select->BCancel->click(); });
+    OnModal<TConvertForm>([&](TConvertForm* convert) {
+        converterShown = true;
+        convert->reject();
+    });
+    QVERIFY(!BatchConvert(*fixture.window, *fixture.document));
+    QTest::qWait(100);
+    QVERIFY(!converterShown);
 }
 
 QTEST_MAIN(SaveDialogsInstallTest)
