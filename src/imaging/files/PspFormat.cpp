@@ -31,10 +31,17 @@ enum TBlockId : unsigned {
     kCompositeImageBlock = 9,
     kCompositeBankBlock = 16,
     kCompositeAttributesBlock = 17,
+    kJpegCompositeBlock = 18,
 };
 
 enum TCompression : unsigned { kNone = 0, kRle = 1, kLz77 = 2 };
-enum TBitmapType : unsigned { kImageBitmap = 0, kTransparencyMask = 1, kUserMask = 2 };
+enum TBitmapType : unsigned {
+    kImageBitmap = 0,
+    kTransparencyMask = 1,
+    kUserMask = 2,
+    kCompositeBitmap = 8,
+    kCompositeTransparency = 9,
+};
 enum TChannelType : unsigned { kComposite = 0, kRed = 1, kGreen = 2, kBlue = 3 };
 
 EImageError Truncated(const std::string& what) {
@@ -176,12 +183,12 @@ struct TChannel {
     }
 };
 
+// Unpacks at most `size` bytes; stops early where the data ends.
 TBytes UnpackRle(TSpan in, std::size_t size) {
     TBytes out;
     out.reserve(size);
     std::size_t pos = 0;
-    while (out.size() < size) {
-        if (pos >= in.size()) throw Truncated("run-length channel");
+    while (out.size() < size && pos < in.size()) {
         unsigned count = in[pos++];
         const bool run = count > 128;
         if (run) count -= 128;
@@ -199,40 +206,41 @@ TBytes UnpackRle(TSpan in, std::size_t size) {
     return out;
 }
 
-TBytes Unpack(TSpan in, std::size_t size, unsigned compression) {
-    if (compression == kRle) return UnpackRle(in, size);
-    if (compression == kLz77) {
-        TBytes out = ZlibInflate(in, size);
-        if (out.size() != size) throw Truncated("LZ77 channel");
-        return out;
-    }
-    if (in.size() < size) throw Truncated("channel");
-    return TBytes(in.begin(), in.begin() + size);
+// The channel's bytes, at most `maxSize` of them; the caller checks their count.
+TBytes Unpack(TSpan in, std::size_t maxSize, unsigned compression) {
+    if (compression == kRle) return UnpackRle(in, maxSize);
+    if (compression == kLz77) return ZlibInflate(in, maxSize);
+    return TBytes(in.begin(), in.begin() + std::min(in.size(), maxSize + 1));
 }
 
 // A channel block whose pixels cover width x height; image channels of palette
 // images hold `imageBits`-bit indices, every other channel 8-bit values. Rows may
-// be packed or padded to four bytes: the stored length tells which. Without
-// `decode` only the description is read and checked.
+// be packed or padded to four bytes: the unpacked data tells which. The stated
+// unpacked length is not used: files saved by the program itself give the size of
+// the layer's whole extent there, or more. Without `decode` only the description
+// is read and checked.
 TChannel ReadChannel(const TLayout& layout, const TBlock& block, std::int64_t width,
                      std::int64_t height, unsigned imageBits, unsigned compression, bool decode) {
     TSpan data;
     TFieldReader f(layout.FirstChunk(block, data), "channel information");
-    const std::uint32_t packedSize = f.U32(), size = f.U32();
+    const std::uint32_t storedSize = f.U32();
+    f.Skip(4); // stated unpacked length
     TChannel channel;
     channel.BitmapType = f.U16();
     channel.ChannelType = f.U16();
-    if (packedSize > data.size()) throw Truncated("channel");
+    if (storedSize > data.size()) throw Truncated("channel");
     channel.Bits = channel.BitmapType == kImageBitmap && imageBits < 8 ? imageBits : 8;
     const std::uint64_t packedRow = (std::uint64_t(width) * channel.Bits + 7) / 8;
     const std::uint64_t paddedRow = (packedRow + 3) & ~std::uint64_t(3);
-    if (size != packedRow * height && size != paddedRow * height)
-        throw EImageError("Paint Shop Pro channel of " + std::to_string(size) +
+    const std::uint64_t packedSize = packedRow * height, paddedSize = paddedRow * height;
+    CheckDataPresent(packedSize, storedSize, MaxExpansion(compression), "Paint Shop Pro channel");
+    if (!decode) return channel;
+    channel.Data = Unpack(data.first(storedSize), paddedSize, compression);
+    if (channel.Data.size() != packedSize && channel.Data.size() != paddedSize)
+        throw EImageError("Paint Shop Pro channel of " + std::to_string(channel.Data.size()) +
                           " bytes does not fit its " + std::to_string(width) + " x " +
                           std::to_string(height) + " rectangle");
-    CheckDataPresent(size, packedSize, MaxExpansion(compression), "Paint Shop Pro channel");
-    if (decode) channel.Data = Unpack(data.first(packedSize), size, compression);
-    channel.Stride = size / std::size_t(height);
+    channel.Stride = channel.Data.size() / std::size_t(height);
     return channel;
 }
 
@@ -339,8 +347,11 @@ private:
         }
         const unsigned type = f.U8();
         TLayer layer;
-        f.Rect(); // the layer's extent; only its saved part carries pixels
-        layer.Saved = f.Rect();
+        // The layer's extent on the canvas, then the part of it that carries pixels,
+        // measured from the extent's top left corner.
+        const TRect extent = f.Rect(), saved = f.Rect();
+        layer.Saved = TRect{extent.Left + saved.Left, extent.Top + saved.Top,
+                            extent.Left + saved.Right, extent.Top + saved.Bottom};
         layer.Opacity = f.U8();
         const unsigned blend = f.U8();
         layer.Visible = (f.U8() & 1) != 0;
@@ -354,16 +365,17 @@ private:
             return layer;
         }
         const bool userMask = ReadContent(rest, layer, attributes_.BitDepth,
-                                          attributes_.Compression, decode && raster);
+                                          attributes_.Compression, decode && raster, false);
         if (!raster) layer.Red = layer.Green = layer.Blue = layer.Index = std::nullopt;
         layer.Renderable = raster && blend == 0 && (!userMask || maskDisabled);
         return layer;
     }
 
     // The palette and channel sub-blocks of a layer or composite image; true when
-    // a layer mask channel is among them.
+    // a layer mask channel is among them. Composite images mark their channels
+    // with bitmap types of their own.
     bool ReadContent(TSpan subBlocks, TLayer& layer, unsigned bits, unsigned compression,
-                     bool decode) const {
+                     bool decode, bool composite = false) const {
         if (layer.Saved.Width() < 0 || layer.Saved.Height() < 0)
             throw EImageError("Paint Shop Pro layer rectangle is inverted");
         CheckImageSize(layer.Saved.Width(), layer.Saved.Height());
@@ -373,10 +385,12 @@ private:
             if (block.Id != kChannelBlock) continue;
             TChannel channel = ReadChannel(layout_, block, layer.Saved.Width(),
                                            layer.Saved.Height(), bits, compression, decode);
+            const unsigned image = composite ? kCompositeBitmap : kImageBitmap;
+            const unsigned transparency = composite ? kCompositeTransparency : kTransparencyMask;
             std::optional<TChannel>* slot = nullptr;
             if (channel.BitmapType == kUserMask) userMask = true;
-            if (channel.BitmapType == kTransparencyMask) slot = &layer.Transparency;
-            if (channel.BitmapType == kImageBitmap) {
+            if (channel.BitmapType == transparency) slot = &layer.Transparency;
+            if (channel.BitmapType == image) {
                 slot = channel.ChannelType == kRed     ? &layer.Red
                        : channel.ChannelType == kGreen ? &layer.Green
                        : channel.ChannelType == kBlue  ? &layer.Blue
@@ -392,35 +406,45 @@ private:
     }
 
     // The full-size composite image of the composite image bank, if there is one.
+    // The bank lists the attributes of all its images first, then the images in
+    // the same order (JPEG ones in blocks of their own).
     std::optional<TLayer> ReadCompositeBank(const TBlock& bank) const {
         TSpan rest;
         layout_.FirstChunk(bank, rest);
-        std::optional<TImageAttributes> attributes;
+        std::vector<std::optional<TImageAttributes>> attributes;
+        std::size_t images = 0;
         for (const TBlock& block : layout_.Blocks(rest)) {
-            if (block.Id == kCompositeAttributesBlock) {
-                TSpan unused;
-                TFieldReader f(layout_.FirstChunk(block, unused), "composite attributes");
-                TImageAttributes a;
-                a.Width = f.I32();
-                a.Height = f.I32();
-                a.BitDepth = f.U16();
-                a.Compression = f.U16();
-                f.Skip(2 + 4); // plane count, colour count
-                const bool thumbnail = f.U16() != 0;
-                attributes.reset();
-                if (!thumbnail && a.Width == attributes_.Width && a.Height == attributes_.Height)
-                    attributes = a;
-            } else if (block.Id == kCompositeImageBlock && attributes) {
-                CheckAttributes(*attributes);
-                TSpan content;
-                layout_.FirstChunk(block, content); // bitmap and channel counts
-                TLayer layer;
-                layer.Saved = TRect{0, 0, attributes_.Width, attributes_.Height};
-                ReadContent(content, layer, attributes->BitDepth, attributes->Compression, true);
-                if (layer.HasImage()) return layer;
-            }
+            if (block.Id == kCompositeAttributesBlock) attributes.push_back(ReadComposite(block));
+            if (block.Id == kJpegCompositeBlock) ++images;
+            if (block.Id != kCompositeImageBlock) continue;
+            const std::size_t index = images++;
+            if (index >= attributes.size() || !attributes[index]) continue;
+            CheckAttributes(*attributes[index]);
+            TSpan content;
+            layout_.FirstChunk(block, content); // bitmap and channel counts
+            TLayer layer;
+            layer.Saved = TRect{0, 0, attributes_.Width, attributes_.Height};
+            ReadContent(content, layer, attributes[index]->BitDepth, attributes[index]->Compression,
+                        true, true);
+            if (layer.HasImage()) return layer;
         }
         return std::nullopt;
+    }
+
+    // A composite image's attributes when it is the full-size composite.
+    std::optional<TImageAttributes> ReadComposite(const TBlock& block) const {
+        TSpan unused;
+        TFieldReader f(layout_.FirstChunk(block, unused), "composite attributes");
+        TImageAttributes a;
+        a.Width = f.I32();
+        a.Height = f.I32();
+        a.BitDepth = f.U16();
+        a.Compression = f.U16();
+        f.Skip(2 + 4); // plane count, colour count
+        const bool thumbnail = f.U16() != 0;
+        if (thumbnail || a.Width != attributes_.Width || a.Height != attributes_.Height)
+            return std::nullopt;
+        return a;
     }
 
     std::vector<TColor32> PaletteOf(const TLayer& layer, unsigned bits) const {

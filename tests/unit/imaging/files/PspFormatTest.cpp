@@ -118,6 +118,30 @@ TEST(PspFormatTest, LayersCompositeBottomUpWithOpacityAndClipping) {
     EXPECT_EQ(PixelsOf(picture), expected);
 }
 
+// Files saved by the program give each layer its extent and the saved rectangle
+// inside it, and state unpacked channel lengths that are not the channels' own.
+TEST(PspFormatTest, SavedRectangleInsideLayerExtentAndUntrustedStatedLength) {
+    const int width = 12, height = 9;
+    for (unsigned major : {5u, 6u}) {
+        for (unsigned compression : {0u, 1u, 2u}) {
+            SCOPED_TRACE(std::to_string(major) + "/" + std::to_string(compression));
+            TPspFile file = Canvas(major, compression, width, height);
+            file.Layers.push_back(Layer(3, 2, 5, 4, Colours(5, 4)));
+            file.Layers.back().Margin = 2;
+            file.Layers.back().Mask.assign(5 * 4, 255);
+            // Three times the padded extent, as the colour channels of such files say.
+            file.StatedLength = 3 * 12 * 8;
+            std::vector<std::uint32_t> expected(width * height, 0);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 5; ++x)
+                    expected[(y + 2) * width + x + 3] = Colours(5, 4)[y * 5 + x];
+            const TPicture picture = DecodePsp(MakePsp(file));
+            EXPECT_EQ(picture.PixelFormat, TPixelFormat::Bit32);
+            EXPECT_EQ(PixelsOf(picture), expected);
+        }
+    }
+}
+
 TEST(PspFormatTest, PaletteImagesKeepTheirDepth) {
     const struct {
         unsigned Bits;

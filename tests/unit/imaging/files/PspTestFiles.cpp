@@ -78,7 +78,7 @@ TBytes Channel(const TPspFile& file, unsigned bitmapType, unsigned channelType, 
         file.ReplacePacked.empty() ? Pack(raw, file.Compression) : file.ReplacePacked;
     TBytes chunk;
     PutLE32(chunk, std::uint32_t(packed.size()));
-    PutLE32(chunk, std::uint32_t(raw.size()));
+    PutLE32(chunk, file.StatedLength.value_or(std::uint32_t(raw.size())));
     PutLE16(chunk, bitmapType);
     PutLE16(chunk, channelType);
     return Block(file.Major, 5, chunk, packed);
@@ -93,11 +93,13 @@ TBytes Palette(unsigned major, const std::vector<std::uint32_t>& colours) {
     return Block(major, 2, chunk, entries);
 }
 
-// The channel sub-blocks of a layer or composite image.
-TBytes Channels(const TPspFile& file, const TPspLayer& layer) {
+// The channel sub-blocks of a layer or composite image; the composite's bitmap
+// types are 8 (image) and 9 (transparency) where a layer's are 0 and 1.
+TBytes Channels(const TPspFile& file, const TPspLayer& layer, bool composite = false) {
+    const unsigned image = composite ? 8 : 0, transparency = composite ? 9 : 1;
     TBytes out;
     if (file.BitDepth <= 8) {
-        Append(out, Channel(file, 0, 0,
+        Append(out, Channel(file, image, 0,
                             Rows(file, layer.Width, layer.Height, file.BitDepth, layer.Pixels)));
     } else {
         for (unsigned type = 1; type <= 3; ++type) {
@@ -105,12 +107,13 @@ TBytes Channels(const TPspFile& file, const TPspLayer& layer) {
             std::vector<std::uint32_t> samples;
             for (std::uint32_t c : layer.Pixels)
                 samples.push_back((c >> (8 * (3 - type))) & 0xFF);
-            Append(out, Channel(file, 0, type, Rows(file, layer.Width, layer.Height, 8, samples)));
+            Append(out,
+                   Channel(file, image, type, Rows(file, layer.Width, layer.Height, 8, samples)));
         }
     }
     if (!layer.Mask.empty()) {
         const std::vector<std::uint32_t> mask(layer.Mask.begin(), layer.Mask.end());
-        Append(out, Channel(file, 1, 0, Rows(file, layer.Width, layer.Height, 8, mask)));
+        Append(out, Channel(file, transparency, 0, Rows(file, layer.Width, layer.Height, 8, mask)));
     }
     return out;
 }
@@ -126,9 +129,10 @@ TBytes Layer(const TPspFile& file, const TPspLayer& layer) {
         info.insert(info.end(), {'L', 'a', 'y', 'e', 'r'});
         info.push_back(layer.Type);
     }
-    const int right = layer.Left + layer.Width + layer.RectExtra, bottom = layer.Top + layer.Height;
-    PutRect(info, 0, 0, file.Width, file.Height);
-    PutRect(info, layer.Left, layer.Top, right, bottom);
+    const int m = layer.Margin;
+    PutRect(info, layer.Left - m, layer.Top - m, layer.Left + layer.Width + m,
+            layer.Top + layer.Height + m);
+    PutRect(info, m, m, m + layer.Width + layer.RectExtra, m + layer.Height);
     info.insert(info.end(), {layer.Opacity, layer.Blend, std::uint8_t(layer.Visible), 0, 0});
     PutRect(info, 0, 0, 0, 0);
     PutRect(info, 0, 0, 0, 0);
@@ -152,23 +156,31 @@ TBytes CompositeAttributes(const TPspFile& file, int width, int height, bool thu
     PutLE32(fields, std::uint32_t(width));
     PutLE32(fields, std::uint32_t(height));
     PutLE16(fields, file.BitDepth);
-    PutLE16(fields, file.Compression);
+    PutLE16(fields, thumbnail ? 3 : file.Compression); // the thumbnail is a JPEG
     PutLE16(fields, 1);
     PutLE32(fields, file.BitDepth <= 8 ? 1u << file.BitDepth : 1u << 24);
     PutLE16(fields, thumbnail ? 1 : 0);
     return Block(file.Major, 17, fields, {});
 }
 
-// A bank listing a 1 x 1 thumbnail without image data, then the full composite.
+// A bank listing a full-size JPEG thumbnail and the full composite, then their
+// images in that order. The thumbnail's JPEG data is left as a stub: readers of
+// the composite skip it.
 TBytes CompositeBank(const TPspFile& file, const TPspLayer& composite) {
     TBytes counts;
     PutLE16(counts, 1);
     PutLE16(counts, file.BitDepth <= 8 ? 1 : 3);
     TBytes count;
     PutLE32(count, 2);
-    TBytes rest = CompositeAttributes(file, 1, 1, true);
+    TBytes rest = CompositeAttributes(file, composite.Width, composite.Height, true);
     Append(rest, CompositeAttributes(file, composite.Width, composite.Height, false));
-    Append(rest, Block(file.Major, 9, counts, Channels(file, composite)));
+    TBytes jpeg;
+    const TBytes jpegData = {0xFF, 0xD8, 0xFF, 0xD9};
+    PutLE32(jpeg, std::uint32_t(jpegData.size()));
+    PutLE32(jpeg, std::uint32_t(composite.Width * composite.Height * 3));
+    PutLE16(jpeg, 5);
+    Append(rest, Block(file.Major, 18, jpeg, jpegData));
+    Append(rest, Block(file.Major, 9, counts, Channels(file, composite, true)));
     return Block(file.Major, 16, count, rest);
 }
 

@@ -20,7 +20,10 @@ struct TPspLayer {
     std::uint8_t Type = 1; // version 4+ layer type (1 raster, 3 vector ...)
     bool Visible = true;
     bool WithBlue = true; // false leaves the blue channel out (colour images)
-    int RectExtra = 0;    // added to the written rectangle's right edge only
+    int RectExtra = 0;    // added to the saved rectangle's right edge only
+    // The layer's extent reaches this far beyond its saved pixels on every side;
+    // the saved rectangle is written relative to the extent.
+    int Margin = 0;
 };
 
 struct TPspFile {
@@ -33,6 +36,8 @@ struct TPspFile {
     std::vector<TPspLayer> Layers;
     std::optional<TPspLayer> Composite; // composite image bank (versions 4+)
     TBytes ReplacePacked;               // when not empty: the packed data of every channel
+    // When set, the unpacked length every channel states instead of its own.
+    std::optional<std::uint32_t> StatedLength;
 };
 
 // A Paint Shop Pro file written independently of the reader.
