@@ -4,6 +4,7 @@
 #include "app/UMainClass.h"
 #include "imaging/effects/ui/UFilters.h"
 #include "imaging/effects/ui/UModify.h"
+#include "platform/scanner/WizardScanner.h"
 
 namespace vz {
 
@@ -19,6 +20,7 @@ bool ShowEffectBrowser(TMainClass& document, int index, QWidget* parent) {
 
 bool ShowTuningWizard(TMainClass& document, QWidget* parent) {
     TModification wizard(parent);
+    InstallWizardScanner(wizard);
     wizard.InitFromImage(document.Bitmap);
     const bool confirmed = wizard.exec() == QDialog::Accepted;
     if (confirmed) document.AcceptImage(wizard.Result());

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace vz {
@@ -15,6 +17,7 @@ namespace {
 constexpr std::size_t kReadSize = 64 * 1024;
 // Data a driver may send beyond the lines it announced before we stop listening.
 constexpr std::size_t kMaxSurplus = 16 * 1024 * 1024;
+constexpr std::chrono::milliseconds kReaderEnd{20};
 
 void ReadFrame(TSaneDevice& device, const std::atomic<bool>& cancel, TScanPicture& picture,
                const TScanLines& progress) {
@@ -31,6 +34,11 @@ void ReadFrame(TSaneDevice& device, const std::atomic<bool>& cancel, TScanPictur
         if (wanted) {
             wanted = picture.Add(buffer.data(), length);
             if (progress) progress(picture.Lines());
+            // Drivers that produce the data in a thread of their own stop that thread
+            // as soon as the end of the frame is read, even while it is still ending
+            // by itself; stopped there it can leave the process's memory allocator
+            // locked. A moment's wait lets it end first.
+            if (!wanted) std::this_thread::sleep_for(kReaderEnd);
         } else if ((surplus += length) > kMaxSurplus) {
             throw EScannerError("The scanner sends more lines than it announced");
         }
