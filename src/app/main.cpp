@@ -12,6 +12,7 @@
 #include "imaging/files/ui/SaveDialogsInstall.h"
 #include "tools/favorites/FavoritesMenu.h"
 #include "tools/frames/FramesTool.h"
+#include "platform/scanner/InstallScanner.h"
 #include "tools/info/InstallPhotoInfo.h"
 #include "tools/options/InstallOptions.h"
 #include "tools/toolbar/MainToolbar.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     {
         vz::TZavo window(document);
         vz::InstallImageDialogs(window, document);
+        vz::InstallScanner(window, document);
         vz::InstallSaveDialogs(window, document);
         vz::InstallDesktopUtilities(window, document);
         vz::InstallOptions(window, document);
