@@ -11,11 +11,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -128,6 +130,12 @@ TSaveForm::TSaveForm(QWidget* parent) : QDialog(parent), options_(DefaultSaveOpt
     setWindowTitle(QStringLiteral("Save Options"));
     setFont(QFont(QStringLiteral("Verdana"), 8));
     resize(632, 397);
+    ConfirmReplace = [this](const QString& fileName) {
+        return QMessageBox::question(
+                   this, windowTitle(),
+                   QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                       .arg(fileName)) == QMessageBox::Yes;
+    };
 
     TitleSave = new QLabel(this);
     TitleSave->setObjectName(QStringLiteral("TitleSave"));
@@ -327,6 +335,7 @@ void TSaveForm::SetSaveMode(bool save) {
 
 void TSaveForm::SetFileName(const std::string& name) {
     fileName_ = name;
+    givenName_ = name;
     RefreshTitle();
 }
 
@@ -430,6 +439,12 @@ void TSaveForm::PreviewMouseUp(QPoint point) {
 }
 
 void TSaveForm::BSaveClick() {
+    // A page change may have renamed the target onto another file; it is not replaced
+    // without asking, and a "No" keeps the dialog open.
+    const QString target = QString::fromStdString(fileName_);
+    if (saveMode_ && fileName_ != givenName_ && QFileInfo::exists(target) &&
+        !ConfirmReplace(target))
+        return;
     // The dialog is confirmed whatever the writer does; its error is kept for the caller.
     accept();
     CollectOptions();

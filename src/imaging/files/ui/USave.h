@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <exception>
+#include <functional>
 #include <string>
 
 class QButtonGroup;
@@ -80,6 +81,10 @@ public:
     QButtonGroup* TIFFCompressionItems = nullptr; // ids 0..4 in the listed order
     QCheckBox* TIFF_Alpha = nullptr;
 
+    // Asked before a page change's new name replaces a file that exists (the save
+    // dialog only confirmed the name it was given); replaceable so tests answer it.
+    std::function<bool(const QString& fileName)> ConfirmReplace;
+
     // The page indexes of the write kinds.
     enum { kPageAda = 0, kPageJpeg = 1, kPageJpeg2000 = 2, kPageTiff = 3 };
 
@@ -101,6 +106,7 @@ private:
 
     bool saveMode_ = true;
     std::string fileName_;
+    std::string givenName_; // the name as handed in, already confirmed by the caller
     int writeKind_ = 1;
     TPicture picture_;
     TBitmap32 picture32_;

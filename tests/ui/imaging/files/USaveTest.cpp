@@ -363,6 +363,37 @@ void USaveTest::SaveModeWritesTheFileOfThePage() {
         QVERIFY(LoadBitmap32(images, name, back));
         QCOMPARE(back, PictureToBitmap32(picture));
     }
+    // A page change onto a name that exists asks first: "No" keeps the dialog open
+    // and the file as it was, "Yes" replaces it. The name handed in is not asked again.
+    {
+        const QString existing = folder.path() + "/r.jpg";
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+        file.close();
+        for (const bool answer : {false, true}) {
+            TSaveForm form;
+            QStringList asked;
+            form.ConfirmReplace = [&](const QString& name) {
+                asked.append(name);
+                return answer;
+            };
+            Open(form, true, (folder.path() + "/r.tif").toStdString(), 6, opaque);
+            form.Pages->setCurrentIndex(TSaveForm::kPageJpeg);
+            QTest::mouseClick(form.BSave, Qt::LeftButton);
+            form.RethrowWriteError();
+            QCOMPARE(asked, QStringList({existing}));
+            QCOMPARE(form.result(), answer ? int(QDialog::Accepted) : int(QDialog::Rejected));
+            QCOMPARE(QFileInfo(existing).size() == 7, !answer);
+        }
+        TSaveForm same;
+        bool asked = false;
+        same.ConfirmReplace = [&](const QString&) { return asked = true; };
+        Open(same, true, existing.toStdString(), 3, opaque);
+        QTest::mouseClick(same.BSave, Qt::LeftButton);
+        QVERIFY(!asked);
+        QCOMPARE(same.result(), int(QDialog::Accepted));
+    }
     // Cancel writes nothing.
     {
         TSaveForm form;
