@@ -6,6 +6,7 @@
 #include "app/AlbumThumbnails.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/ThumbnailFrame.h"
+#include "platform/Trash.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,8 +87,8 @@ TAlbumList::~TAlbumList() {
     // The views go before the delegate, the thumbnails and the model they use, and
     // all of them while this object's own members still exist.
     scheduleTimer_.stop();
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list_),
-                                    static_cast<QAbstractItemView*>(report_)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(report_)}) {
         view->viewport()->removeEventFilter(this);
         view->removeEventFilter(this);
     }
@@ -424,18 +425,8 @@ void TAlbumList::RenameCurrent() {
 void TAlbumList::TrashSelected() {
     const QStringList paths = SelectedPaths();
     if (paths.isEmpty()) return;
-    const QString question =
-        paths.size() == 1
-            ? QStringLiteral("Move \"%1\" to the trash?").arg(QFileInfo(paths.front()).fileName())
-            : QStringLiteral("Move these %1 files to the trash?").arg(paths.size());
-    if (!Ask(question)) return;
-    QStringList failures;
-    for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.moveToTrash())
-            failures << QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
-                                                     file.errorString());
-    }
+    if (!Ask(TrashQuestion(paths))) return;
+    const QStringList failures = MoveFilesToTrash(paths);
     model_->Refresh();
     emit filesChanged();
     if (!failures.isEmpty())

@@ -5,6 +5,7 @@
 #include "app/UFolders.h"
 #include "imaging/core/PixelMath.h"
 #include "imaging/files/Images.h"
+#include "platform/WaitCursor.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -25,22 +26,6 @@ namespace {
 QString Title() {
     return QString::fromUtf8(ProductTitle);
 }
-
-// The hourglass for the length of a load, where there is a screen to show it on.
-class TWaitCursor {
-public:
-    TWaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (shown_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TWaitCursor() {
-        if (shown_) QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-    bool shown_;
-};
 
 // The locale's long time format without its time-zone name: the time of day with
 // seconds, as the status bar shows it.

@@ -8,6 +8,7 @@
 #include "app/UMainClass.h"
 #include "app/ViewGeometry.h"
 #include "imaging/files/FormatTable.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -22,15 +23,6 @@
 namespace vz {
 
 namespace {
-
-// The hourglass for the duration of a scope, also when an exception leaves it.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QString AskSaveFileNameWithDialog(QWidget* parent, const QString& proposed, const QString& filter) {
     QFileDialog dialog(parent);

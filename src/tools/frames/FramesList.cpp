@@ -2,6 +2,7 @@
 
 #include "imaging/core/ImageErrors.h"
 #include "imaging/files/Thumbnail.h"
+#include "platform/Trash.h"
 #include "tools/frames/FrameFiles.h"
 
 #include <QDateTime>
@@ -177,18 +178,8 @@ bool TFramesList::Select(const QString& path) {
 void TFramesList::TrashSelected() {
     const QStringList paths = SelectedPaths();
     if (paths.isEmpty()) return;
-    const QString question =
-        paths.size() == 1
-            ? QStringLiteral("Move \"%1\" to the trash?").arg(QFileInfo(paths.front()).fileName())
-            : QStringLiteral("Move these %1 files to the trash?").arg(paths.size());
-    if (!Ask(question)) return;
-    QStringList failures;
-    for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.moveToTrash())
-            failures << QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(),
-                                                     file.errorString());
-    }
+    if (!Ask(TrashQuestion(paths))) return;
+    const QStringList failures = MoveFilesToTrash(paths);
     Refresh();
     if (!failures.isEmpty())
         Tell(QStringLiteral("Could not move to the trash:\n") + failures.join(u'\n'));

@@ -5,6 +5,7 @@
 #include "imaging/effects/ui/DialogControls.h"
 #include "imaging/effects/ui/PreviewCrop.h"
 #include "imaging/effects/ui/PreviewImage.h"
+#include "platform/WaitCursor.h"
 #include "tools/EG_ClipboardBitmap32.h"
 
 #include <QApplication>
@@ -70,14 +71,6 @@ int WholeNumber(const QLineEdit* field) {
     const int value = field->text().trimmed().toInt(&ok);
     return ok ? value : 0;
 }
-
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QSlider* NewBar(QWidget* parent, const char* name, int min, int max, int position) {
     auto* bar = new QSlider(Qt::Horizontal, parent);

@@ -6,6 +6,7 @@
 #include "imaging/files/SaveOptionRules.h"
 #include "imaging/files/SavePreview.h"
 #include "imaging/files/ui/PreviewView.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -108,15 +109,6 @@ bool MarkEmptySpin(QSpinBox* spin) {
     spin->setPalette(palette);
     return empty;
 }
-
-// Hourglass cursor for the lifetime of the object.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 } // namespace
 
