@@ -7,6 +7,7 @@
 #include "app/UAbout.h"
 #include "app/UKeyboard.h"
 #include "app/ViewGeometry.h"
+#include "ui/ModalDialogs.h"
 
 #include <QClipboard>
 #include <QFrame>
@@ -23,18 +24,6 @@ using namespace vz;
 using namespace vz::test;
 
 namespace {
-
-// Texts of the message boxes open now; they are closed.
-QStringList TakeMessages() {
-    QStringList texts;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-            texts << box->text();
-            box->close();
-        }
-    QCoreApplication::processEvents();
-    return texts;
-}
 
 bool MessageShown() {
     for (QWidget* w : QApplication::topLevelWidgets())

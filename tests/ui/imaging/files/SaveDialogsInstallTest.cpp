@@ -6,6 +6,7 @@
 #include "imaging/files/ui/USave.h"
 #include "tools/favorites/StripedListBox.h"
 #include "tools/favorites/USelect.h"
+#include "ui/ModalDialogs.h"
 #include "ui/app/WindowFixture.h"
 
 #include <QAction>
@@ -17,24 +18,7 @@
 #include <QTimer>
 
 using namespace vz;
-
-namespace {
-
-// Runs `handle` on the next modal dialog of type Dialog once it is shown.
-template <typename Dialog> void OnModal(std::function<void(Dialog*)> handle) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        auto* form = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        handle(form);
-    });
-    timer->start();
-}
-
-} // namespace
+using namespace vz::test;
 
 class SaveDialogsInstallTest : public QObject {
     Q_OBJECT

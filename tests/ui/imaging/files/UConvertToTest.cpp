@@ -4,6 +4,7 @@
 #include "imaging/files/Images.h"
 #include "imaging/files/ui/PreviewView.h"
 #include "imaging/files/ui/USave.h"
+#include "ui/ModalDialogs.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -22,22 +23,9 @@
 #include <tiffio.h>
 
 using namespace vz;
+using namespace vz::test;
 
 namespace {
-
-// Runs `handle` on the next modal dialog of type Dialog once it is shown.
-template <typename Dialog> void OnModal(std::function<void(Dialog*)> handle) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        handle(dialog);
-    });
-    timer->start();
-}
 
 // A noisy picture, so that its files take a moment to encode.
 void WriteNoise(const QString& path, int width, int height, unsigned seed) {

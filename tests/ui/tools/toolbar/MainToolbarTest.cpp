@@ -1,3 +1,4 @@
+#include "ui/ModalDialogs.h"
 #include "ui/MouseDrive.h"
 #include "ui/app/WindowFixture.h"
 
@@ -22,17 +23,6 @@ using namespace vz::test;
 namespace {
 
 const QString kToolbar = QString::fromLatin1(kToolbarKey);
-
-QStringList TakeMessages() {
-    QStringList texts;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-            texts << box->text();
-            box->close();
-        }
-    QCoreApplication::processEvents();
-    return texts;
-}
 
 QStringList Defaults(int from, int to) {
     QStringList names;
