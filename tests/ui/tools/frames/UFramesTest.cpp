@@ -7,6 +7,7 @@
 #include "tools/frames/FramesList.h"
 #include "tools/frames/FramesTool.h"
 #include "ui/app/WindowFixture.h"
+#include "unit/imaging/effects/FrameFixtures.h"
 
 #include <QFile>
 #include <QLabel>
@@ -19,31 +20,12 @@
 #include <functional>
 
 using namespace vz;
+using namespace vz::test;
 
 namespace {
 
 constexpr TColor32 kRed = 0xFFFF0000;
 constexpr TColor32 kBlue = 0xFF0000FF; // the window's start picture is red
-
-// A w x h frame: a border `border` pixels wide in `colour` around a fully
-// transparent centre.
-TBitmap32 BorderFrame(int w, int h, int border, TColor32 colour) {
-    TBitmap32 frame(w, h, WithAlpha(colour, 0));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (x < border || y < border || x >= w - border || y >= h - border)
-                frame.SetPixel(x, y, colour);
-    return frame;
-}
-
-// An opaque picture whose every pixel differs from its neighbours.
-TBitmap32 Numbered(int w, int h) {
-    TBitmap32 b(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            b.SetPixel(x, y, Color32(x & 255, y & 255, (x * 7 + y * 3) & 255));
-    return b;
-}
 
 // Writes the bitmap as the program's own frames are written: ADA, RGB, lossless,
 // with the alpha entry.

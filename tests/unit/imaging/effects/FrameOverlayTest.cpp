@@ -2,40 +2,22 @@
 
 #include "imaging/effects/EditOperations.h"
 #include "imaging/effects/Resampler.h"
+#include "unit/imaging/effects/FrameFixtures.h"
 
 #include <gtest/gtest.h>
 
 using namespace vz;
+using namespace vz::test;
 
 namespace {
 
 constexpr TColor32 kRed = 0xFFFF0000;
 
-// A w x h frame: an opaque red border `border` pixels wide around a fully
-// transparent centre (whose colour is the border's, as the shipped frames have it).
-TBitmap32 BorderFrame(int w, int h, int border) {
-    TBitmap32 frame(w, h, WithAlpha(kRed, 0));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (x < border || y < border || x >= w - border || y >= h - border)
-                frame.SetPixel(x, y, kRed);
-    return frame;
-}
-
-// Every pixel different and opaque, so any change shows.
-TBitmap32 Numbered(int w, int h) {
-    TBitmap32 b(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            b.SetPixel(x, y, Color32(x & 255, y & 255, (x * 7 + y * 3) & 255));
-    return b;
-}
-
 } // namespace
 
 TEST(FramedPicture, SmallFrameIsStretchedOverTheWholePicture) {
     const TBitmap32 picture = Numbered(400, 300);
-    const TBitmap32 framed = FramedPicture(picture, BorderFrame(100, 50, 10));
+    const TBitmap32 framed = FramedPicture(picture, BorderFrame(100, 50, 10, kRed));
     ASSERT_EQ(framed.Width(), 400);
     ASSERT_EQ(framed.Height(), 300);
     // The border is 10 of 100 columns and 10 of 50 rows: 40 pixels at the sides,
@@ -80,7 +62,7 @@ TEST(FramedPicture, EqualsTheLanczosStretchedFrameMergedOverThePicture) {
 TEST(FramedPicture, NothingToLayGivesThePicture) {
     const TBitmap32 picture = Numbered(20, 10);
     EXPECT_EQ(FramedPicture(picture, TBitmap32()), picture);
-    EXPECT_TRUE(FramedPicture(TBitmap32(), BorderFrame(10, 10, 2)).Empty());
+    EXPECT_TRUE(FramedPicture(TBitmap32(), BorderFrame(10, 10, 2, kRed)).Empty());
     // A frame transparent everywhere leaves every pixel as it was.
     EXPECT_EQ(FramedPicture(picture, TBitmap32(30, 30, 0x00FFFFFF)), picture);
 }
