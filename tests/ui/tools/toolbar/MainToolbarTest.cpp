@@ -1,6 +1,7 @@
 #include "ui/ModalDialogs.h"
 #include "ui/MouseDrive.h"
 #include "ui/app/WindowFixture.h"
+#include "ui/tools/toolbar/ToolbarTestSupport.h"
 
 #include "app/Settings.h"
 #include "app/SettingsTable.h"
@@ -21,15 +22,6 @@ using namespace vz;
 using namespace vz::test;
 
 namespace {
-
-const QString kToolbar = QString::fromLatin1(kToolbarKey);
-
-QStringList Defaults(int from, int to) {
-    QStringList names;
-    for (int k = from; k < to; ++k)
-        names << QString::fromLatin1(kToolbarButtons[k].Name);
-    return names;
-}
 
 // The program's window with its toolbar installed.
 struct TToolbarWindow : TWindowFixture {

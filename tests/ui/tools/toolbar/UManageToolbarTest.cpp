@@ -1,4 +1,5 @@
 #include "ui/MouseDrive.h"
+#include "ui/tools/toolbar/ToolbarTestSupport.h"
 
 #include "app/SettingsTable.h"
 #include "platform/RegistryStore.h"
@@ -19,15 +20,6 @@ using namespace vz;
 using namespace vz::test;
 
 namespace {
-
-const QString kToolbar = QString::fromLatin1(kToolbarKey);
-
-QStringList Defaults(int from, int to) {
-    QStringList names;
-    for (int k = from; k < to; ++k)
-        names << QString::fromLatin1(kToolbarButtons[k].Name);
-    return names;
-}
 
 // Names of the buttons on a strip, left to right as they are shown.
 QStringList Shown(QWidget* strip) {

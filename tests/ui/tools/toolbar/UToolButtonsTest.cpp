@@ -5,22 +5,15 @@
 #include "tools/toolbar/ToolbarButtonSet.h"
 #include "tools/toolbar/ToolbarButtonTable.h"
 #include "tools/toolbar/UBitmapButton.h"
+#include "ui/tools/toolbar/ToolbarTestSupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vz;
+using namespace vz::test;
 
 namespace {
-
-const QString kToolbar = QString::fromLatin1(kToolbarKey);
-
-QStringList DefaultCurrent() {
-    QStringList names;
-    for (int k = 0; k < 15; ++k)
-        names << QString::fromLatin1(kToolbarButtons[k].Name);
-    return names;
-}
 
 // A form's buttons, the two lists on a panel (Available, hidden) and a bar
 // (Current, from left 4) as the main window has them, over a store of its own.
@@ -71,7 +64,7 @@ private slots:
     void WithoutStoredLayoutTheDefaultApplies() {
         TLayoutFixture f;
         f.buttons.LoadLayout(f.form);
-        QCOMPARE(f.buttons.Current.Names(), DefaultCurrent());
+        QCOMPARE(f.buttons.Current.Names(), Defaults(0, 15));
         QCOMPARE(f.buttons.Available.Names(), (QStringList{"BEffects", "BMail"}));
         QList<int> lefts;
         for (int i = 0; i < 15; ++i)
