@@ -7,6 +7,7 @@
 // Every figure is processor time: the CPU column for work in this process, the child's
 // processor time (reported as manual time) for the programs started.
 
+#include "BenchSupport.h"
 #include "imaging/files/AdaFormat.h"
 #include "imaging/files/AdaPixelStream.h"
 #include "imaging/files/JpegFormat.h"
@@ -14,20 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include <zlib.h>
-
-extern char** environ;
 
 namespace {
 
@@ -124,39 +119,15 @@ TFixture& Fixture() {
     return fixture;
 }
 
-// Runs a program without a shell, standard input from a file and standard output
-// thrown away; returns the processor time it used, or a negative number on failure.
-double RunProgram(std::vector<std::string> args, const std::string& input) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
 void RunTimed(benchmark::State& state, const std::vector<std::string>& args,
               const std::string& input) {
     for (auto _ : state) {
-        const double seconds = RunProgram(args, input);
-        if (seconds < 0) {
+        const vz::bench::TRunResult run = vz::bench::RunProgram(args, input);
+        if (!run.Ok) {
             state.SkipWithError("program failed");
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(run.CpuSeconds);
     }
     state.SetBytesProcessed(state.iterations() * Fixture().StreamBytes());
 }

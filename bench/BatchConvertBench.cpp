@@ -5,6 +5,7 @@
 // wall-clock time for the whole batch (all benchmarks use real time), and the
 // "files_per_second" counter. VZ_BATCH_FILES sets N (default 20).
 
+#include "BenchSupport.h"
 #include "imaging/files/BatchConverter.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/SaveOptionRules.h"
@@ -14,17 +15,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -134,27 +130,6 @@ void BM_ConvertToAda(benchmark::State& state) {
     Convert(state, ".ada");
 }
 
-// Runs a program without a shell in `folder`, its output thrown away; false when
-// it fails.
-bool RunProgram(const std::vector<std::string>& args, const std::string& folder) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void Mogrify(benchmark::State& state, std::vector<std::string> command,
              const std::string& outputOption) {
     TFixture& fixture = Fixture();
@@ -175,7 +150,7 @@ void Mogrify(benchmark::State& state, std::vector<std::string> command,
             args.push_back(fs::path(source).filename().string());
         const std::string folder = fs::path(fixture.Source(0)).parent_path().string();
         state.ResumeTiming();
-        if (!RunProgram(args, folder)) {
+        if (!vz::bench::RunProgram(args, {}, folder).Ok) {
             state.SkipWithError("mogrify failed");
             break;
         }

@@ -5,7 +5,7 @@
 // each tool; subtract them for the operation alone. For ours the CPU column is the
 // processor time of all threads; for the programs the cpu_ms counter is.
 
-#include "imaging/core/Random.h"
+#include "BenchSupport.h"
 #include "imaging/effects/GaussBlur.h"
 #include "imaging/effects/Optimizer.h"
 #include "imaging/effects/PixelEffects.h"
@@ -17,20 +17,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -38,25 +31,8 @@ using namespace vz;
 
 constexpr int kWidth = 6000, kHeight = 4000;
 
-// Smooth colour gradients with some grain: a picture, not noise, so that the
-// resamplers and blurs see realistic data.
 const TBitmap32& Photo() {
-    static const TBitmap32 photo = [] {
-        TBitmap32 b(kWidth, kHeight);
-        SetRandomSeed(1);
-        for (int y = 0; y < kHeight; ++y) {
-            TColor32* row = b.ScanLine(y);
-            for (int x = 0; x < kWidth; ++x) {
-                const int r =
-                    int(128 + 100 * std::sin(x * 0.002) * std::cos(y * 0.003)) + int(Random(9));
-                const int g = int(128 + 90 * std::sin((x + y) * 0.0015)) + int(Random(9));
-                const int bl = (x * 255 / kWidth + y * 255 / kHeight) / 2;
-                row[x] = Color32(r, g, bl);
-            }
-        }
-        return b;
-    }();
-    return photo;
+    return vz::bench::GradientPhoto();
 }
 
 TPicture Photo24() {
@@ -188,30 +164,6 @@ private:
     std::filesystem::path path_;
 };
 
-// Runs a program with an argument list (no shell), output discarded; true on exit 0.
-// `cpuSeconds` receives the user and system time the program used.
-bool RunProgram(const std::vector<std::string>& words, double* cpuSeconds = nullptr) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (cpuSeconds != nullptr)
-        *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::string FindProgram(std::initializer_list<const char*> candidates) {
     for (const char* c : candidates)
         if (::access(c, X_OK) == 0) return c;
@@ -241,8 +193,9 @@ void BM_Program(benchmark::State& state, std::vector<std::vector<std::string>> c
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (const auto& command : commands) {
-            double used = 0;
-            if (!RunProgram(command, &used)) {
+            const vz::bench::TRunResult run = vz::bench::RunProgram(command);
+            const double used = run.CpuSeconds;
+            if (!run.Ok) {
                 state.SkipWithError(("failed: " + command[0] + " " + command[1]).c_str());
                 return;
             }
@@ -269,11 +222,11 @@ const TProgramInputs& ProgramInputs(const TWorkFolder& folder) {
         const std::string magick = FindProgram({"/usr/bin/convert-im6.q16", "/usr/bin/convert"});
         const std::string ppm = folder.File("in.ppm");
         WritePpm(ppm);
-        if (!vips.empty() && RunProgram({vips, "copy", ppm, folder.File("in.v")})) {
+        if (!vips.empty() && vz::bench::RunProgram({vips, "copy", ppm, folder.File("in.v")}).Ok) {
             in.Vips = vips;
             in.VipsIn = folder.File("in.v");
         }
-        if (!magick.empty() && RunProgram({magick, ppm, folder.File("in.mpc")})) {
+        if (!magick.empty() && vz::bench::RunProgram({magick, ppm, folder.File("in.mpc")}).Ok) {
             in.Magick = magick;
             in.MagickIn = folder.File("in.mpc");
         }

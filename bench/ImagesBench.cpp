@@ -9,6 +9,7 @@
 // Compare the CPU column of in-process benchmarks with the Time column (the child's
 // processor time) of the ones that start a program.
 
+#include "BenchSupport.h"
 #include "imaging/files/Images.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/PictureMemory.h"
@@ -18,20 +19,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include <jpeglib.h>
-
-extern char** environ;
 
 namespace {
 
@@ -105,40 +100,17 @@ TFixture& Fixture() {
     return fixture;
 }
 
-// Runs a program without a shell, its output thrown away; returns the processor
-// time (user and system) the program used, or a negative number when it failed.
-double RunProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
 // The machine running the benchmarks may be shared, so every measurement reports
 // processor time: the benchmark's own CPU column for work done in this process,
 // and the child's processor time (as manual time) for the programs it starts.
 void RunTimed(benchmark::State& state, const std::vector<std::string>& args) {
     for (auto _ : state) {
-        const double seconds = RunProgram(args);
-        if (seconds < 0) {
+        const vz::bench::TRunResult run = vz::bench::RunProgram(args);
+        if (!run.Ok) {
             state.SkipWithError("program failed");
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(run.CpuSeconds);
     }
 }
 

@@ -6,12 +6,12 @@
 // first paint; and how long stepping to the next 24-megapixel JPEG holds up the
 // event loop compared with the decode itself.
 
+#include "BenchSupport.h"
 #include "app/BitmapLayer.h"
 #include "app/Image32.h"
 #include "app/Main.h"
 #include "app/UFolders.h"
 #include "app/UMainClass.h"
-#include "imaging/core/Random.h"
 #include "imaging/files/Images.h"
 
 #include <QApplication>
@@ -23,17 +23,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
 #include <memory>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -42,24 +36,8 @@ using namespace vz;
 constexpr int kWidth = 6000, kHeight = 4000;
 constexpr int kViewWidth = 1920, kViewHeight = 1080;
 
-// Smooth gradients with grain: a picture, not noise.
 const TBitmap32& Photo() {
-    static const TBitmap32 photo = [] {
-        TBitmap32 b(kWidth, kHeight);
-        SetRandomSeed(1);
-        for (int y = 0; y < kHeight; ++y) {
-            TColor32* row = b.ScanLine(y);
-            for (int x = 0; x < kWidth; ++x) {
-                const int r =
-                    int(128 + 100 * std::sin(x * 0.002) * std::cos(y * 0.003)) + int(Random(9));
-                const int g = int(128 + 90 * std::sin((x + y) * 0.0015)) + int(Random(9));
-                const int bl = (x * 255 / kWidth + y * 255 / kHeight) / 2;
-                row[x] = Color32(r, g, bl);
-            }
-        }
-        return b;
-    }();
-    return photo;
+    return vz::bench::GradientPhoto();
 }
 
 // A home of its own (settings, data, pictures) for the windows of the benchmarks.
@@ -189,24 +167,6 @@ BENCHMARK(BM_StepTo24MPJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 // ---- vips resize as a program ----------------------------------------------------
 
-bool RunProgram(const std::vector<std::string>& words) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The picture in vips' own uncompressed format, made once.
 const std::string& VipsInput(const QTemporaryDir& dir) {
     static const std::string input = [&]() -> std::string {
@@ -228,7 +188,7 @@ const std::string& VipsInput(const QTemporaryDir& dir) {
             }
         }
         const std::string v = (dir.path() + "/in.v").toStdString();
-        return RunProgram({"/usr/bin/vips", "copy", ppm, v}) ? v : std::string();
+        return vz::bench::RunProgram({"/usr/bin/vips", "copy", ppm, v}).Ok ? v : std::string();
     }();
     return input;
 }
@@ -245,9 +205,10 @@ void BM_Vips(benchmark::State& state, bool resize) {
     const std::string scale = std::to_string(double(kViewHeight) / kHeight);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const bool ok =
-            resize ? RunProgram({"/usr/bin/vips", "resize", in, out, scale, "--kernel", "lanczos3"})
-                   : RunProgram({"/usr/bin/vips", "copy", in, out});
+        const bool ok = resize ? vz::bench::RunProgram({"/usr/bin/vips", "resize", in, out, scale,
+                                                        "--kernel", "lanczos3"})
+                                     .Ok
+                               : vz::bench::RunProgram({"/usr/bin/vips", "copy", in, out}).Ok;
         if (!ok) state.SkipWithError("vips failed");
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
