@@ -1,50 +1,18 @@
 // vistello-cli comment, run as the program it is.
 
+#include "unit/cli/RunCli.h"
 #include "unit/tools/TestJpeg.h"
 #include "unit/tools/ToolsTestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace vz::test;
 
 namespace {
 
-struct TRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 // Runs vistello-cli with the words as its arguments, no shell in between.
-TRun RunCli(const std::vector<std::string>& words, const TTempFolder& folder) {
-    const char* binDir = std::getenv("VZ_BIN_DIR");
-    const std::string program = std::string(binDir != nullptr ? binDir : ".") + "/vistello-cli";
-    const std::string outName = folder.File("stdout.txt"), errName = folder.File("stderr.txt");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen(outName.c_str(), "w", stdout);
-        std::freopen(errName.c_str(), "w", stderr);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& w : words)
-            argv.push_back(const_cast<char*>(w.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        std::_Exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    TRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const TBytes out = ReadBytes(outName), err = ReadBytes(errName);
-    run.out.assign(out.begin(), out.end());
-    run.err.assign(err.begin(), err.end());
-    std::remove(outName.c_str());
-    std::remove(errName.c_str());
-    return run;
+vz::clitest::TRun RunCli(const std::vector<std::string>& words, const TTempFolder& folder) {
+    return vz::clitest::RunCli(words, folder.File("run"));
 }
 
 } // namespace
@@ -70,9 +38,9 @@ TEST(CommentCommand, PrintsSetsAndRemovesTheComment) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.words.size() > 2 ? step.words[2] : "read");
-        const TRun run = RunCli(step.words, folder);
-        EXPECT_EQ(run.exitCode, step.exitCode) << run.err;
-        EXPECT_EQ(run.out, step.out);
+        const vz::clitest::TRun run = RunCli(step.words, folder);
+        EXPECT_EQ(run.ExitCode, step.exitCode) << run.Err;
+        EXPECT_EQ(run.Out, step.out);
     }
 }
 
@@ -101,9 +69,9 @@ TEST(CommentCommand, ErrorsAndBadUsage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.back());
-        const TRun run = RunCli(c.words, folder);
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+        const vz::clitest::TRun run = RunCli(c.words, folder);
+        EXPECT_EQ(run.ExitCode, c.exitCode);
+        EXPECT_NE(run.Err.find(c.errPart), std::string::npos) << run.Err;
     }
     EXPECT_EQ(ReadBytes(broken), (TBytes{0xFF, 0xD8, 0x00, 0x01, 0x02}));
 }

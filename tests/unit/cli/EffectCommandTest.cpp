@@ -8,18 +8,14 @@
 #include "imaging/effects/Rotate.h"
 #include "imaging/effects/UserFilter.h"
 #include "imaging/files/Images.h"
+#include "unit/cli/RunCli.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace vz {
 namespace {
@@ -44,28 +40,8 @@ protected:
 
     // Runs vistello-cli with the words as arguments (no shell); exit code and stderr.
     std::pair<int, std::string> Run(const std::vector<std::string>& words) const {
-        const char* binDir = std::getenv("VZ_BIN_DIR");
-        const std::string program = std::string(binDir != nullptr ? binDir : ".") + "/vistello-cli";
-        const std::string errName = File("stderr.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& w : words)
-            argv.push_back(const_cast<char*>(w.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return {-1, "cannot start " + program};
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::ifstream err(errName);
-        std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+        const clitest::TRun run = clitest::RunCli(words, File("run"));
+        return {run.ExitCode, run.Err};
     }
 
     static void Save(const TBitmap32& bitmap, const std::string& fileName) {

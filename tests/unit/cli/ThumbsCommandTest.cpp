@@ -2,50 +2,21 @@
 
 #include "imaging/files/Images.h"
 #include "imaging/files/JpegFormat.h"
+#include "unit/cli/RunCli.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace vz {
 namespace {
 
 using test::TScratchFolder;
 
-struct TRun {
-    int ExitCode = -1;
-    std::string Out;
-    std::string Err;
-};
-
 // Runs vistello-cli with the words as its arguments, no shell in between.
-TRun RunCli(const std::vector<std::string>& words, const TScratchFolder& scratch) {
-    const char* binDir = std::getenv("VZ_BIN_DIR");
-    const std::string program = std::string(binDir != nullptr ? binDir : ".") + "/vistello-cli";
-    const std::string outName = scratch / "stdout.txt", errName = scratch / "stderr.txt";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen(outName.c_str(), "w", stdout);
-        std::freopen(errName.c_str(), "w", stderr);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& w : words)
-            argv.push_back(const_cast<char*>(w.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        std::_Exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    TRun run;
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const test::TByteVector out = test::LoadFile(outName), err = test::LoadFile(errName);
-    run.Out.assign(out.begin(), out.end());
-    run.Err.assign(err.begin(), err.end());
-    return run;
+clitest::TRun RunCli(const std::vector<std::string>& words, const TScratchFolder& scratch) {
+    return clitest::RunCli(words, scratch / "run");
 }
 
 TEST(ThumbsCommand, CountsTheThumbnailsOfTheAlbumFilesAndNamesTheFailures) {
@@ -62,13 +33,13 @@ TEST(ThumbsCommand, CountsTheThumbnailsOfTheAlbumFilesAndNamesTheFailures) {
     test::SaveFile(pictures + "/notes", {'n', 'o', 't', 'e', 's'}); // not an album file
     test::SaveFile(pictures + "/readme.txt", {'t'});                // neither
 
-    const TRun run = RunCli({"thumbs", pictures, "130"}, scratch);
+    const clitest::TRun run = RunCli({"thumbs", pictures, "130"}, scratch);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "4 thumbnails, 1 failed\n");
     EXPECT_NE(run.Err.find("broken.png"), std::string::npos) << run.Err;
 
     std::filesystem::create_directories(scratch / "empty");
-    const TRun empty = RunCli({"thumbs", scratch / "empty", "25"}, scratch);
+    const clitest::TRun empty = RunCli({"thumbs", scratch / "empty", "25"}, scratch);
     EXPECT_EQ(empty.ExitCode, 0) << empty.Err;
     EXPECT_EQ(empty.Out, "0 thumbnails, 0 failed\n");
 }
@@ -92,7 +63,7 @@ TEST(ThumbsCommand, BadFolderAndBadSize) {
         {{"thumbs", scratch.Path()}, 2, "Usage"},
     };
     for (const TCase& c : cases) {
-        const TRun run = RunCli(c.Words, scratch);
+        const clitest::TRun run = RunCli(c.Words, scratch);
         EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Words.back() << ": " << run.Err;
         EXPECT_NE(run.Err.find(c.ErrPart), std::string::npos) << c.Words.back() << ": " << run.Err;
         EXPECT_EQ(run.Out, "") << c.Words.back();
