@@ -60,6 +60,15 @@ std::vector<std::uint32_t> OpaquePixelsOf(const TPicture& picture) {
     return out;
 }
 
+TBytes Ppm(const TPicture& picture) {
+    const std::string header =
+        "P6\n" + std::to_string(picture.Width) + " " + std::to_string(picture.Height) + "\n255\n";
+    TBytes out(header.begin(), header.end());
+    for (std::uint32_t c : PixelsOf(picture))
+        out.insert(out.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
+    return out;
+}
+
 TBytes ReadBytes(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + fileName);

@@ -32,6 +32,8 @@ TPicture MakeTestPicture(int width, int height, TPixelFormat format = TPixelForm
 std::vector<std::uint32_t> PixelsOf(const TPicture& picture);
 // The same with alpha forced to 255.
 std::vector<std::uint32_t> OpaquePixelsOf(const TPicture& picture);
+// The picture as a binary 8-bit PPM file (alpha dropped), for the outside tools.
+TBytes Ppm(const TPicture& picture);
 
 TBytes ReadBytes(const std::string& fileName);
 void WriteBytes(const std::string& fileName, const TBytes& bytes);

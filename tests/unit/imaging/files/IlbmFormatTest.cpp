@@ -12,15 +12,7 @@ namespace {
 
 using test::OpaquePixelsOf;
 using test::PixelsOf;
-
-TBytes Ppm(const TPicture& picture) {
-    const std::string header =
-        "P6\n" + std::to_string(picture.Width) + " " + std::to_string(picture.Height) + "\n255\n";
-    TBytes out(header.begin(), header.end());
-    for (std::uint32_t c : PixelsOf(picture))
-        out.insert(out.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
-    return out;
-}
+using test::Ppm;
 
 TPicture FewColors(int width, int height, int colors) {
     TPicture picture;

@@ -27,6 +27,7 @@ namespace {
 
 using test::OpaquePixelsOf;
 using test::PixelsOf;
+using test::Ppm;
 using test::TBytes;
 
 TPicture FewColors(int width, int height, int colors) {
@@ -48,15 +49,6 @@ TPicture Grey(int width, int height) {
         picture.Data[3 * i] = picture.Data[3 * i + 1] = picture.Data[3 * i + 2] =
             std::uint8_t(i * 9);
     return picture;
-}
-
-TBytes Ppm(const TPicture& picture) {
-    const std::string header =
-        "P6\n" + std::to_string(picture.Width) + " " + std::to_string(picture.Height) + "\n255\n";
-    TBytes out(header.begin(), header.end());
-    for (std::uint32_t c : PixelsOf(picture))
-        out.insert(out.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
-    return out;
 }
 
 TBytes Tool(const std::vector<std::string>& argv, const TBytes& input) {
