@@ -5,9 +5,9 @@
 // (made on first use in $TMPDIR/vz-thumbnail-bench/), so each file is a camera-sized
 // JPEG. Runs on Qt's offscreen platform.
 
-#include "app/AlbumList.h"
-#include "app/AlbumModel.h"
-#include "app/AlbumThumbnails.h"
+#include "app/album/AlbumList.h"
+#include "app/album/AlbumModel.h"
+#include "app/album/AlbumThumbnails.h"
 #include "imaging/files/JpegFormat.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // and, for scale, committing an effect on the whole picture and the wizard's full
 // preview. The dialogs run on Qt's offscreen platform, driven through their controls.
 
+#include "features/effect_browser/EffectBrowserDialog.h"
+#include "features/tuning_wizard/TuningWizard.h"
 #include "imaging/core/Bitmap32.h"
-#include "imaging/effects/ui/UFilters.h"
-#include "imaging/effects/ui/UModify.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,7 +40,7 @@ const TBitmap32& Picture() {
 
 void BM_BrowserOpen(benchmark::State& state) {
     for (auto _ : state) {
-        TFB browser;
+        TEffectBrowserDialog browser;
         browser.InitFromImage(Picture());
         browser.SelectEffect(3);
         benchmark::DoNotOptimize(browser.Result().Width());
@@ -51,28 +51,32 @@ BENCHMARK(BM_BrowserOpen)->Unit(benchmark::kMillisecond);
 // One control change of an effect: the bar moves and the preview follows.
 struct TChange {
     int Effect;
-    std::function<void(TFB&)> Setup;
-    std::function<void(TFB&, int)> Move;
+    std::function<void(TEffectBrowserDialog&)> Setup;
+    std::function<void(TEffectBrowserDialog&, int)> Move;
 };
 
 const TChange kChanges[] = {
-    {3, {}, [](TFB& f, int i) { f.HueBar->setValue(1000 + (i & 1)); }},
-    {7, [](TFB& f) { f.BlurPages->setCurrentIndex(1); },
-     [](TFB& f, int i) { f.GaussianBar->setValue(9999 + (i & 1)); }}, // radius ~100
+    {3, {}, [](TEffectBrowserDialog& f, int i) { f.HueBar->setValue(1000 + (i & 1)); }},
+    {7, [](TEffectBrowserDialog& f) { f.BlurPages->setCurrentIndex(1); },
+     [](TEffectBrowserDialog& f, int i) {
+         f.GaussianBar->setValue(9999 + (i & 1));
+     }}, // radius ~100
     {8,
-     [](TFB& f) {
+     [](TEffectBrowserDialog& f) {
          f.ValueEnabled->click();
          f.FeaturesBox->click();
          f.AntialiasBox->click();
      },
-     [](TFB& f, int i) { f.DespeckleBar->setValue(40 + (i & 1)); }},
-    {11, {}, [](TFB& f, int i) { f.ContrastBar->setValue(i & 1); }}, // Double Vision 5x5
-    {17, {}, [](TFB& f, int i) { f.AngleSpin->setValue(30 + (i & 1)); }},
+     [](TEffectBrowserDialog& f, int i) { f.DespeckleBar->setValue(40 + (i & 1)); }},
+    {11,
+     {},
+     [](TEffectBrowserDialog& f, int i) { f.ContrastBar->setValue(i & 1); }}, // Double Vision 5x5
+    {17, {}, [](TEffectBrowserDialog& f, int i) { f.AngleSpin->setValue(30 + (i & 1)); }},
 };
 
 void BM_BrowserControlChange(benchmark::State& state) {
     const TChange& change = kChanges[state.range(0)];
-    TFB browser;
+    TEffectBrowserDialog browser;
     browser.InitFromImage(Picture());
     browser.SelectEffect(change.Effect);
     if (change.Setup) change.Setup(browser);
@@ -86,7 +90,7 @@ BENCHMARK(BM_BrowserControlChange)->DenseRange(0, 4)->Unit(benchmark::kMilliseco
 void BM_BrowserCommitWholePicture(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        TFB browser;
+        TEffectBrowserDialog browser;
         browser.InitFromImage(Picture());
         browser.SelectEffect(3);
         browser.HueBar->setValue(3000);
@@ -98,7 +102,7 @@ void BM_BrowserCommitWholePicture(benchmark::State& state) {
 BENCHMARK(BM_BrowserCommitWholePicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WizardNoisePageChange(benchmark::State& state) {
-    TModification wizard;
+    TTuningWizard wizard;
     wizard.InitFromImage(Picture());
     for (int i = 0; i < 4; ++i)
         wizard.NextBtn->click(); // to "Remove Noise"
@@ -111,7 +115,7 @@ void BM_WizardNoisePageChange(benchmark::State& state) {
 BENCHMARK(BM_WizardNoisePageChange)->Unit(benchmark::kMillisecond);
 
 void BM_WizardFullPreview(benchmark::State& state) {
-    TModification wizard;
+    TTuningWizard wizard;
     wizard.InitFromImage(Picture());
     for (int i = 0; i < 6; ++i)
         wizard.NextBtn->click(); // to "Preview", "Full Preview" checked

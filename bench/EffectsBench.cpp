@@ -6,8 +6,8 @@
 // processor time of all threads; for the programs the cpu_ms counter is.
 
 #include "BenchSupport.h"
+#include "imaging/effects/EdgePreservingDenoiser.h"
 #include "imaging/effects/GaussBlur.h"
-#include "imaging/effects/Optimizer.h"
 #include "imaging/effects/PixelEffects.h"
 #include "imaging/effects/Resampler.h"
 #include "imaging/effects/Rotate.h"
@@ -116,7 +116,7 @@ void BM_LanczosResize(benchmark::State& state) {
 }
 
 void BM_Optimize(benchmark::State& state) {
-    TOptimizer optimizer;
+    TEdgePreservingDenoiser optimizer;
     InPlace(state, [&](TBitmap32& b) { optimizer.Optimize(b); });
 }
 

@@ -1,5 +1,5 @@
 // Speed of the format registry on a 24-megapixel photo-like picture:
-// - loading a JPEG through TImages into the document's TBitmap32, beside djpeg
+// - loading a JPEG through TFormatDispatcher into the document's TBitmap32, beside djpeg
 //   (libjpeg-turbo's own tool) decoding the same file to /dev/null, and beside a
 //   plain in-process libjpeg decode;
 // - saving the document's 32-bit picture as PNG and as TIFF (LZW), beside
@@ -10,7 +10,7 @@
 // processor time) of the ones that start a program.
 
 #include "BenchSupport.h"
-#include "imaging/files/Images.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/PictureMemory.h"
 #include "imaging/files/SaveOptionRules.h"
@@ -117,7 +117,7 @@ void RunTimed(benchmark::State& state, const std::vector<std::string>& args) {
 void BM_LoadJpegIntoBitmap(benchmark::State& state) {
     const std::string file = Fixture().Jpeg();
     for (auto _ : state) {
-        vz::TImages images;
+        vz::TFormatDispatcher images;
         vz::TBitmap32 bitmap;
         if (!vz::LoadBitmap32(images, file, bitmap)) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(bitmap.Bits());
@@ -152,7 +152,7 @@ void BM_PlainLibjpegDecode(benchmark::State& state) {
 }
 
 void SaveThroughRegistry(benchmark::State& state, const std::string& name) {
-    vz::TImages images;
+    vz::TFormatDispatcher images;
     images.SetBitmap(Fixture().Bitmap());
     images.AskSaveOptions = false;
     images.SetSaveOptions(vz::DefaultSaveOptions()); // TIFF: LZW with alpha

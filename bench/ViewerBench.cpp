@@ -7,12 +7,12 @@
 // event loop compared with the decode itself.
 
 #include "BenchSupport.h"
-#include "app/BitmapLayer.h"
-#include "app/Image32.h"
-#include "app/Main.h"
-#include "app/UFolders.h"
-#include "app/UMainClass.h"
-#include "imaging/files/Images.h"
+#include "app/document/AppFolders.h"
+#include "app/document/Document.h"
+#include "app/view/BitmapLayer.h"
+#include "app/view/ImageView.h"
+#include "app/window/MainWindow.h"
+#include "imaging/files/FormatDispatcher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,9 +54,9 @@ struct THome {
 struct TProgram {
     explicit TProgram(const QStringList& arguments = {QStringLiteral("vistello")})
         : folders(QStringLiteral(VZ_BIN_DIR "/")), document(arguments, folders), window(document) {}
-    TFolders folders;
-    TMainClass document;
-    TZavo window;
+    TAppFolders folders;
+    TDocument document;
+    TMainWindow window;
 };
 
 // Runs the event loop until `done`, sleeping while there is nothing to do (a timer
@@ -78,7 +78,7 @@ double ThreadCpuMs() {
 void BM_RenderAutoZoom24MP(benchmark::State& state) {
     THome home;
     TProgram program;
-    TMainFrame& frame = *program.window.MainFrame;
+    TViewerFrame& frame = *program.window.MainFrame;
     frame.Image->setFixedSize(kViewWidth, kViewHeight);
     program.window.show();
     ProcessUntil([&] { return frame.Image->size() == QSize(kViewWidth, kViewHeight); });
@@ -126,7 +126,7 @@ void BM_StepTo24MPJpeg(benchmark::State& state) {
     const QString folder = home.dir.path() + "/big/";
     QDir().mkpath(folder);
     {
-        TImages images;
+        TFormatDispatcher images;
         images.AskSaveOptions = false;
         images.SetBitmap(Photo());
         for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
@@ -134,7 +134,7 @@ void BM_StepTo24MPJpeg(benchmark::State& state) {
                 state.SkipWithError("no JPEG writer");
     }
     TProgram program({QStringLiteral("vistello"), folder + "1.jpg"});
-    TMainFrame& frame = *program.window.MainFrame;
+    TViewerFrame& frame = *program.window.MainFrame;
     program.window.resize(1600, 1000);
     program.window.show();
     QElapsedTimer sinceTick;
@@ -153,7 +153,7 @@ void BM_StepTo24MPJpeg(benchmark::State& state) {
         ticker.start();
         QElapsedTimer clock;
         clock.start();
-        frame.StepImage(TMainFrame::TStep::Next);
+        frame.StepImage(TViewerFrame::TStep::Next);
         ProcessUntil([&] { return !frame.Loading() && program.document.FileName != before; });
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         ticker.stop();

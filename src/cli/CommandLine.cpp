@@ -15,16 +15,16 @@ TCommandLine::TCommandLine(const std::vector<std::string>& args) {
         }
         const std::size_t equals = arg.find('=');
         if (equals == std::string::npos || equals == 2)
-            throw EUsage("Option " + arg + " needs the form --name=value");
+            throw EUsageError("Option " + arg + " needs the form --name=value");
         const std::string name = arg.substr(2, equals - 2);
-        if (options_.count(name)) throw EUsage("Option --" + name + " given twice");
+        if (options_.count(name)) throw EUsageError("Option --" + name + " given twice");
         options_[name] = arg.substr(equals + 1);
     }
 }
 
 void TCommandLine::ExpectPositional(std::size_t min, std::size_t max) const {
-    if (positional_.size() < min) throw EUsage("Too few arguments");
-    if (positional_.size() > max) throw EUsage("Unexpected argument: " + positional_[max]);
+    if (positional_.size() < min) throw EUsageError("Too few arguments");
+    if (positional_.size() > max) throw EUsageError("Unexpected argument: " + positional_[max]);
 }
 
 std::optional<std::string> TCommandLine::Take(const std::string& name) {
@@ -36,12 +36,12 @@ std::optional<std::string> TCommandLine::Take(const std::string& name) {
 }
 
 long long ParseInteger(const std::string& text, const std::string& what) {
-    if (text.empty()) throw EUsage(what + " needs a number");
+    if (text.empty()) throw EUsageError(what + " needs a number");
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (*end != '\0' || errno == ERANGE || std::isspace(static_cast<unsigned char>(text[0])))
-        throw EUsage(what + " is not a number: " + text);
+        throw EUsageError(what + " is not a number: " + text);
     return value;
 }
 
@@ -50,8 +50,8 @@ int TCommandLine::TakeInt(const std::string& name, int fallback, int min, int ma
     if (!text) return fallback;
     const long long value = ParseInteger(*text, "--" + name);
     if (value < min || value > max)
-        throw EUsage("--" + name + " must be in " + std::to_string(min) + ".." +
-                     std::to_string(max));
+        throw EUsageError("--" + name + " must be in " + std::to_string(min) + ".." +
+                          std::to_string(max));
     return int(value);
 }
 
@@ -66,7 +66,7 @@ long long TCommandLine::TakeChoice(const std::string& name, long long fallback,
             if (!list.empty()) list += '|';
             list += std::to_string(a);
         }
-        throw EUsage("--" + name + " must be one of " + list);
+        throw EUsageError("--" + name + " must be one of " + list);
     }
     return value;
 }
@@ -76,7 +76,7 @@ bool TCommandLine::TakeFlag(const std::string& name, bool fallback) {
 }
 
 void TCommandLine::CheckAllTaken() const {
-    if (!options_.empty()) throw EUsage("Unknown option --" + options_.begin()->first);
+    if (!options_.empty()) throw EUsageError("Unknown option --" + options_.begin()->first);
 }
 
 } // namespace vz::cli

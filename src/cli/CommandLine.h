@@ -16,7 +16,7 @@ constexpr int kExitUsage = 2;       // bad usage
 constexpr int kExitUnsupported = 3; // no reader or writer for the extension
 
 // Bad usage: the message goes to stderr with the usage text, exit code 2.
-class EUsage : public std::runtime_error {
+class EUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -30,7 +30,7 @@ public:
     explicit TCommandLine(const std::vector<std::string>& args);
 
     const std::vector<std::string>& Positional() const { return positional_; }
-    // EUsage unless there are at least `min` and at most `max` positional words.
+    // EUsageError unless there are at least `min` and at most `max` positional words.
     void ExpectPositional(std::size_t min, std::size_t max) const;
 
     std::optional<std::string> Take(const std::string& name);
@@ -48,7 +48,7 @@ private:
     std::map<std::string, std::string> options_;
 };
 
-// Whole-text decimal integer; EUsage naming `what` when the text is not one.
+// Whole-text decimal integer; EUsageError naming `what` when the text is not one.
 long long ParseInteger(const std::string& text, const std::string& what);
 
 } // namespace vz::cli

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace vz {
-class TImages;
+class TFormatDispatcher;
 class TBitmap32;
 } // namespace vz
 
@@ -22,8 +22,8 @@ int RunRaw(TCommandLine& args);
 // Takes the raw words after "comment": its text argument is free text.
 int RunComment(const std::vector<std::string>& args);
 
-// Loads a file as the document does; raises EUnsupportedFormat for an extension
+// Loads a file as the document does; raises EUnsupportedFormatError for an extension
 // without a reader.
-void LoadAsDocument(TImages& images, const std::string& fileName, TBitmap32& bitmap);
+void LoadAsDocument(TFormatDispatcher& images, const std::string& fileName, TBitmap32& bitmap);
 
 } // namespace vz::cli

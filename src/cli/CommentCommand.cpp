@@ -1,5 +1,5 @@
 #include "cli/Commands.h"
-#include "tools/uJPEGComment.h"
+#include "imaging/files/JpegComment.h"
 
 #include <iostream>
 #include <optional>
@@ -15,21 +15,21 @@ int RunComment(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--set") {
-            if (i + 1 >= args.size()) throw EUsage("--set needs the comment text");
-            if (text) throw EUsage("Option --set given twice");
+            if (i + 1 >= args.size()) throw EUsageError("--set needs the comment text");
+            if (text) throw EUsageError("Option --set given twice");
             text = args[++i];
         } else if (arg.rfind("--set=", 0) == 0) {
-            if (text) throw EUsage("Option --set given twice");
+            if (text) throw EUsageError("Option --set given twice");
             text = arg.substr(6);
         } else if (arg.rfind("--", 0) == 0) {
-            throw EUsage("Unknown option: " + arg);
+            throw EUsageError("Unknown option: " + arg);
         } else if (fileName.empty()) {
             fileName = arg;
         } else {
-            throw EUsage("Unexpected argument: " + arg);
+            throw EUsageError("Unexpected argument: " + arg);
         }
     }
-    if (fileName.empty()) throw EUsage("Too few arguments");
+    if (fileName.empty()) throw EUsageError("Too few arguments");
 
     if (text) {
         WriteJPEGComment(fileName, *text);

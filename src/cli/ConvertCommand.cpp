@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
-#include "imaging/files/FormatErrors.h"
-#include "imaging/files/Images.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/SaveOptionRules.h"
+#include "imaging/files/UnsupportedFormatError.h"
 
 namespace vz::cli {
 
@@ -34,13 +34,13 @@ int RunConvert(TCommandLine& args) {
     args.ExpectPositional(2, 2);
     const TSaveOptions options = SaveOptionsFrom(args);
     args.CheckAllTaken();
-    TImages images;
+    TFormatDispatcher images;
     TBitmap32 bitmap;
     LoadAsDocument(images, args.Positional()[0], bitmap);
     images.SetBitmap(bitmap);
     images.AskSaveOptions = false;
     images.SetSaveOptions(options);
-    if (!images.SaveImage(args.Positional()[1])) throw EUnsupportedFormat();
+    if (!images.SaveImage(args.Positional()[1])) throw EUnsupportedFormatError();
     return kExitOk;
 }
 

@@ -1,18 +1,18 @@
 #include "cli/Commands.h"
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/core/Random.h"
-#include "imaging/effects/EffectSequences.h"
+#include "imaging/effects/EdgePreservingDenoiser.h"
+#include "imaging/effects/EffectRecipes.h"
 #include "imaging/effects/GaussBlur.h"
 #include "imaging/effects/NeighbourFilters.h"
-#include "imaging/effects/Optimizer.h"
 #include "imaging/effects/PixelEffects.h"
 #include "imaging/effects/RemoveNoise.h"
 #include "imaging/effects/Resampler.h"
 #include "imaging/effects/Rotate.h"
 #include "imaging/effects/TentBlur.h"
 #include "imaging/effects/UserFilter.h"
-#include "imaging/files/FormatErrors.h"
-#include "imaging/files/Images.h"
+#include "imaging/files/FormatDispatcher.h"
+#include "imaging/files/UnsupportedFormatError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,8 +35,8 @@ public:
     int Int(std::size_t i, long long min, long long max) const {
         const long long v = ParseInteger(words_[i], step_ + " value");
         if (v < min || v > max)
-            throw EUsage(step_ + " value " + words_[i] + " out of range " + std::to_string(min) +
-                         ".." + std::to_string(max));
+            throw EUsageError(step_ + " value " + words_[i] + " out of range " +
+                              std::to_string(min) + ".." + std::to_string(max));
         return static_cast<int>(v);
     }
     double Real(std::size_t i, double min, double max) const {
@@ -46,8 +46,8 @@ public:
         const double v = std::strtod(text.c_str(), &end);
         if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE ||
             !std::isfinite(v))
-            throw EUsage(step_ + ": \"" + text + "\" is not a number");
-        if (v < min || v > max) throw EUsage(step_ + " value " + text + " out of range");
+            throw EUsageError(step_ + ": \"" + text + "\" is not a number");
+        if (v < min || v > max) throw EUsageError(step_ + " value " + text + " out of range");
         return v;
     }
     // `digits` hexadecimal digits.
@@ -55,8 +55,8 @@ public:
         const std::string& text = words_[i];
         if (text.size() != digits ||
             text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            throw EUsage(step_ + ": \"" + text + "\" is not " + std::to_string(digits) +
-                         " hexadecimal digits");
+            throw EUsageError(step_ + ": \"" + text + "\" is not " + std::to_string(digits) +
+                              " hexadecimal digits");
         return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
     }
 
@@ -171,13 +171,15 @@ const std::vector<TStepKind>& StepKinds() {
         {"kernel3", 1,
          [](const TStepArgs& a) {
              const int n = a.Int(0, 0, kNoKernel);
-             if (n >= kKernel3Count && n != kNoKernel) throw EUsage("kernel3 takes 0..22 or 255");
+             if (n >= kKernel3Count && n != kNoKernel)
+                 throw EUsageError("kernel3 takes 0..22 or 255");
              return TAction([=](TBitmap32& b) { Convolve(b, false, n); });
          }},
         {"kernel5", 1,
          [](const TStepArgs& a) {
              const int n = a.Int(0, 0, kNoKernel);
-             if (n >= kKernel5Count && n != kNoKernel) throw EUsage("kernel5 takes 0..5 or 255");
+             if (n >= kKernel5Count && n != kNoKernel)
+                 throw EUsageError("kernel5 takes 0..5 or 255");
              return TAction([=](TBitmap32& b) { Convolve(b, true, n); });
          }},
         {"emboss", 0,
@@ -214,7 +216,9 @@ const std::vector<TStepKind>& StepKinds() {
              return TAction([=](TBitmap32& b) { GBlurColours(b, r); });
          }},
         {"optimize", 0,
-         [](const TStepArgs&) { return TAction([](TBitmap32& b) { TOptimizer().Optimize(b); }); }},
+         [](const TStepArgs&) {
+             return TAction([](TBitmap32& b) { TEdgePreservingDenoiser().Optimize(b); });
+         }},
         {"rotate90", 0,
          [](const TStepArgs&) { return TAction([](TBitmap32& b) { Rotate90(b); }); }},
         {"rotate180", 0,
@@ -250,16 +254,16 @@ std::vector<TAction> ParseSteps(const std::vector<std::string>& words) {
         const auto& kinds = StepKinds();
         const auto kind = std::find_if(kinds.begin(), kinds.end(),
                                        [&](const TStepKind& k) { return name == k.Name; });
-        if (kind == kinds.end()) throw EUsage("unknown effect step \"" + name + "\"");
+        if (kind == kinds.end()) throw EUsageError("unknown effect step \"" + name + "\"");
         if (words.size() - i - 1 < kind->Arity)
-            throw EUsage(name + " needs " + std::to_string(kind->Arity) + " number(s)");
+            throw EUsageError(name + " needs " + std::to_string(kind->Arity) + " number(s)");
         const TStepArgs args(name,
                              std::vector<std::string>(words.begin() + long(i) + 1,
                                                       words.begin() + long(i + 1 + kind->Arity)));
         actions.push_back(kind->Bind(args));
         i += 1 + kind->Arity;
     }
-    if (actions.empty()) throw EUsage("effect needs at least one step");
+    if (actions.empty()) throw EUsageError("effect needs at least one step");
     return actions;
 }
 
@@ -277,11 +281,11 @@ int RunEffect(TCommandLine& args) {
     std::uint32_t seedValue = 0;
     if (seed) {
         const long long v = ParseInteger(*seed, "--seed");
-        if (v < 0 || v > 0xFFFFFFFFLL) throw EUsage("--seed out of range 0..4294967295");
+        if (v < 0 || v > 0xFFFFFFFFLL) throw EUsageError("--seed out of range 0..4294967295");
         seedValue = static_cast<std::uint32_t>(v);
     }
 
-    TImages images;
+    TFormatDispatcher images;
     TBitmap32 bitmap;
     LoadAsDocument(images, words[0], bitmap);
     if (seed) SetRandomSeed(seedValue);
@@ -289,7 +293,7 @@ int RunEffect(TCommandLine& args) {
         step(bitmap);
     images.SetBitmap(bitmap);
     images.AskSaveOptions = false;
-    if (!images.SaveImage(words[1])) throw EUnsupportedFormat();
+    if (!images.SaveImage(words[1])) throw EUnsupportedFormatError();
     return kExitOk;
 }
 

@@ -1,13 +1,13 @@
 #include "cli/Commands.h"
-#include "imaging/files/FormatErrors.h"
-#include "imaging/files/Images.h"
+#include "imaging/files/FormatDispatcher.h"
+#include "imaging/files/UnsupportedFormatError.h"
 
 #include <iostream>
 
 namespace vz::cli {
 
-void LoadAsDocument(TImages& images, const std::string& fileName, TBitmap32& bitmap) {
-    if (!LoadBitmap32(images, fileName, bitmap)) throw EUnsupportedFormat();
+void LoadAsDocument(TFormatDispatcher& images, const std::string& fileName, TBitmap32& bitmap) {
+    if (!LoadBitmap32(images, fileName, bitmap)) throw EUnsupportedFormatError();
 }
 
 // info FILE: the kinds of the extension and what loading the file gives.
@@ -15,7 +15,7 @@ int RunInfo(TCommandLine& args) {
     args.ExpectPositional(1, 1);
     args.CheckAllTaken();
     const std::string& fileName = args.Positional()[0];
-    TImages images;
+    TFormatDispatcher images;
     const int readKind = images.ReadKindOf(fileName);
     const int writeKind = images.WriteKindOf(fileName);
     TBitmap32 bitmap;

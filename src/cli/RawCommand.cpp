@@ -1,8 +1,8 @@
 #include "cli/Commands.h"
-#include "imaging/files/FormatErrors.h"
-#include "imaging/files/Images.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/RawImage.h"
 #include "imaging/files/SaveOptionRules.h"
+#include "imaging/files/UnsupportedFormatError.h"
 
 #include <climits>
 
@@ -13,10 +13,10 @@ namespace vz::cli {
 // save OUT through the registry with the save dialog's default options.
 int RunRaw(TCommandLine& args) {
     args.ExpectPositional(2, 2);
-    TRAW raw;
+    TRawImage raw;
     raw.Width = args.TakeInt("width", -1, 1, kMaxImageSide);
     raw.Height = args.TakeInt("height", -1, 1, kMaxImageSide);
-    if (raw.Width < 0 || raw.Height < 0) throw EUsage("raw needs --width and --height");
+    if (raw.Width < 0 || raw.Height < 0) throw EUsageError("raw needs --width and --height");
     raw.Layout = std::uint8_t(args.TakeInt("layout", 0, 0, 4));
     raw.DataOffset = args.TakeInt("offset", 0, 0, INT_MAX);
     raw.BottomUp = args.TakeFlag("bottom-up", false);
@@ -24,11 +24,11 @@ int RunRaw(TCommandLine& args) {
     args.CheckAllTaken();
     raw.LoadRaw(args.Positional()[0]);
 
-    TImages images;
+    TFormatDispatcher images;
     images.SetBitmap(PictureToBitmap32(raw.Bitmap));
     images.AskSaveOptions = false;
     images.SetSaveOptions(DefaultSaveOptions());
-    if (!images.SaveImage(args.Positional()[1])) throw EUnsupportedFormat();
+    if (!images.SaveImage(args.Positional()[1])) throw EUnsupportedFormatError();
     return kExitOk;
 }
 

@@ -52,8 +52,8 @@ int RunThumbs(TCommandLine& args) {
     const std::string& folder = args.Positional()[0];
     const long long size = ParseInteger(args.Positional()[1], "SIZE");
     if (size < kMinThumbSize || size > kMaxThumbSize)
-        throw EUsage("SIZE must be " + std::to_string(kMinThumbSize) + ".." +
-                     std::to_string(kMaxThumbSize));
+        throw EUsageError("SIZE must be " + std::to_string(kMinThumbSize) + ".." +
+                          std::to_string(kMaxThumbSize));
 
     std::atomic<int> made = 0;
     std::mutex errorMutex;

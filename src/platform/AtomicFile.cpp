@@ -1,6 +1,6 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/FileError.h"
+#include "base/FileError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "platform/DataFolder.h"
 
-#include "platform/FileError.h"
+#include "base/FileError.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileError.h"
+#include "base/FileError.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "platform/FileLock.h"
 
-#include "platform/FileError.h"
+#include "base/FileError.h"
 
 #include <QFile>
 

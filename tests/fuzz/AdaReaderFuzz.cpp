@@ -4,7 +4,7 @@
 // a sanitizer report, a hang or a large allocation is a fault.
 
 #include "imaging/files/AdaFormat.h"
-#include "imaging/files/MultipleImage.h"
+#include "imaging/files/AdaMultiImage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         std::istringstream in = StreamOf(data, size);
-        vz::TMultipleImage ada;
+        vz::TAdaMultiImage ada;
         if (ada.LoadFromStream(in)) {
             for (int i = 0; i < 16 && ada.NextImage().Kind != 0; ++i) {
             }

@@ -3,17 +3,17 @@
 // anything else (a crash, a sanitizer report, another exception, a huge
 // allocation) is a finding.
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/AutodeskCel.h"
 #include "imaging/files/EmfFormat.h"
 #include "imaging/files/HipsFormat.h"
+#include "imaging/files/IconFormat.h"
 #include "imaging/files/IlbmFormat.h"
-#include "imaging/files/OwnFormats.h"
 #include "imaging/files/PspFormat.h"
 #include "imaging/files/RawImage.h"
 #include "imaging/files/RlaFormat.h"
 #include "imaging/files/RsbFormat.h"
-#include "imaging/files/UIcon32.h"
+#include "imaging/files/SimpleFormats.h"
 #include "imaging/files/WbmpFormat.h"
 #include "imaging/files/XpmFormat.h"
 
@@ -29,7 +29,7 @@ using vz::TPicture;
 // caller of the raw engine chooses them, not the file).
 void FuzzRaw(const TBytes& data) {
     if (data.size() < 6) return;
-    vz::TRAW raw;
+    vz::TRawImage raw;
     raw.Width = data[0];
     raw.Height = data[1];
     raw.Layout = data[2] % 6;
@@ -47,16 +47,16 @@ void Fuzz(std::uint8_t selector, const TBytes& data) {
         FuzzRaw(data);
         break;
     case 1:
-        vz::DecodeOwnFormat(".PAT", data, picture);
+        vz::DecodeSimpleFormat(".PAT", data, picture);
         break;
     case 2:
-        vz::DecodeOwnFormat(".MTV", data, picture);
+        vz::DecodeSimpleFormat(".MTV", data, picture);
         break;
     case 3:
-        vz::DecodeOwnFormat(".MIF", data, picture);
+        vz::DecodeSimpleFormat(".MIF", data, picture);
         break;
     case 4:
-        vz::DecodeOwnFormat(".PIX", data, picture);
+        vz::DecodeSimpleFormat(".PIX", data, picture);
         break;
     case 5:
         vz::DecodeWbmp(data, picture);
@@ -71,7 +71,7 @@ void Fuzz(std::uint8_t selector, const TBytes& data) {
         picture = vz::DecodeRsb(data);
         break;
     case 9: {
-        vz::TIcon32 icon;
+        vz::TIconFormat icon;
         icon.LoadFromBytes(data);
         break;
     }

@@ -1,12 +1,14 @@
-#include "Bitmap32.h"
+#include "imaging/core/Bitmap32.h"
 
-#include "ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 #include <algorithm>
 
 namespace vz {
 
-TBitmap32::TBitmap32(int width, int height, TColor32 fill) { SetSize(width, height, fill); }
+TBitmap32::TBitmap32(int width, int height, TColor32 fill) {
+    SetSize(width, height, fill);
+}
 
 void TBitmap32::SetSize(int width, int height, TColor32 fill) {
     if (width <= 0 || height <= 0) {
@@ -34,7 +36,8 @@ TColor32* TBitmap32::Bits() {
 }
 
 void TBitmap32::Detach() {
-    if (pixels_ && pixels_.use_count() > 1) pixels_ = std::make_shared<std::vector<TColor32>>(*pixels_);
+    if (pixels_ && pixels_.use_count() > 1)
+        pixels_ = std::make_shared<std::vector<TColor32>>(*pixels_);
 }
 
 bool TBitmap32::SharesPixelsWith(const TBitmap32& other) const {

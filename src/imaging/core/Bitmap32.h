@@ -12,11 +12,21 @@ using TColor32 = std::uint32_t;
 constexpr TColor32 Color32(unsigned r, unsigned g, unsigned b, unsigned a = 255) {
     return (TColor32(a) << 24) | (TColor32(r) << 16) | (TColor32(g) << 8) | TColor32(b);
 }
-constexpr unsigned AlphaOf(TColor32 c) { return c >> 24; }
-constexpr unsigned RedOf(TColor32 c) { return (c >> 16) & 0xFF; }
-constexpr unsigned GreenOf(TColor32 c) { return (c >> 8) & 0xFF; }
-constexpr unsigned BlueOf(TColor32 c) { return c & 0xFF; }
-constexpr TColor32 WithAlpha(TColor32 c, unsigned a) { return (c & 0x00FFFFFF) | (TColor32(a) << 24); }
+constexpr unsigned AlphaOf(TColor32 c) {
+    return c >> 24;
+}
+constexpr unsigned RedOf(TColor32 c) {
+    return (c >> 16) & 0xFF;
+}
+constexpr unsigned GreenOf(TColor32 c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr unsigned BlueOf(TColor32 c) {
+    return c & 0xFF;
+}
+constexpr TColor32 WithAlpha(TColor32 c, unsigned a) {
+    return (c & 0x00FFFFFF) | (TColor32(a) << 24);
+}
 
 // A 32-bit ARGB image whose pixel storage is shared between copies until one of
 // them writes (copy-on-write), so undo copies, the view and the document may hold

@@ -1,20 +1,26 @@
-#include "Picture.h"
+#include "imaging/core/Picture.h"
 
-#include "ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 namespace vz {
 
 int BitsPerPixel(TPixelFormat format) {
     switch (format) {
-    case TPixelFormat::Bit1: return 1;
-    case TPixelFormat::Bit4: return 4;
-    case TPixelFormat::Bit8: return 8;
+    case TPixelFormat::Bit1:
+        return 1;
+    case TPixelFormat::Bit4:
+        return 4;
+    case TPixelFormat::Bit8:
+        return 8;
     case TPixelFormat::Bit15:
-    case TPixelFormat::Bit16: return 16;
-    case TPixelFormat::Bit24: return 24;
+    case TPixelFormat::Bit16:
+        return 16;
+    case TPixelFormat::Bit24:
+        return 24;
     case TPixelFormat::Bit32:
     case TPixelFormat::Device:
-    case TPixelFormat::Custom: return 32;
+    case TPixelFormat::Custom:
+        return 32;
     }
     return 32;
 }
@@ -33,15 +39,24 @@ void TPicture::SetSize(TPixelFormat format, int width, int height) {
 
 std::string DepthLabelOf(TPixelFormat format) {
     switch (format) {
-    case TPixelFormat::Device: return "Device Colors";
-    case TPixelFormat::Bit1: return "1 bit Black && White";
-    case TPixelFormat::Bit4: return "4 bit Pal Colors";
-    case TPixelFormat::Bit8: return "8 bit Pal Colors";
-    case TPixelFormat::Bit15: return "15 bit High Colors";
-    case TPixelFormat::Bit16: return "16 bit High Colors";
-    case TPixelFormat::Bit24: return "24 bit True Colors";
-    case TPixelFormat::Bit32: return "32 bit True Colors";
-    case TPixelFormat::Custom: return "Undefined Mode";
+    case TPixelFormat::Device:
+        return "Device Colors";
+    case TPixelFormat::Bit1:
+        return "1 bit Black && White";
+    case TPixelFormat::Bit4:
+        return "4 bit Pal Colors";
+    case TPixelFormat::Bit8:
+        return "8 bit Pal Colors";
+    case TPixelFormat::Bit15:
+        return "15 bit High Colors";
+    case TPixelFormat::Bit16:
+        return "16 bit High Colors";
+    case TPixelFormat::Bit24:
+        return "24 bit True Colors";
+    case TPixelFormat::Bit32:
+        return "32 bit True Colors";
+    case TPixelFormat::Custom:
+        return "Undefined Mode";
     }
     return "Undefined Mode";
 }
@@ -53,17 +68,24 @@ TColor32 PaletteEntry(const TPicture& p, unsigned index) {
     return 0xFF000000u;
 }
 
-unsigned Expand5(unsigned v) { return (v << 3) | (v >> 2); }
-unsigned Expand6(unsigned v) { return (v << 2) | (v >> 4); }
+unsigned Expand5(unsigned v) {
+    return (v << 3) | (v >> 2);
+}
+unsigned Expand6(unsigned v) {
+    return (v << 2) | (v >> 4);
+}
 
 } // namespace
 
 TColor32 PicturePixel(const TPicture& p, int x, int y) {
     const std::uint8_t* row = p.ScanLine(y);
     switch (p.PixelFormat) {
-    case TPixelFormat::Bit1: return PaletteEntry(p, (row[x >> 3] >> (7 - (x & 7))) & 1);
-    case TPixelFormat::Bit4: return PaletteEntry(p, (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
-    case TPixelFormat::Bit8: return PaletteEntry(p, row[x]);
+    case TPixelFormat::Bit1:
+        return PaletteEntry(p, (row[x >> 3] >> (7 - (x & 7))) & 1);
+    case TPixelFormat::Bit4:
+        return PaletteEntry(p, (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
+    case TPixelFormat::Bit8:
+        return PaletteEntry(p, row[x]);
     case TPixelFormat::Bit15: {
         unsigned w = row[2 * x] | (row[2 * x + 1] << 8);
         return Color32(Expand5((w >> 10) & 31), Expand5((w >> 5) & 31), Expand5(w & 31));
@@ -86,8 +108,8 @@ TColor32 PicturePixel(const TPicture& p, int x, int y) {
 void NormalizeTo24Or32(TPicture& picture) {
     if (picture.PixelFormat == TPixelFormat::Bit24 || picture.PixelFormat == TPixelFormat::Bit32)
         return;
-    const bool keepAlpha = picture.PixelFormat == TPixelFormat::Device ||
-                           picture.PixelFormat == TPixelFormat::Custom;
+    const bool keepAlpha =
+        picture.PixelFormat == TPixelFormat::Device || picture.PixelFormat == TPixelFormat::Custom;
     TPicture out;
     out.SetSize(keepAlpha ? TPixelFormat::Bit32 : TPixelFormat::Bit24, picture.Width,
                 picture.Height);
@@ -115,11 +137,14 @@ TBitmap32 PictureToBitmap32(const TPicture& picture) {
         const std::uint8_t* s = picture.ScanLine(y);
         TColor32* d = bitmap.ScanLine(y);
         if (is32) {
-            for (int x = 0; x < picture.Width; ++x, s += 4) d[x] = Color32(s[2], s[1], s[0], s[3]);
+            for (int x = 0; x < picture.Width; ++x, s += 4)
+                d[x] = Color32(s[2], s[1], s[0], s[3]);
         } else if (is24) {
-            for (int x = 0; x < picture.Width; ++x, s += 3) d[x] = Color32(s[2], s[1], s[0]);
+            for (int x = 0; x < picture.Width; ++x, s += 3)
+                d[x] = Color32(s[2], s[1], s[0]);
         } else {
-            for (int x = 0; x < picture.Width; ++x) d[x] = PicturePixel(picture, x, y) | 0xFF000000u;
+            for (int x = 0; x < picture.Width; ++x)
+                d[x] = PicturePixel(picture, x, y) | 0xFF000000u;
         }
     }
     return bitmap;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Bitmap32.h"
+#include "imaging/core/Bitmap32.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Random.h"
+#include "imaging/core/Random.h"
 
 namespace vz {
 
@@ -6,8 +6,12 @@ namespace {
 std::uint32_t gSeed = 0;
 }
 
-std::uint32_t RandomSeed() { return gSeed; }
-void SetRandomSeed(std::uint32_t seed) { gSeed = seed; }
+std::uint32_t RandomSeed() {
+    return gSeed;
+}
+void SetRandomSeed(std::uint32_t seed) {
+    gSeed = seed;
+}
 
 std::uint32_t Random(std::uint32_t n) {
     gSeed = gSeed * 134775813u + 1u;

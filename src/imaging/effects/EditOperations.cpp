@@ -1,6 +1,6 @@
 #include "imaging/effects/EditOperations.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 #include <algorithm>
 #include <cstring>

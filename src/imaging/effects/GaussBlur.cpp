@@ -1,9 +1,9 @@
-#include "GaussBlur.h"
+#include "imaging/effects/GaussBlur.h"
 
-#include "MultiTarget.h"
-#include "ParallelRows.h"
-#include "RowWriter.h"
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/effects/MultiTarget.h"
+#include "imaging/effects/ParallelRows.h"
+#include "imaging/effects/RowWriter.h"
 
 #include <algorithm>
 #include <cmath>

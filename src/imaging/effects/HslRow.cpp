@@ -1,7 +1,7 @@
-#include "HslRow.h"
+#include "imaging/effects/HslRow.h"
 
-#include "MultiTarget.h"
-#include "PixelEffects.h"
+#include "imaging/effects/MultiTarget.h"
+#include "imaging/effects/PixelEffects.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "NeighbourFilters.h"
+#include "imaging/effects/NeighbourFilters.h"
 
-#include "ParallelRows.h"
+#include "imaging/effects/ParallelRows.h"
 
 #include <algorithm>
 

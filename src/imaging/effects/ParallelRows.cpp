@@ -1,4 +1,4 @@
-#include "ParallelRows.h"
+#include "imaging/effects/ParallelRows.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,9 +1,9 @@
-#include "PixelEffects.h"
+#include "imaging/effects/PixelEffects.h"
 
-#include "HslRow.h"
-#include "ParallelRows.h"
 #include "imaging/core/PixelMath.h"
 #include "imaging/core/Random.h"
+#include "imaging/effects/HslRow.h"
+#include "imaging/effects/ParallelRows.h"
 
 #include <algorithm>
 #include <array>

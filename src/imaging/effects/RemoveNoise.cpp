@@ -1,4 +1,4 @@
-#include "RemoveNoise.h"
+#include "imaging/effects/RemoveNoise.h"
 
 #include <algorithm>
 

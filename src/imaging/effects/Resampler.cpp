@@ -1,7 +1,7 @@
-#include "Resampler.h"
+#include "imaging/effects/Resampler.h"
 
-#include "ParallelRows.h"
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/effects/ParallelRows.h"
 
 #include <algorithm>
 #include <cmath>

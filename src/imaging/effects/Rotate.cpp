@@ -1,6 +1,6 @@
-#include "Rotate.h"
+#include "imaging/effects/Rotate.h"
 
-#include "ParallelRows.h"
+#include "imaging/effects/ParallelRows.h"
 
 #include <algorithm>
 #include <cmath>

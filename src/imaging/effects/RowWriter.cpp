@@ -1,4 +1,4 @@
-#include "RowWriter.h"
+#include "imaging/effects/RowWriter.h"
 
 #include <algorithm>
 

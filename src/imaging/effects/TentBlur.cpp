@@ -1,8 +1,8 @@
-#include "TentBlur.h"
+#include "imaging/effects/TentBlur.h"
 
-#include "MultiTarget.h"
-#include "ParallelRows.h"
-#include "RowWriter.h"
+#include "imaging/effects/MultiTarget.h"
+#include "imaging/effects/ParallelRows.h"
+#include "imaging/effects/RowWriter.h"
 
 #include <algorithm>
 #include <cmath>

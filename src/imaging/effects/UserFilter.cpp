@@ -1,9 +1,9 @@
-#include "UserFilter.h"
+#include "imaging/effects/UserFilter.h"
 
-#include "MultiTarget.h"
-#include "ParallelRows.h"
-#include "RowWriter.h"
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/effects/MultiTarget.h"
+#include "imaging/effects/ParallelRows.h"
+#include "imaging/effects/RowWriter.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "AdaDeltaCodec.h"
+#include "imaging/files/AdaDeltaCodec.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/ZlibStream.h"
 
 #include <zlib.h>

@@ -1,8 +1,8 @@
-#include "AdaFormat.h"
+#include "imaging/files/AdaFormat.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/files/AdaMultiImage.h"
 #include "imaging/files/FileIO.h"
-#include "imaging/files/MultipleImage.h"
 
 #include <algorithm>
 #include <fstream>
@@ -58,7 +58,7 @@ TPicture AlphaAsGrey(const TPicture& picture) {
 
 // Lends the caller's picture to the writer without copying it, and gives it back
 // however the writing ends.
-void AddMainImage(TMultipleImage& ada, TPicture& picture) {
+void AddMainImage(TAdaMultiImage& ada, TPicture& picture) {
     ada.SetBitmap(std::move(picture));
     try {
         ada.AddNormalImage(kMainName);
@@ -78,29 +78,29 @@ TPicture AtDepth(const TPicture& decoded, TPixelFormat depth) {
 } // namespace
 
 void ReadAda(const std::string& fileName, TPicture& picture) {
-    TMultipleImage ada;
+    TAdaMultiImage ada;
     ada.LoadFromFile(fileName); // a foreign file simply yields no images
     ReadAdaImages(ada, picture);
 }
 
 void ReadAdaStream(std::istream& stream, TPicture& picture) {
-    TMultipleImage ada;
+    TAdaMultiImage ada;
     ada.LoadFromStream(stream);
     ReadAdaImages(ada, picture);
 }
 
-void ReadAdaImages(TMultipleImage& ada, TPicture& picture) {
+void ReadAdaImages(TAdaMultiImage& ada, TPicture& picture) {
     const TNode first = ada.NextImage();
     TPicture main = ada.TakeBitmap();
     const TNode second = ada.NextImage();
-    if (second.Kind == 1 && second.EntryID == TIONImage::kAlphaID && second.Name == first.Name &&
+    if (second.Kind == 1 && second.EntryID == TAdaImage::kAlphaID && second.Name == first.Name &&
         !main.Empty())
         main = MergeAlpha(main, ada.Bitmap());
     picture = std::move(main);
 }
 
 void WriteAda(const std::string& fileName, TPicture& picture, const TSaveOptions& options) {
-    TMultipleImage ada;
+    TAdaMultiImage ada;
     ada.Header = TAdaHeader::FromBytes(options.AdaHeader);
     ada.JpegQuality = options.JpegQuality;
     ada.JpegProgressive = options.JpegProgressive;
@@ -122,7 +122,7 @@ void WriteAda(const std::string& fileName, TPicture& picture, const TSaveOptions
         std::stringstream memory(std::ios::in | std::ios::out | std::ios::binary);
         ada.SaveToStream(memory);
         memory.seekg(0);
-        TMultipleImage back;
+        TAdaMultiImage back;
         back.LoadFromStream(memory);
         back.NextImage();
         picture = AtDepth(back.Bitmap(), depth);

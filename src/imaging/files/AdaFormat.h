@@ -8,7 +8,7 @@
 
 namespace vz {
 
-class TMultipleImage;
+class TAdaMultiImage;
 
 // Loading and saving a picture as an ADA file: the main image is the entry "MAIN"
 // and its alpha channel, when saved, a grey "ALPI" entry of the same name after it.
@@ -19,7 +19,7 @@ class TMultipleImage;
 void ReadAda(const std::string& fileName, TPicture& picture);
 void ReadAdaStream(std::istream& stream, TPicture& picture);
 // The same, on an object that has opened the file (or failed to).
-void ReadAdaImages(TMultipleImage& ada, TPicture& picture);
+void ReadAdaImages(TAdaMultiImage& ada, TPicture& picture);
 
 // Writes the picture with the record's ADA header, JPEG quality and progressive flag,
 // and the alpha entry when the record asks for it. With the record's preview flag

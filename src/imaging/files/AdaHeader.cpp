@@ -1,4 +1,4 @@
-#include "AdaHeader.h"
+#include "imaging/files/AdaHeader.h"
 
 #include <algorithm>
 #include <type_traits>

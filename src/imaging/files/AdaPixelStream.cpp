@@ -1,6 +1,6 @@
-#include "AdaPixelStream.h"
+#include "imaging/files/AdaPixelStream.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/core/PixelMath.h"
 #include "imaging/files/ColorQuantizer.h"
 

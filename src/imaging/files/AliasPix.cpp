@@ -4,13 +4,13 @@
 
 namespace vz {
 
-bool ReadAliasPixHeader(const TBytes& file, TRAW& raw) {
+bool ReadAliasPixHeader(const TBytes& file, TRawImage& raw) {
     if (file.size() < kAliasPixDataOffset) return false;
     if (file[8] != 0 || file[9] != 24) return false;
     raw.Width = GetBE16(file.data());
     raw.Height = GetBE16(file.data() + 2);
-    raw.Layout = TRAW::LayoutBGR;
-    raw.Arrangement = TRAW::RunLength;
+    raw.Layout = TRawImage::LayoutBGR;
+    raw.Arrangement = TRawImage::RunLength;
     raw.BottomUp = false;
     raw.DataOffset = kAliasPixDataOffset;
     return true;

@@ -9,7 +9,7 @@ namespace vz {
 // a count byte and one blue, green, red pixel from offset 10.
 
 // Accepts the header when its bits-per-pixel field reads 24.
-bool ReadAliasPixHeader(const TBytes& file, TRAW& raw);
+bool ReadAliasPixHeader(const TBytes& file, TRawImage& raw);
 constexpr int kAliasPixDataOffset = 10;
 
 } // namespace vz

@@ -1,8 +1,8 @@
 #include "imaging/files/BatchConverter.h"
 
-#include "imaging/files/FormatErrors.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/FormatTable.h"
-#include "imaging/files/Images.h"
+#include "imaging/files/UnsupportedFormatError.h"
 
 #include <exception>
 #include <set>
@@ -57,7 +57,7 @@ TBatchConverter::~TBatchConverter() {
 TBatchConverter::TDecoded TBatchConverter::Decode(const std::string& source) {
     TDecoded decoded;
     try {
-        TImages reader;
+        TFormatDispatcher reader;
         if (reader.LoadImage(source))
             decoded.Picture = std::move(reader.Picture);
         else
@@ -92,11 +92,11 @@ TConvertOutcome TBatchConverter::Step() {
         return outcome;
     }
     try {
-        TImages writer;
+        TFormatDispatcher writer;
         writer.AskSaveOptions = false;
         writer.SetSaveOptions(options_);
         writer.Picture = std::move(decoded.Picture);
-        if (!writer.SaveImage(outcome.Job.Target)) throw EUnsupportedFormat();
+        if (!writer.SaveImage(outcome.Job.Target)) throw EUnsupportedFormatError();
     } catch (const std::exception& e) {
         outcome.Error = "Cannot write " + outcome.Job.Target + ": " + e.what();
     }

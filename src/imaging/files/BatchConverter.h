@@ -38,7 +38,7 @@ std::vector<TConvertJob>
 PlanConversion(const std::vector<std::pair<std::string, std::string>>& entries,
                const std::string& directory, const std::string& extension);
 
-// Converts a list of files one Step() at a time: each source is loaded as TImages
+// Converts a list of files one Step() at a time: each source is loaded as TFormatDispatcher
 // loads it and its picture written to the target by the writer of the target's
 // extension, with the given save options for the formats that have options (no
 // dialog is asked). While one file is written the next one is already read on a

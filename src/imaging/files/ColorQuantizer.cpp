@@ -1,4 +1,4 @@
-#include "ColorQuantizer.h"
+#include "imaging/files/ColorQuantizer.h"
 
 #include "imaging/core/PixelMath.h"
 

@@ -1,6 +1,6 @@
 #include "imaging/files/DataChecks.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 #include <cctype>
 #include <climits>

@@ -6,7 +6,7 @@
 
 namespace vz {
 
-bool ReadGimpPatternHeader(const TBytes& file, TRAW& raw) {
+bool ReadGimpPatternHeader(const TBytes& file, TRawImage& raw) {
     if (file.size() < 24) return false;
     const std::uint8_t* p = file.data();
     const std::uint32_t headerSize = GetBE32(p), version = GetBE32(p + 4);
@@ -17,8 +17,8 @@ bool ReadGimpPatternHeader(const TBytes& file, TRAW& raw) {
     if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || headerSize > 0x7FFFFFFF) return false;
     raw.Width = std::int32_t(width);
     raw.Height = std::int32_t(height);
-    raw.Layout = bytesPerPixel == 3 ? TRAW::LayoutRGB : TRAW::LayoutGray;
-    raw.Arrangement = TRAW::Interleaved;
+    raw.Layout = bytesPerPixel == 3 ? TRawImage::LayoutRGB : TRawImage::LayoutGray;
+    raw.Arrangement = TRawImage::Interleaved;
     raw.BottomUp = false;
     raw.DataOffset = std::int32_t(headerSize);
     return true;

@@ -9,7 +9,7 @@ namespace vz {
 
 // Accepts version 1 with the magic and 3 (RGB) or 1 (grey) bytes per pixel and sets
 // the raw parameters; false for any other header.
-bool ReadGimpPatternHeader(const TBytes& file, TRAW& raw);
+bool ReadGimpPatternHeader(const TBytes& file, TRawImage& raw);
 
 // The 39-byte header this program writes; the pixels start at offset 39.
 TBytes GimpPatternHeader(int width, int height);

@@ -1,8 +1,8 @@
 #include "imaging/files/ImagePlugins.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
-#include "imaging/files/FormatErrors.h"
+#include "imaging/files/UnsupportedFormatError.h"
 
 #include <algorithm>
 #include <cctype>
@@ -206,7 +206,7 @@ std::vector<std::string> TImagePlugins::LoadExtensions() const {
 void TImagePlugins::Load(const std::string& fileName, const std::string& extension,
                          TPicture& picture) const {
     const TPlugin* plugin = Find(extension, false);
-    if (!plugin) throw EUnsupportedFormat();
+    if (!plugin) throw EUnsupportedFormatError();
     const std::string ext = BareExtension(extension).substr(0, 260);
     TImageContainer image{};
     const std::int32_t result = plugin->LoadImage(fileName.c_str(), ext.c_str(), &image);
@@ -218,7 +218,7 @@ void TImagePlugins::Load(const std::string& fileName, const std::string& extensi
 void TImagePlugins::Save(const std::string& fileName, const std::string& extension,
                          const TPicture& picture, const std::string& options) const {
     const TPlugin* plugin = Find(extension, true);
-    if (!plugin) throw EUnsupportedFormat();
+    if (!plugin) throw EUnsupportedFormatError();
     const bool indexed = picture.PixelFormat == TPixelFormat::Bit8;
     if ((!indexed && picture.PixelFormat != TPixelFormat::Bit24) || picture.Empty())
         throw EImageError("Unsupported pixel format");

@@ -31,7 +31,7 @@ public:
     std::vector<std::string> LoadExtensions() const;
 
     // Loads through the plug-in of the extension into a 24-bit, 8-bit or 32-bit
-    // picture. EUnsupportedFormat without such a plug-in; EImageError with the
+    // picture. EUnsupportedFormatError without such a plug-in; EImageError with the
     // plug-in interface's messages when it fails or hands back nonsense.
     void Load(const std::string& fileName, const std::string& extension, TPicture& picture) const;
     // Saves a 24-bit or 8-bit picture (other depths: "Unsupported pixel format")

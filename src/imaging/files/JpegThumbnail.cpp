@@ -1,6 +1,6 @@
 #include "imaging/files/JpegThumbnail.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/Thumbnail.h"
 
 #include <csetjmp>

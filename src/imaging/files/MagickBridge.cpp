@@ -1,6 +1,6 @@
 #include "imaging/files/MagickBridge.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
 
 #include <Magick++.h>

@@ -43,7 +43,7 @@ std::optional<int> NumberAfter(const TBytes& file, std::string_view key) {
 
 } // namespace
 
-bool ReadMiffHeader(const TBytes& file, TRAW& raw) {
+bool ReadMiffHeader(const TBytes& file, TRawImage& raw) {
     const std::optional<int> columns = NumberAfter(file, "columns");
     if (!columns) return false;
     const std::optional<int> rows = NumberAfter(file, "rows");
@@ -56,8 +56,8 @@ bool ReadMiffHeader(const TBytes& file, TRAW& raw) {
     if (!found) return false;
     raw.Width = *columns;
     raw.Height = *rows;
-    raw.Layout = TRAW::LayoutRGB;
-    raw.Arrangement = TRAW::Interleaved;
+    raw.Layout = TRawImage::LayoutRGB;
+    raw.Arrangement = TRawImage::Interleaved;
     raw.BottomUp = false;
     raw.DataOffset = std::int32_t(dataOffset);
     return true;

@@ -9,7 +9,7 @@ namespace vz {
 
 // Accepts the header when the columns, rows and ":" lines are all found; numbers
 // beyond int raise EImageError.
-bool ReadMiffHeader(const TBytes& file, TRAW& raw);
+bool ReadMiffHeader(const TBytes& file, TRawImage& raw);
 TBytes MiffHeader(int width, int height);
 
 } // namespace vz

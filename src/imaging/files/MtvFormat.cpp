@@ -19,15 +19,15 @@ std::string ReadField(const TBytes& file, std::size_t& pos, char stop) {
 
 } // namespace
 
-bool ReadMtvHeader(const TBytes& file, TRAW& raw) {
+bool ReadMtvHeader(const TBytes& file, TRawImage& raw) {
     std::size_t pos = 0;
     const std::string width = ReadField(file, pos, ' ');
     const std::string height = ReadField(file, pos, '\n');
     if (pos >= file.size() || file[pos] != 0) return false;
     raw.Width = StrToInt(width);
     raw.Height = StrToInt(height);
-    raw.Layout = TRAW::LayoutRGB;
-    raw.Arrangement = TRAW::Interleaved;
+    raw.Layout = TRawImage::LayoutRGB;
+    raw.Arrangement = TRawImage::Interleaved;
     raw.BottomUp = false;
     raw.DataOffset = std::int32_t(pos + 1);
     return true;

@@ -9,7 +9,7 @@ namespace vz {
 
 // Accepts the header when the byte after its line is 0; numbers that are not
 // decimal integers raise EImageError.
-bool ReadMtvHeader(const TBytes& file, TRAW& raw);
+bool ReadMtvHeader(const TBytes& file, TRawImage& raw);
 TBytes MtvHeader(int width, int height);
 
 } // namespace vz

@@ -1,12 +1,12 @@
 #include "imaging/files/OptionWriters.h"
 
 #include "imaging/files/AdaFormat.h"
-#include "imaging/files/FormatErrors.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/ImagePlugins.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/Picture24.h"
 #include "imaging/files/TiffFormat.h"
+#include "imaging/files/UnsupportedFormatError.h"
 
 namespace vz {
 

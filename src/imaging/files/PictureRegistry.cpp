@@ -4,7 +4,6 @@
 #include "imaging/files/BmpFormat.h"
 #include "imaging/files/EmfFormat.h"
 #include "imaging/files/EpsPreview.h"
-#include "imaging/files/FormatErrors.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/ImagePlugins.h"
 #include "imaging/files/JpegFormat.h"
@@ -12,6 +11,7 @@
 #include "imaging/files/PngFormat.h"
 #include "imaging/files/PspFormat.h"
 #include "imaging/files/RlaFormat.h"
+#include "imaging/files/UnsupportedFormatError.h"
 
 #include <cctype>
 
@@ -90,7 +90,7 @@ const TPictureRegistry& TPictureRegistry::Program() {
 
 void ReadPictureRegistry(const std::string& fileName, TPicture& picture) {
     const TPictureReader* reader = TPictureRegistry::Program().Find(ExtensionOf(fileName));
-    if (!reader) throw EUnsupportedFormat();
+    if (!reader) throw EUnsupportedFormatError();
     (*reader)(fileName, picture);
 }
 

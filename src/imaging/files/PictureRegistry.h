@@ -32,7 +32,7 @@ private:
     std::map<std::string, TPictureReader> readers_;
 };
 
-// Read kind 8: the reader registered for the file's extension; EUnsupportedFormat
+// Read kind 8: the reader registered for the file's extension; EUnsupportedFormatError
 // when there is none.
 void ReadPictureRegistry(const std::string& fileName, TPicture& picture);
 

@@ -1,6 +1,6 @@
 #include "imaging/files/RawImage.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -58,13 +58,13 @@ unsigned CmykChannel(unsigned c, unsigned k) {
 // Stores one file pixel into a blue, green, red triple.
 void DecodePixel(std::uint8_t layout, const std::uint8_t* s, std::uint8_t* d) {
     switch (layout) {
-    case TRAW::LayoutRGB:
+    case TRawImage::LayoutRGB:
         d[0] = s[2], d[1] = s[1], d[2] = s[0];
         break;
-    case TRAW::LayoutBGR:
+    case TRawImage::LayoutBGR:
         d[0] = s[0], d[1] = s[1], d[2] = s[2];
         break;
-    case TRAW::LayoutCMY:
+    case TRawImage::LayoutCMY:
         d[0] = 255 - s[2], d[1] = 255 - s[1], d[2] = 255 - s[0];
         break;
     default: // CMYK
@@ -78,16 +78,16 @@ void DecodePixel(std::uint8_t layout, const std::uint8_t* s, std::uint8_t* d) {
 void EncodePixel(std::uint8_t layout, TColor32 c, TBytes& out) {
     const unsigned r = RedOf(c), g = GreenOf(c), b = BlueOf(c);
     switch (layout) {
-    case TRAW::LayoutGray:
+    case TRawImage::LayoutGray:
         out.push_back(std::uint8_t(r));
         break;
-    case TRAW::LayoutRGB:
+    case TRawImage::LayoutRGB:
         out.insert(out.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
         break;
-    case TRAW::LayoutBGR:
+    case TRawImage::LayoutBGR:
         out.insert(out.end(), {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)});
         break;
-    case TRAW::LayoutCMY:
+    case TRawImage::LayoutCMY:
         out.insert(out.end(),
                    {std::uint8_t(255 - r), std::uint8_t(255 - g), std::uint8_t(255 - b)});
         break;
@@ -103,7 +103,7 @@ void EncodePixel(std::uint8_t layout, TColor32 c, TBytes& out) {
 
 } // namespace
 
-int TRAW::BytesPerPixel() const {
+int TRawImage::BytesPerPixel() const {
     switch (Layout) {
     case LayoutGray:
         return 1;
@@ -114,23 +114,23 @@ int TRAW::BytesPerPixel() const {
     }
 }
 
-std::uint64_t TRAW::PixelDataSize() const {
+std::uint64_t TRawImage::PixelDataSize() const {
     if (Width <= 0 || Height <= 0) return 0;
     return std::uint64_t(Width) * std::uint64_t(Height) * std::uint64_t(BytesPerPixel());
 }
 
-void TRAW::CheckParameters() const {
+void TRawImage::CheckParameters() const {
     if (Layout > LayoutCMYK) throw EImageError("Unsupported raw pixel layout");
     if (Arrangement > Planar) throw EImageError("Unsupported raw pixel arrangement");
     if (DataOffset < 0) throw EImageError("Invalid raw data offset");
     if (Width < 0 || Height < 0) throw EImageError("Invalid image size");
 }
 
-void TRAW::LoadRaw(const std::string& fileName) {
+void TRawImage::LoadRaw(const std::string& fileName) {
     DecodeRaw(ReadFileBytes(fileName));
 }
 
-void TRAW::DecodeRaw(const TBytes& file) {
+void TRawImage::DecodeRaw(const TBytes& file) {
     CheckParameters();
     Bitmap = TPicture();
     if (Width == 0 || Height == 0) return;
@@ -167,7 +167,7 @@ void TRAW::DecodeRaw(const TBytes& file) {
     }
 }
 
-TBytes TRAW::EncodeRaw(const TBytes& prefix) const {
+TBytes TRawImage::EncodeRaw(const TBytes& prefix) const {
     CheckParameters();
     TBytes out(prefix.begin(), prefix.begin() + std::min<std::size_t>(prefix.size(), DataOffset));
     out.resize(std::size_t(DataOffset), 0);
@@ -186,7 +186,7 @@ TBytes TRAW::EncodeRaw(const TBytes& prefix) const {
     return out;
 }
 
-void TRAW::SaveRaw(const std::string& fileName) const {
+void TRawImage::SaveRaw(const std::string& fileName) const {
     TBytes prefix;
     // Without a present file the header area is written as zero bytes.
     if (DataOffset > 0 && ::access(fileName.c_str(), F_OK) == 0) prefix = ReadFileBytes(fileName);

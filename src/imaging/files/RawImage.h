@@ -14,7 +14,7 @@ namespace vz {
 // describes them. Data shorter than the parameters promise is not an error: what is
 // missing stays black. Invalid parameters (unknown layout or arrangement, negative
 // or oversized dimensions, negative offset) raise EImageError.
-class TRAW {
+class TRawImage {
 public:
     enum : std::uint8_t {
         LayoutGray = 0,

@@ -1,6 +1,6 @@
 #include "imaging/files/SgiWriter.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/ByteOrder.h"
 
 namespace vz {

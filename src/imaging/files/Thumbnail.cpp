@@ -1,13 +1,13 @@
 #include "imaging/files/Thumbnail.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/core/PixelMath.h"
 #include "imaging/effects/Resampler.h"
 #include "imaging/files/FileIO.h"
-#include "imaging/files/FormatErrors.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/FormatTable.h"
-#include "imaging/files/Images.h"
 #include "imaging/files/JpegThumbnail.h"
+#include "imaging/files/UnsupportedFormatError.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -98,9 +98,9 @@ TThumbnail MakeThumbnail(const std::string& fileName, int boxWidth, int boxHeigh
         const TScaledJpeg jpeg = DecodeJpegScaled(ReadFileBytes(fileName), boxWidth, boxHeight);
         return FromBitmap(jpeg.Bitmap, jpeg.SourceWidth, jpeg.SourceHeight, boxWidth, boxHeight);
     }
-    TImages images; // one registry object per thumbnail: nothing shared between threads
+    TFormatDispatcher images; // one registry object per thumbnail: nothing shared between threads
     TBitmap32 bitmap;
-    if (!LoadBitmap32(images, fileName, bitmap)) throw EUnsupportedFormat();
+    if (!LoadBitmap32(images, fileName, bitmap)) throw EUnsupportedFormatError();
     return FromBitmap(bitmap, bitmap.Width(), bitmap.Height(), boxWidth, boxHeight);
 }
 

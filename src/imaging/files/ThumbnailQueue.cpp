@@ -1,6 +1,6 @@
 #include "imaging/files/ThumbnailQueue.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 #include <algorithm>
 #include <exception>

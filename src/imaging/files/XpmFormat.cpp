@@ -1,6 +1,6 @@
 #include "imaging/files/XpmFormat.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/DataChecks.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/XColorNames.h"
@@ -197,7 +197,8 @@ TBytes EncodeXpm(const std::string& arrayName, const TPicture& picture) {
 
     std::string out = "/* XPM */\r\nstatic char *" + arrayName + "_xpm[]={\r\n";
     char header[64];
-    std::snprintf(header, sizeof header, "\"%d %d %zu %d\",\r\n", width, height, colors.size(), charsPerPixel);
+    std::snprintf(header, sizeof header, "\"%d %d %zu %d\",\r\n", width, height, colors.size(),
+                  charsPerPixel);
     out += header;
     for (std::size_t i = 0; i < colors.size(); ++i) {
         char hex[8];

@@ -1,6 +1,6 @@
-#include "ZlibStream.h"
+#include "imaging/files/ZlibStream.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 #include <zlib.h>
 

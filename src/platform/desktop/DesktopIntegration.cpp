@@ -1,7 +1,7 @@
 #include "platform/desktop/DesktopIntegration.h"
 
+#include "base/FileError.h"
 #include "platform/AtomicFile.h"
-#include "platform/FileError.h"
 #include "platform/desktop/MimeAppsList.h"
 #include "platform/desktop/ProgramEntry.h"
 

@@ -162,7 +162,7 @@ std::string TSaneDevice::OptionText(const std::string& name) const {
 bool TSaneDevice::Start() {
     const SANE_Status status = api_.Start(handle_);
     if (status == SANE_STATUS_NO_DOCS) return false;
-    if (status == SANE_STATUS_CANCELLED) throw EScanCancelled();
+    if (status == SANE_STATUS_CANCELLED) throw EScanCancelledError();
     if (status != SANE_STATUS_GOOD)
         throw EScannerError(api_.Describe("The scanner " + name_ + " cannot start", status));
     return true;
@@ -183,7 +183,7 @@ bool TSaneDevice::Read(std::uint8_t* buffer, std::size_t size, std::size_t& leng
     length = 0;
     const SANE_Status status = api_.Read(handle_, buffer, wanted, &got);
     if (status == SANE_STATUS_EOF) return false;
-    if (status == SANE_STATUS_CANCELLED) throw EScanCancelled();
+    if (status == SANE_STATUS_CANCELLED) throw EScanCancelledError();
     if (status != SANE_STATUS_GOOD)
         throw EScannerError(api_.Describe("Reading from the scanner failed", status));
     if (got < 0 || got > wanted)

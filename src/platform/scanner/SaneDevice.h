@@ -37,7 +37,7 @@ public:
     TScanParameters Parameters() const;
     // Reads at most `size` bytes of the current frame into `buffer` and sets
     // `length` to their count; false at the end of the frame. A scan cancelled by the
-    // scanner raises EScanCancelled.
+    // scanner raises EScanCancelledError.
     bool Read(std::uint8_t* buffer, std::size_t size, std::size_t& length);
     // Ends the current scan (or a finished batch).
     void Cancel();
@@ -52,7 +52,7 @@ private:
 };
 
 // The scan was cancelled (by the user or at the scanner).
-class EScanCancelled : public std::exception {
+class EScanCancelledError : public std::exception {
 public:
     const char* what() const noexcept override { return "The scan was cancelled"; }
 };

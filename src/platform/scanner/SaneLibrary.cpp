@@ -16,7 +16,8 @@ std::string Text(SANE_String_Const text) {
 
 template <typename F> void Resolve(void* handle, const char* symbol, F& function) {
     function = reinterpret_cast<F>(dlsym(handle, symbol));
-    if (!function) throw ETwainNotInstalled(std::string("The scanner library lacks ") + symbol);
+    if (!function)
+        throw EScannerNotInstalledError(std::string("The scanner library lacks ") + symbol);
 }
 
 } // namespace
@@ -28,7 +29,8 @@ std::string TSaneApi::Describe(const std::string& what, SANE_Status status) cons
 
 TSaneLibrary::TSaneLibrary(const std::string& fileName) {
     handle_ = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) throw ETwainNotInstalled("The scanner library " + fileName + " cannot be loaded");
+    if (!handle_)
+        throw EScannerNotInstalledError("The scanner library " + fileName + " cannot be loaded");
     try {
         Resolve(handle_, "sane_init", api_.Init);
         Resolve(handle_, "sane_exit", api_.Exit);

@@ -39,7 +39,7 @@ struct TScanSource {
 
 // The scanner library, loaded with dlopen when constructed and initialised; the
 // destructor ends the library's session and unloads it. Loading fails with
-// ETwainNotInstalled when the file or one of its entry points is missing, and a
+// EScannerNotInstalledError when the file or one of its entry points is missing, and a
 // failing initialisation with EScannerError. The library keeps process-wide state,
 // so only one of these should live at a time; it is used from one thread at a time.
 class TSaneLibrary {

@@ -1,6 +1,6 @@
 #include "platform/scanner/ScanFrame.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "platform/scanner/ScannerErrors.h"
 
 #include <sane/sane.h>

@@ -27,7 +27,7 @@ void ReadFrame(TSaneDevice& device, const std::atomic<bool>& cancel, TScanPictur
     for (;;) {
         if (cancel.load()) {
             device.Cancel();
-            throw EScanCancelled();
+            throw EScanCancelledError();
         }
         std::size_t length = 0;
         if (!device.Read(buffer.data(), buffer.size(), length)) break;
@@ -53,7 +53,7 @@ bool ScanPicture(TSaneDevice& device, const std::atomic<bool>& cancel, TBitmap32
     TScanPicture scan;
     bool first = true;
     do {
-        if (cancel.load()) throw EScanCancelled();
+        if (cancel.load()) throw EScanCancelledError();
         if (!device.Start()) {
             if (first) return false;
             throw EScannerError("The scanner stopped between the colour bands of a picture");

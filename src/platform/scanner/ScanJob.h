@@ -14,7 +14,7 @@ using TScanLines = std::function<void(int lines)>;
 
 // Scans one picture with all its frames into `picture`. False when the document
 // feeder has no document. `cancel` is looked at before every read: once it is set the
-// scan is cancelled at the scanner and EScanCancelled raised. The batch is not ended
+// scan is cancelled at the scanner and EScanCancelledError raised. The batch is not ended
 // at the scanner (TSaneDevice::Cancel), so a feeder can go on with the next page.
 bool ScanPicture(TSaneDevice& device, const std::atomic<bool>& cancel, TBitmap32& picture,
                  const TScanLines& progress = {});

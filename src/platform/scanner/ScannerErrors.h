@@ -12,7 +12,7 @@ public:
 };
 
 // The scanner library cannot be loaded (missing, or not the library we expect).
-class ETwainNotInstalled : public EScannerError {
+class EScannerNotInstalledError : public EScannerError {
 public:
     using EScannerError::EScannerError;
 };

@@ -1,10 +1,10 @@
 // vistello-cli writing and reading ADA files with every save option.
 
-#include "../imaging/files/AdaTestPictures.h"
-#include "imaging/files/MultipleImage.h"
+#include "imaging/files/AdaMultiImage.h"
 #include "imaging/files/PngFormat.h"
+#include "unit/imaging/files/AdaTestPictures.h"
 
-#include "RunCli.h"
+#include "unit/cli/RunCli.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
 
     // The entry header of the main image of an ADA file.
     TAdaHeader MainHeader(const std::string& name) const {
-        TMultipleImage ada;
+        TAdaMultiImage ada;
         EXPECT_TRUE(ada.LoadFromFile(Path(name)));
         ada.NextImage();
         return ada.Header;

@@ -1,11 +1,11 @@
 // Runs the built vistello-cli and checks its output, files and exit codes.
 
 #include "imaging/files/BmpFormat.h"
-#include "imaging/files/Images.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/PngFormat.h"
 
-#include "RunCli.h"
+#include "unit/cli/RunCli.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ protected:
 
     // The file as the document sees it.
     TBitmap32 Load(const std::string& name) const {
-        TImages images;
+        TFormatDispatcher images;
         TBitmap32 bitmap;
         EXPECT_TRUE(LoadBitmap32(images, Path(name), bitmap));
         return bitmap;
@@ -141,7 +141,7 @@ TEST_F(CliTest, JpegQualityAndProgressiveReachTheFile) {
     EXPECT_EQ(Run({"info", Path("fine.jpg")}).Out, InfoText(3, 3, "24 bit True Colors", 9, 7));
     // The default quality is the dialog's 90.
     ASSERT_EQ(Run({"convert", Path("source.png"), Path("default.jfif")}).ExitCode, 0);
-    TImages images;
+    TFormatDispatcher images;
     images.SetBitmap(Load("source.png"));
     EXPECT_EQ(Slurp(Path("default.jfif")), [&] {
         const std::vector<std::uint8_t> b = EncodeJpeg(images.Picture, 90, false);

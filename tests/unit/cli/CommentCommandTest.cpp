@@ -1,8 +1,8 @@
 // vistello-cli comment, run as the program it is.
 
+#include "unit/base/ToolsTestFiles.h"
 #include "unit/cli/RunCli.h"
-#include "unit/tools/TestJpeg.h"
-#include "unit/tools/ToolsTestFiles.h"
+#include "unit/imaging/files/TestJpeg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // vistello-cli effect, run as the program it is, against the library run in-process.
 
 #include "imaging/core/Random.h"
-#include "imaging/effects/EffectSequences.h"
+#include "imaging/effects/EffectRecipes.h"
 #include "imaging/effects/GaussBlur.h"
 #include "imaging/effects/PixelEffects.h"
 #include "imaging/effects/Resampler.h"
 #include "imaging/effects/Rotate.h"
 #include "imaging/effects/UserFilter.h"
-#include "imaging/files/Images.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "unit/cli/RunCli.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +45,13 @@ protected:
     }
 
     static void Save(const TBitmap32& bitmap, const std::string& fileName) {
-        TImages images;
+        TFormatDispatcher images;
         images.SetBitmap(bitmap);
         images.AskSaveOptions = false;
         ASSERT_TRUE(images.SaveImage(fileName));
     }
     static TBitmap32 Load(const std::string& fileName) {
-        TImages images;
+        TFormatDispatcher images;
         TBitmap32 bitmap;
         EXPECT_TRUE(LoadBitmap32(images, fileName, bitmap));
         return bitmap;

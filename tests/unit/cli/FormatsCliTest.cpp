@@ -1,7 +1,7 @@
 // vistello-cli info and convert with the formats of the general library, the own
 // formats, the small codecs and the JPEG 2000 plug-in of the program folder.
 
-#include "../imaging/files/FormatTestSupport.h"
+#include "unit/imaging/files/FormatTestSupport.h"
 
 #include <gtest/gtest.h>
 

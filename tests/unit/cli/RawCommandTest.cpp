@@ -1,6 +1,6 @@
 // vistello-cli raw: raw pixel files imported with every parameter and saved.
 
-#include "../imaging/files/FormatTestSupport.h"
+#include "unit/imaging/files/FormatTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // vistello-cli thumbs, run as the program it is.
 
-#include "imaging/files/Images.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/JpegFormat.h"
 #include "unit/cli/RunCli.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
@@ -26,7 +26,7 @@ TEST(ThumbsCommand, CountsTheThumbnailsOfTheAlbumFilesAndNamesTheFailures) {
     const test::TByteVector jpeg = EncodeJpeg(TBitmap32(400, 300, 0xFF405060), 85, false);
     for (const char* name : {"a.jpg", "b.JPEG", ".hidden.jpg", "sub/inside.jpg"})
         test::SaveFile(pictures + "/" + name, jpeg);
-    TImages png;
+    TFormatDispatcher png;
     png.SetBitmap(TBitmap32(20, 10, 0x80FF0000));
     ASSERT_TRUE(png.SaveImage(pictures + "/c.png"));
     test::SaveFile(pictures + "/broken.png", {'n', 'o', 'p', 'e'});

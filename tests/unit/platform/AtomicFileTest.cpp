@@ -1,6 +1,6 @@
 #include "platform/AtomicFile.h"
+#include "base/FileError.h"
 #include "platform/DataFolder.h"
-#include "platform/FileError.h"
 
 #include <QDir>
 #include <QFile>

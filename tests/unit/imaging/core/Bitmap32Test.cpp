@@ -1,5 +1,5 @@
 #include "imaging/core/Bitmap32.h"
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +37,14 @@ TEST(Bitmap32, EqualityComparesSizeAndPixels) {
 }
 
 TEST(Bitmap32, SizeLimits) {
-    struct Case { long long w, h; const char* error; };
+    struct Case {
+        long long w, h;
+        const char* error;
+    };
     const Case cases[] = {
-        {30000, 1, nullptr},
-        {30001, 1, "Image too large"},
-        {1, 30001, "Image too large"},
-        {20001, 20000, "Image too large"},
-        {0, 5, "Invalid image size"},
-        {5, -1, "Invalid image size"},
+        {30000, 1, nullptr},           {30001, 1, "Image too large"},
+        {1, 30001, "Image too large"}, {20001, 20000, "Image too large"},
+        {0, 5, "Invalid image size"},  {5, -1, "Invalid image size"},
     };
     for (const Case& c : cases) {
         if (c.error == nullptr) {

@@ -5,14 +5,18 @@
 using namespace vz;
 
 TEST(Picture, DepthLabels) {
-    struct Case { TPixelFormat f; const char* label; };
+    struct Case {
+        TPixelFormat f;
+        const char* label;
+    };
     const Case cases[] = {
-        {TPixelFormat::Device, "Device Colors"}, {TPixelFormat::Bit1, "1 bit Black && White"},
-        {TPixelFormat::Bit4, "4 bit Pal Colors"}, {TPixelFormat::Bit8, "8 bit Pal Colors"},
+        {TPixelFormat::Device, "Device Colors"},     {TPixelFormat::Bit1, "1 bit Black && White"},
+        {TPixelFormat::Bit4, "4 bit Pal Colors"},    {TPixelFormat::Bit8, "8 bit Pal Colors"},
         {TPixelFormat::Bit15, "15 bit High Colors"}, {TPixelFormat::Bit16, "16 bit High Colors"},
         {TPixelFormat::Bit24, "24 bit True Colors"}, {TPixelFormat::Bit32, "32 bit True Colors"},
         {TPixelFormat::Custom, "Undefined Mode"}};
-    for (const Case& c : cases) EXPECT_EQ(DepthLabelOf(c.f), c.label);
+    for (const Case& c : cases)
+        EXPECT_EQ(DepthLabelOf(c.f), c.label);
 }
 
 TEST(Picture, IndexedAndHighColourRowsNormalizeTo24Bits) {

@@ -6,10 +6,14 @@
 using namespace vz;
 
 TEST(PixelMath, RoundsHalvesToEven) {
-    struct Case { double in; long long out; };
-    const Case cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2},
-                          {2.4999, 2}, {2.5001, 3}, {-0.4, 0}, {254.5, 254}, {255.5, 256}};
-    for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+    struct Case {
+        double in;
+        long long out;
+    };
+    const Case cases[] = {{2.5, 2},    {3.5, 4},    {-2.5, -2}, {-3.5, -4},   {0.5, 0},    {1.5, 2},
+                          {2.4999, 2}, {2.5001, 3}, {-0.4, 0},  {254.5, 254}, {255.5, 256}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
     EXPECT_EQ(RoundHalfEven(0.5f), 0);
     EXPECT_EQ(RoundHalfEven(1.5f), 2);
 }
@@ -32,5 +36,6 @@ TEST(Random, FollowsTheLinearCongruentialSequence) {
     std::uint32_t before = RandomSeed();
     EXPECT_EQ(Random(0), 0u);
     EXPECT_EQ(RandomSeed(), before * 134775813u + 1u) << "n = 0 still advances the seed";
-    for (int i = 0; i < 1000; ++i) EXPECT_LT(Random(7), 7u);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_LT(Random(7), 7u);
 }

@@ -1,6 +1,6 @@
 #include "imaging/effects/GaussBlur.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "unit/imaging/effects/EffectTestSupport.h"
 
 #include <numeric>

@@ -1,6 +1,6 @@
 #include "imaging/effects/Resampler.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "unit/imaging/effects/EffectTestSupport.h"
 
 namespace vz {

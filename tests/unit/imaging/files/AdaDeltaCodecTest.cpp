@@ -1,7 +1,7 @@
 #include "imaging/files/AdaDeltaCodec.h"
 #include "imaging/files/ZlibStream.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "imaging/files/AdaFormat.h"
 
-#include "AdaTestPictures.h"
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/AdaHeader.h"
-#include "imaging/files/MultipleImage.h"
-#include "imaging/files/VegeIFF.h"
+#include "imaging/files/AdaMultiImage.h"
+#include "imaging/files/IffChunk.h"
 #include "imaging/files/ZlibStream.h"
+#include "unit/imaging/files/AdaTestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ std::string ErrorOf(const std::string& file) {
 // An ADA file with one node and one entry whose fields are all given by the caller.
 Bytes CraftedFile(const TAdaHeader& header, std::int64_t sizeField, const Bytes& data,
                   const std::string& id = "NORI") {
-    tChunk chunk("ION*");
+    TIffChunk chunk("ION*");
     Bytes version(17, 0);
     version[0] = 1;
     chunk.WriteBytes(version.data(), 17);
@@ -203,7 +203,7 @@ TEST(AdaFormat, RoundTripsOfEveryModelCodecAndChannelSize) {
                 if (codec == 4 && model != 6 && model != 7) wantModel = 7;
                 if (codec == 5 && model != 6 && model != 1) wantModel = 6;
                 const bool wide = (wantModel == 3 || wantModel == 4) && codec != 4 && codec != 5;
-                TMultipleImage ada;
+                TAdaMultiImage ada;
                 ASSERT_TRUE(ada.LoadFromFile(file));
                 const TNode main = ada.NextImage();
                 EXPECT_EQ(main.EntryID, "NORI");
@@ -316,7 +316,7 @@ TEST(AdaFormat, PictureWithoutAlphaStillGetsAWhiteAlphaEntry) {
     WriteAda(file, picture, Options(3, 3, 8, true));
     EXPECT_EQ(picture.PixelFormat, TPixelFormat::Bit24);
 
-    TMultipleImage ada;
+    TAdaMultiImage ada;
     ASSERT_TRUE(ada.LoadFromFile(file));
     EXPECT_EQ(ada.NextImage().Name, "MAIN");
     const TNode second = ada.NextImage();
@@ -338,7 +338,7 @@ TEST(AdaFormat, DefaultOptionsWriteTwoJpegEntries) {
     TPicture picture = Gradient(64, 48, true);
     TSaveOptions o = Options(5, 6, 8, true); // the dialog's defaults
     WriteAda(file, picture, o);
-    TMultipleImage ada;
+    TAdaMultiImage ada;
     ASSERT_TRUE(ada.LoadFromFile(file));
     ada.NextImage();
     EXPECT_EQ(ada.Header.Codec, 5u);
@@ -482,7 +482,7 @@ TEST(AdaFormat, ForeignDamagedAndLyingFiles) {
 
 TEST(AdaFormat, EntryCutInsideAChunkThatClaimsIt) {
     // The chunk length is honest about a data block whose entry header ends early.
-    tChunk chunk("ION*");
+    TIffChunk chunk("ION*");
     Bytes version(17, 0);
     version[0] = 1;
     chunk.WriteBytes(version.data(), 17);
@@ -519,7 +519,7 @@ TEST(AdaFormat, EveryTruncationOfARealFileFailsCleanly) {
 }
 
 TEST(AdaFormat, AlphaOfAnotherSizeIsRefused) {
-    TMultipleImage ada;
+    TAdaMultiImage ada;
     ada.Header = TAdaHeader::FromBytes(Options(2, 3, 8, false).AdaHeader);
     ada.SetBitmap(Gradient(4, 4, false));
     ada.AddNormalImage("MAIN");
@@ -535,7 +535,7 @@ TEST(AdaFormat, AlphaOfAnotherSizeIsRefused) {
 }
 
 TEST(AdaFormat, AlphaEntryOfAnotherNameIsIgnored) {
-    TMultipleImage ada;
+    TAdaMultiImage ada;
     ada.Header = TAdaHeader::FromBytes(Options(3, 3, 8, false).AdaHeader);
     ada.SetBitmap(Gradient(4, 4, false));
     ada.AddNormalImage("MAIN");

@@ -1,6 +1,6 @@
 #include "imaging/files/AdaPixelStream.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "imaging/files/BatchConverter.h"
 
-#include "imaging/files/Images.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/SaveOptionRules.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +28,13 @@ protected:
 
     // A PNG of one colour, written through the program's own writer.
     void WritePng(const std::string& relative, int width, int height, TColor32 colour) {
-        TImages images;
+        TFormatDispatcher images;
         images.SetBitmap(TBitmap32(width, height, colour));
         ASSERT_TRUE(images.SaveImage(Path(relative)));
     }
 
     TBitmap32 Load(const std::string& relative) {
-        TImages images;
+        TFormatDispatcher images;
         TBitmap32 bitmap;
         EXPECT_TRUE(LoadBitmap32(images, Path(relative), bitmap));
         return bitmap;

@@ -1,6 +1,6 @@
 #include "imaging/files/ColorQuantizer.h"
 
-#include "AdaTestPictures.h"
+#include "unit/imaging/files/AdaTestPictures.h"
 
 #include <gtest/gtest.h>
 

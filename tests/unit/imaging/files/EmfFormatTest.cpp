@@ -1,8 +1,8 @@
 #include "imaging/files/EmfFormat.h"
 
-#include "FormatTestSupport.h"
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/WmfWriter.h"
+#include "unit/imaging/files/FormatTestSupport.h"
 
 #include <gtest/gtest.h>
 

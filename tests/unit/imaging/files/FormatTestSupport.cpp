@@ -1,4 +1,4 @@
-#include "FormatTestSupport.h"
+#include "unit/imaging/files/FormatTestSupport.h"
 
 #include <Magick++.h>
 

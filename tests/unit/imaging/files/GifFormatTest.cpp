@@ -1,7 +1,7 @@
 #include "imaging/files/GifFormat.h"
 
-#include "imaging/core/ImageErrors.h"
-#include "imaging/files/Images.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST(GifFormat, ReadsTheFirstImageAs8BitPalette) {
 TEST(GifFormat, RegistryLabels8BitAndGives24Bit) {
     test::TScratchFolder folder;
     test::SaveFile(folder / "x.gif", MakeGif(2, 2, 0, kColours, {{0, 0, 2, 2, {0, 1, 2, 3}}}));
-    TImages images;
+    TFormatDispatcher images;
     ASSERT_TRUE(images.LoadImage(folder / "x.gif"));
     EXPECT_EQ(images.DepthLabel, "8 bit Pal Colors");
     EXPECT_EQ(images.Picture.PixelFormat, TPixelFormat::Bit24);

@@ -1,10 +1,10 @@
 #include "imaging/files/ImagePlugins.h"
 
-#include "FormatTestSupport.h"
-#include "imaging/core/ImageErrors.h"
-#include "imaging/files/FormatErrors.h"
-#include "imaging/files/Images.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/PictureRegistry.h"
+#include "imaging/files/UnsupportedFormatError.h"
+#include "unit/imaging/files/FormatTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +169,7 @@ TEST(ImagePluginsTest, SavingRulesAndMessages) {
     EXPECT_THROW(
         plugins.Save(folder / "b.nsx", "NSX", test::MakeTestPicture(2, 2, TPixelFormat::Bit32), ""),
         EImageError);
-    EXPECT_THROW(plugins.Save(folder / "b.xyz", "XYZ", picture, ""), EUnsupportedFormat);
+    EXPECT_THROW(plugins.Save(folder / "b.xyz", "XYZ", picture, ""), EUnsupportedFormatError);
     // A plug-in's load extensions come last in the picture registry and win.
     TPictureRegistry registry(plugins);
     TPicture loaded;
@@ -179,7 +179,7 @@ TEST(ImagePluginsTest, SavingRulesAndMessages) {
 
 TEST(ImagePluginsTest, WithoutThePlugInJpeg2000IsUnsupported) {
     // The test program's folder holds no plug-in.
-    TImages images;
+    TFormatDispatcher images;
     test::TTempFolder folder;
     test::WriteBytes(folder / "a.jp2", test::PeerWrite(test::MakeTestPicture(4, 4), "JP2"));
     for (const char* name : {"a.jp2", "a.j2k", "a.jpc"}) {

@@ -1,7 +1,7 @@
 #include "imaging/files/JpegFormat.h"
 
-#include "imaging/core/ImageErrors.h"
-#include "imaging/files/Images.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/OptionWriters.h"
 #include "imaging/files/SaveOptionRules.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
@@ -120,7 +120,7 @@ TEST(JpegFormat, GreyscaleFilesLoadAs8BitPalette) {
 
     test::TScratchFolder folder;
     test::SaveFile(folder / "grey.jfif", bytes);
-    TImages images;
+    TFormatDispatcher images;
     ASSERT_TRUE(images.LoadImage(folder / "grey.jfif"));
     EXPECT_EQ(images.DepthLabel, "8 bit Pal Colors");
     EXPECT_EQ(images.Picture.PixelFormat, TPixelFormat::Bit24);

@@ -1,7 +1,7 @@
 #include "imaging/files/PngFormat.h"
 
-#include "imaging/core/ImageErrors.h"
-#include "imaging/files/Images.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +148,7 @@ TEST(PngFormat, RegistryLabelsAndKeepsAlpha) {
     test::SaveFile(folder / "rgb.png", MakePng({1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}}));
     test::SaveFile(folder / "rgba.png",
                    MakePng({1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 77}}));
-    TImages images;
+    TFormatDispatcher images;
     ASSERT_TRUE(images.LoadImage(folder / "rgb.png"));
     EXPECT_EQ(images.DepthLabel, "24 bit True Colors");
     ASSERT_TRUE(images.LoadImage(folder / "rgba.png"));
@@ -193,7 +193,7 @@ TEST(PngFormat, WritesRgbOrRgbaDependingOnThePicture) {
 
 TEST(PngFormat, OpaqueDocumentStillGetsAnAlphaChannel) {
     test::TScratchFolder folder;
-    TImages images;
+    TFormatDispatcher images;
     images.SetBitmap(TBitmap32(4, 4, 0xFF336699));
     ASSERT_TRUE(images.SaveImage(folder / "doc.png"));
     bool hasAlpha = false;

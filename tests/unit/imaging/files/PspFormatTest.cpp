@@ -4,10 +4,10 @@
 
 #include "imaging/files/PspFormat.h"
 
-#include "FormatTestSupport.h"
-#include "PspTestFiles.h"
-#include "imaging/core/ImageErrors.h"
-#include "imaging/files/Images.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/files/FormatDispatcher.h"
+#include "unit/imaging/files/FormatTestSupport.h"
+#include "unit/imaging/files/PspTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -332,7 +332,7 @@ TEST(PspFormatTest, OpensThroughTheRegistry) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         test::WriteBytes(folder / c.Name, c.Bytes);
-        TImages images;
+        TFormatDispatcher images;
         EXPECT_EQ(images.ReadKindOf(folder / c.Name), 8);
         ASSERT_TRUE(images.LoadImage(folder / c.Name));
         EXPECT_EQ(images.DepthLabel, c.Label);

@@ -1,4 +1,4 @@
-#include "PspTestFiles.h"
+#include "unit/imaging/files/PspTestFiles.h"
 
 #include <zlib.h>
 

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 namespace vz::test {
 

@@ -1,7 +1,7 @@
 #include "imaging/files/RsbFormat.h"
 
-#include "FormatTestSupport.h"
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
+#include "unit/imaging/files/FormatTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "imaging/files/SavePreview.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/SaveOptionRules.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The small readers of formats the general library cannot read: HIPS, Autodesk
 // cels and the TIFF preview of EPS files.
 
-#include "FormatTestSupport.h"
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/AutodeskCel.h"
 #include "imaging/files/EpsPreview.h"
 #include "imaging/files/HipsFormat.h"
 #include "imaging/files/RlaFormat.h"
+#include "unit/imaging/files/FormatTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "imaging/files/ThumbnailQueue.h"
 
-#include "RegistryTestSupport.h"
 #include "imaging/files/JpegFormat.h"
+#include "unit/imaging/files/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
 

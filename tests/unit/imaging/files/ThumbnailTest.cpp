@@ -1,11 +1,11 @@
 #include "imaging/files/Thumbnail.h"
 
-#include "RegistryTestSupport.h"
-#include "imaging/core/ImageErrors.h"
-#include "imaging/files/FormatErrors.h"
-#include "imaging/files/Images.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/JpegThumbnail.h"
+#include "imaging/files/UnsupportedFormatError.h"
+#include "unit/imaging/files/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +196,7 @@ TEST(Thumbnail, JpegAndRegistryFilesGiveThumbnailsOfTheRightSizeAndColours) {
                    EncodeJpeg(TwoHalves(1200, 900, 0xFFFF0000, 0xFF0000FF), 92, false));
     test::SaveFile(folder / "tall.JPEG",
                    EncodeJpeg(TwoHalves(300, 600, 0xFF00FF00, 0xFFFFFF00), 92, false));
-    TImages png;
+    TFormatDispatcher png;
     TBitmap32 translucent = TwoHalves(50, 20, 0x80FF0000, 0x00000000);
     png.SetBitmap(translucent);
     ASSERT_TRUE(png.SaveImage(folder / "alpha.png"));
@@ -242,7 +242,7 @@ TEST(Thumbnail, FailuresRaiseWithTheReason) {
                    TByteVector(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 3)));
     test::SaveFile(folder / "notes.xyz", TByteVector{'x'});
 
-    EXPECT_THROW(MakeThumbnail(folder / "notes.xyz", 130, 130), EUnsupportedFormat);
+    EXPECT_THROW(MakeThumbnail(folder / "notes.xyz", 130, 130), EUnsupportedFormatError);
     for (const char* name : {"broken.png", "cut.jpg", "missing.jpg", "missing.png"})
         EXPECT_THROW(MakeThumbnail(folder / name, 130, 130), EImageError) << name;
 }

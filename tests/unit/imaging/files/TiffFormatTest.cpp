@@ -1,7 +1,7 @@
 #include "imaging/files/TiffFormat.h"
 
-#include "imaging/core/ImageErrors.h"
-#include "imaging/files/Images.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -301,7 +301,7 @@ TEST(TiffFormat, RegistryLabels32BitWhateverTheFileHeld) {
                                  PLANARCONFIG_CONTIG,
                                  0,
                                  {1, 2, 3, 4, 5, 6}});
-    TImages images;
+    TFormatDispatcher images;
     ASSERT_TRUE(images.LoadImage(folder / "x.tiff"));
     EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
     EXPECT_EQ(test::ArgbOf(images.Picture), (std::vector<std::uint32_t>{0xFF010203, 0xFF040506}));

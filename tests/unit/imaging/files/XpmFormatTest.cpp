@@ -1,8 +1,8 @@
 #include "imaging/files/XpmFormat.h"
 
-#include "FormatTestSupport.h"
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 #include "imaging/files/XColorNames.h"
+#include "unit/imaging/files/FormatTestSupport.h"
 
 #include <gtest/gtest.h>
 

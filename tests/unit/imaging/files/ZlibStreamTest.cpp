@@ -1,6 +1,6 @@
 #include "imaging/files/ZlibStream.h"
 
-#include "imaging/core/ImageErrors.h"
+#include "imaging/core/ImageError.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

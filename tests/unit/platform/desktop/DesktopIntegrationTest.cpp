@@ -1,6 +1,6 @@
 #include "platform/desktop/DesktopIntegration.h"
 
-#include "platform/FileError.h"
+#include "base/FileError.h"
 
 #include <QDir>
 #include <QFile>

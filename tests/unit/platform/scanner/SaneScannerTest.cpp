@@ -16,9 +16,9 @@
 namespace vz {
 namespace {
 
-using TOptions = std::vector<std::pair<std::string, std::string>>;
+using TOptionsDialog = std::vector<std::pair<std::string, std::string>>;
 
-const TOptions kDriverPause = {{"read-delay", "yes"}, {"read-delay-duration", "100000"}};
+const TOptionsDialog kDriverPause = {{"read-delay", "yes"}, {"read-delay-duration", "100000"}};
 
 // The test driver's first device with `options` set; the library stays loaded for
 // the test's life. Skips the test where the library or its test driver is missing.
@@ -28,7 +28,7 @@ protected:
         test::UseTestBackend();
         try {
             library_ = std::make_unique<TSaneLibrary>();
-        } catch (const ETwainNotInstalled& e) {
+        } catch (const EScannerNotInstalledError& e) {
             GTEST_SKIP() << "The scanner library is not installed here: " << e.what();
         }
         const std::vector<TScanSource> sources = library_->Sources();
@@ -41,7 +41,7 @@ protected:
         library_.reset();
     }
 
-    TSaneDevice& Device(const TOptions& options) {
+    TSaneDevice& Device(const TOptionsDialog& options) {
         device_.reset(); // a scanner is opened once at a time
         device_ = library_->Open("test:0");
         for (const auto& [name, value] : kDriverPause)
@@ -51,7 +51,7 @@ protected:
         return *device_;
     }
 
-    TBitmap32 Scan(const TOptions& options) {
+    TBitmap32 Scan(const TOptionsDialog& options) {
         TSaneDevice& device = Device(options);
         std::atomic<bool> cancel{false};
         TBitmap32 picture;
@@ -70,11 +70,11 @@ protected:
 // end of every frame and when a scan is cancelled; stopped while it frees memory it
 // leaves the allocator locked and the process hangs. So every scan makes the driver
 // pause after each piece of data ("read-delay"), and it is stopped while it sleeps.
-const TOptions kArea = {
+const TOptionsDialog kArea = {
     {"resolution", "254"}, {"tl-x", "0"}, {"tl-y", "0"}, {"br-x", "20"}, {"br-y", "30"}};
 
-TOptions With(TOptions more) {
-    TOptions options = kArea;
+TOptionsDialog With(TOptionsDialog more) {
+    TOptionsDialog options = kArea;
     options.insert(options.end(), more.begin(), more.end());
     return options;
 }
@@ -181,7 +181,7 @@ TEST_F(SaneScanner, CancelMidReadStopsTheScanAndTheScannerScansAgain) {
                                      cancel = true;
                                  }
                              }),
-                 EScanCancelled);
+                 EScanCancelledError);
     EXPECT_GE(linesAtCancel, 3);
     EXPECT_LT(linesAtCancel, 300);
     EXPECT_TRUE(picture.Empty());
@@ -240,9 +240,9 @@ TEST_F(SaneScanner, ScannerErrorsAreReportedWithTheirCause) {
 }
 
 TEST(SaneLibraryLoad, MissingLibraryIsNotInstalled) {
-    EXPECT_THROW(TSaneLibrary("libvz-no-such-scanner-library.so.1"), ETwainNotInstalled);
+    EXPECT_THROW(TSaneLibrary("libvz-no-such-scanner-library.so.1"), EScannerNotInstalledError);
     // A library without the scanner entry points is not the scanner library.
-    EXPECT_THROW(TSaneLibrary("libz.so.1"), ETwainNotInstalled);
+    EXPECT_THROW(TSaneLibrary("libz.so.1"), EScannerNotInstalledError);
 }
 
 } // namespace

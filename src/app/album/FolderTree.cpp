@@ -1,0 +1,84 @@
+#include "app/album/FolderTree.h"
+
+#include "app/album/FilePropertiesDialog.h"
+
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QMenu>
+
+namespace vz {
+
+TFolderTree::TFolderTree(QWidget* parent) : QTreeView(parent) {
+    setObjectName(QStringLiteral("Folders"));
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+    setDropIndicatorShown(true);
+    setExpandsOnDoubleClick(true);
+    setUniformRowHeights(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &TFolderTree::ShowMenu);
+}
+
+void TFolderTree::ShowMenu(const QPoint& pos) {
+    const QModelIndex index = model_ ? indexAt(pos) : QModelIndex();
+    if (!index.isValid()) return;
+    QMenu menu(this);
+    connect(menu.addAction(QStringLiteral("&Rename")), &QAction::triggered, this,
+            [this, index] { edit(index); });
+    menu.addSeparator();
+    connect(menu.addAction(QStringLiteral("P&roperties")), &QAction::triggered, this,
+            [this, index] {
+                TFilePropertiesDialog dialog(model_->filePath(index), QStringLiteral("Folder"),
+                                             QSize(), this);
+                dialog.exec();
+            });
+    menu.exec(viewport()->mapToGlobal(pos));
+}
+
+void TFolderTree::SetActive(bool on) {
+    if (!on || model_) return;
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    model_->setReadOnly(false); // renaming and dropping files on folders
+    model_->setRootPath(QDir::rootPath());
+    setModel(model_);
+    for (int column = 1; column < model_->columnCount(); ++column)
+        hideColumn(column);
+    // Selection, not the current item: a view that gets the focus makes its first
+    // item current without selecting it, and that must not move the list.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndex current = currentIndex();
+        if (selectionModel()->isSelected(current)) CurrentChanged(current);
+    });
+    if (!pending_.isEmpty()) BrowseTo(std::exchange(pending_, QString()));
+}
+
+void TFolderTree::CurrentChanged(const QModelIndex& current) {
+    if (!current.isValid()) return;
+    expand(current);
+    emit folderSelected(model_->filePath(current));
+}
+
+void TFolderTree::BrowseTo(const QString& folder) {
+    if (!model_) {
+        pending_ = folder;
+        return;
+    }
+    const QModelIndex index = model_->index(QDir(folder).absolutePath());
+    if (!index.isValid()) return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        expand(up);
+    setCurrentIndex(index);
+    scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+QString TFolderTree::CurrentFolder() const {
+    return model_ && currentIndex().isValid() ? model_->filePath(currentIndex()) : QString();
+}
+
+} // namespace vz

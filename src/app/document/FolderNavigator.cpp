@@ -1,0 +1,190 @@
+#include "app/document/FolderNavigator.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vz {
+
+namespace {
+
+void SortFileNames(QStringList& files) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(files.begin(), files.end(), [&](const QString& a, const QString& b) {
+        const int order = collator.compare(a, b);
+        // Names that differ only in case are distinct files here; keep a fixed order.
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void FailMove(const QString& from, const QString& to, const QString& reason) {
+    throw EFileOperationError(QStringLiteral("Could not rename \"%1\" to \"%2\": %3")
+                                  .arg(from, to, reason)
+                                  .toStdString());
+}
+
+// A move to another file system: the copy is made under a temporary name beside the
+// target and linked into place only when complete, so neither a partial file nor a
+// replaced target can result; the source goes last.
+void MoveAcrossFileSystems(const QString& from, const QString& to) {
+    const QString temporary = to + QStringLiteral(".vz-move-tmp");
+    QFile::remove(temporary);
+    QFile source(from);
+    if (!source.copy(temporary)) FailMove(from, to, source.errorString());
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    if (::link(temporaryName.constData(), QFile::encodeName(to).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporaryName.constData());
+        FailMove(from, to, SystemReason(error));
+    }
+    ::unlink(temporaryName.constData());
+    if (::unlink(QFile::encodeName(from).constData()) != 0) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(to).constData());
+        FailMove(from, to, SystemReason(error));
+    }
+}
+
+} // namespace
+
+QRegularExpression MaskExpression(const QString& masks) {
+    QStringList parts;
+    for (const QString& mask : masks.split(u';')) {
+        const QString trimmed = mask.trimmed();
+        if (trimmed.isEmpty()) continue;
+        if (trimmed == QStringLiteral("*.*")) {
+            parts << QStringLiteral(".*");
+            continue;
+        }
+        QString expression;
+        for (const QChar c : trimmed) {
+            if (c == u'*')
+                expression += QStringLiteral(".*");
+            else if (c == u'?')
+                expression += u'.';
+            else
+                expression += QRegularExpression::escape(QString(c));
+        }
+        parts << expression;
+    }
+    if (parts.isEmpty()) return QRegularExpression(QStringLiteral("(?!)"));
+    return QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(parts.join(u'|')),
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::DotMatchesEverythingOption);
+}
+
+TFolderNavigator::TFolderNavigator(const QString& fileName) {
+    SetFile(fileName);
+}
+
+void TFolderNavigator::SetFile(const QString& fileName) {
+    FileName = fileName;
+    const int slash = fileName.lastIndexOf(u'/');
+    Folder = slash < 0 ? QString() : fileName.left(slash + 1);
+    Files.clear();
+
+    const QDir dir(Folder.isEmpty() ? QStringLiteral(".") : Folder);
+    const QRegularExpression match = MaskExpression(Masks);
+    // Regular files and links to them, hidden ones included; no folders, and no
+    // FIFOs, sockets or devices, which would block or make no sense to open.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    for (const QString& name : names)
+        if (match.match(name).hasMatch()) Files << Folder + name;
+    SortFileNames(Files);
+}
+
+void TFolderNavigator::SetMasks(const QString& masks) {
+    Masks = masks;
+    SetFile(FileName);
+}
+
+int TFolderNavigator::IndexOf(const QString& fileName) const {
+    const int exact = Files.indexOf(fileName);
+    if (exact >= 0) return exact;
+    for (int i = 0; i < Files.size(); ++i)
+        if (Files[i].compare(fileName, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void TFolderNavigator::Previous() {
+    if (Files.isEmpty()) return;
+    int i = IndexOf(FileName) - 1;
+    Wrapped = i < 0;
+    if (Wrapped) i = 0;
+    FileName = Files[i];
+}
+
+void TFolderNavigator::Next() {
+    if (Files.isEmpty()) return;
+    int i = IndexOf(FileName) + 1;
+    Wrapped = i > Files.size() - 1;
+    if (Wrapped) i = Files.size() - 1;
+    FileName = Files[i];
+}
+
+void TFolderNavigator::First() {
+    if (Files.isEmpty()) return;
+    Wrapped = false;
+    FileName = Files.first();
+}
+
+void TFolderNavigator::Last() {
+    if (Files.isEmpty()) return;
+    Wrapped = false;
+    FileName = Files.last();
+}
+
+bool TFolderNavigator::RecycleFile(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.exists() || info.isDir()) return false;
+    // The home trash lives in the data folder, which a fresh account may not have yet.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QFile file(info.absoluteFilePath());
+    if (!file.moveToTrash())
+        throw EFileOperationError(QStringLiteral("Could not move \"%1\" to the trash: %2")
+                                      .arg(info.absoluteFilePath(), file.errorString())
+                                      .toStdString());
+    return true;
+}
+
+QString TFolderNavigator::RecycleQuestion(const QString& fileName) {
+    return QStringLiteral("Move \"%1\" to the trash?").arg(QFileInfo(fileName).absoluteFilePath());
+}
+
+void TFolderNavigator::RenameFile(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    const auto fail = [&](int error) { FailMove(from, to, SystemReason(error)); };
+    if (to.isEmpty()) fail(ENOENT);
+    // renameat2 with RENAME_NOREPLACE refuses an existing target atomically; file
+    // systems without it fall back to link + unlink, which refuses just as well.
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return;
+    if (errno == EXDEV) return MoveAcrossFileSystems(from, to);
+    if (errno != EINVAL && errno != ENOSYS) fail(errno);
+    if (::link(source.constData(), target.constData()) != 0) fail(errno);
+    if (::unlink(source.constData()) != 0) {
+        const int error = errno;
+        ::unlink(target.constData());
+        fail(error);
+    }
+}
+
+} // namespace vz

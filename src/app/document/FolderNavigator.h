@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace vz {
+
+// A file operation (rename, move to the trash) that the file system refused; the
+// message carries the system's reason.
+class EFileOperationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One expression for ";"-separated file masks with the wildcards "*" and "?",
+// matching whole names without regard to letter case. "*.*" matches every name, with
+// or without a dot.
+QRegularExpression MaskExpression(const QString& masks);
+
+// The folder navigator: the sorted list of the image files in the folder of the
+// current file, and stepping through it with wrap-around reporting.
+//
+// `Files` holds full paths (bare names when `FileName` has no folder part) of the
+// regular files, hidden ones included, whose names match one of `Masks`
+// (";"-separated, matched without regard to letter case). It is sorted by the
+// locale's case-insensitive collation and rebuilt only by SetFile and SetMasks;
+// stepping never re-reads the folder. `FileName` need not exist nor be listed.
+class TFolderNavigator {
+public:
+    // An empty navigator that has not looked at any folder yet.
+    TFolderNavigator() = default;
+    // "*.*" masks, not wrapped, then SetFile(fileName).
+    explicit TFolderNavigator(const QString& fileName);
+
+    QString FileName;
+    QString Folder; // folder of FileName with a trailing "/", empty without folder part
+    QStringList Files;
+    bool Wrapped = false; // the last Previous/Next ran past an end of Files
+    QString Masks = QStringLiteral("*.*");
+
+    void SetFile(const QString& fileName);
+    void SetMasks(const QString& masks);
+
+    // Position of `fileName` in Files: the exact spelling first, else the first
+    // entry equal to it without regard to letter case; -1 when absent.
+    int IndexOf(const QString& fileName) const;
+
+    // Each does nothing when Files is empty.
+    void Previous();
+    void Next();
+    void First();
+    void Last();
+
+    // Moves `fileName` to the freedesktop trash. False when there is no such file
+    // (nothing happens); EFileOperationError with the reason when the move fails.
+    // The caller asks RecycleQuestion first.
+    static bool RecycleFile(const QString& fileName);
+    static QString RecycleQuestion(const QString& fileName);
+
+    // Moves `from` to `to` (a full path, so another folder is allowed). An existing
+    // `to` is never replaced. EFileOperationError with the reason on failure.
+    static void RenameFile(const QString& from, const QString& to);
+};
+
+} // namespace vz

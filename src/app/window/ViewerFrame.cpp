@@ -1,0 +1,362 @@
+#include "app/window/ViewerFrame.h"
+
+#include "app/document/Document.h"
+#include "app/view/BitmapLayer.h"
+#include "app/view/Checkerboard.h"
+#include "app/view/HandCursors.h"
+#include "app/view/ImageView.h"
+#include "app/view/RubberbandLayer.h"
+#include "app/view/ViewGeometry.h"
+#include "imaging/files/FormatTable.h"
+#include "platform/WaitCursor.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace vz {
+
+namespace {
+
+QString AskSaveFileNameWithDialog(QWidget* parent, const QString& proposed, const QString& filter) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filter.split(QStringLiteral(";;")));
+    dialog.setDefaultSuffix(QStringLiteral("ada"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setSizeGripEnabled(true);
+    const QFileInfo info(proposed);
+    dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString ProposedSaveName(const QString& fileName) {
+    const QFileInfo info(fileName);
+    QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) name.truncate(dot);
+    name.replace(QLatin1Char('.'), QLatin1Char('_'));
+    const int slash = fileName.lastIndexOf(QLatin1Char('/'));
+    return slash >= 0 ? fileName.left(slash + 1) + name : name;
+}
+
+TViewerFrame::TViewerFrame(TDocument& document, TViewerFrameHost& host, QWidget* parent)
+    : QWidget(parent), Image(new TImageView(this)), document_(document), host_(host) {
+    Image->setObjectName(QStringLiteral("Image"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Image);
+    Image->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(Image, &TImageView::ImageResize, this, &TViewerFrame::RefreshView);
+    connect(Image, &TImageView::ImageMouseDown, this, &TViewerFrame::ImageMouseDown);
+    connect(Image, &TImageView::ImageMouseMove, this, &TViewerFrame::ImageMouseMove);
+    connect(&loader_, &TImageLoader::Loaded, this, &TViewerFrame::ShowDecoded);
+
+    AskSaveFileName = [this](const QString& proposed, const QString& filter) {
+        return AskSaveFileNameWithDialog(window(), proposed, filter);
+    };
+    InputBox = [this](const QString& title, const QString& prompt, const QString& text) {
+        bool ok = false;
+        QString answer =
+            QInputDialog::getText(window(), title, prompt, QLineEdit::Normal, text, &ok);
+        return ok ? answer : text;
+    };
+    Confirm = [this](const QString& question) {
+        return QMessageBox::question(window(), QStringLiteral("Vistello Zavo"), question) ==
+               QMessageBox::Yes;
+    };
+}
+
+TViewerFrame::~TViewerFrame() = default;
+
+// --- view operations ---
+
+void TViewerFrame::SetupBackground() {
+    Image->BeginUpdate();
+    Image->Bitmap().SetSize(Image->width(), Image->height());
+    PaintBackground(Image->Bitmap(), {document_.CheckerEnabled, document_.CheckerSize,
+                                      document_.CheckerColor, document_.CheckerBackground});
+    Image->Changed();
+    Image->EndUpdate();
+}
+
+void TViewerFrame::RefreshView() {
+    SetupBackground();
+    Render();
+}
+
+void TViewerFrame::Render() {
+    host_.SelectionModeOff();
+    const TBitmap32& picture = document_.Bitmap;
+    const TViewSize shown = DisplayedSize(picture.Width(), picture.Height(), document_.Zoom,
+                                          Image->width(), Image->height());
+    document_.Scale = DisplayScale(picture.Width(), shown.Width);
+    if (document_.Center) {
+        int x = 0, y = 0;
+        CenteredPosition({0, 0, Image->width(), Image->height()}, shown.Width, shown.Height, x, y);
+        document_.ImagePos = QPoint(x, y);
+    }
+    const QRectF location(document_.ImagePos, QSizeF(shown.Width, shown.Height));
+
+    Image->BeginUpdate();
+    Image->ClearLayers();
+    moveLayer_ = nullptr;
+    auto& layer = Image->AddLayer<TBitmapLayer>();
+    layer.SetBitmap(picture);
+    layer.SetDrawMode(TDrawMode::Blend);
+    layer.SetResampler(TResampler::Lanczos);
+    layer.SetLocation(location);
+    layer.OnMouseDown = [this](TCustomLayer& l, QMouseEvent& e) { LayerMouseDown(l, e); };
+    if (document_.Zoom == kAutoZoom) {
+        Image->SetControlCursor(QCursor(Qt::ArrowCursor));
+    } else {
+        auto& band = Image->AddLayer<TRubberbandLayer>();
+        band.SetHandles(rhCenter);
+        band.SetLocation(location);
+        band.SetChildLayer(&layer);
+        band.OnMouseDown = layer.OnMouseDown;
+        moveLayer_ = &band;
+        Image->SetControlCursor(GrabHandCursor());
+    }
+    Image->EndUpdate();
+}
+
+TBitmapLayer* TViewerFrame::ImageLayer() const {
+    return Image->LayerCount() > 0 ? dynamic_cast<TBitmapLayer*>(&Image->Layer(0)) : nullptr;
+}
+
+TRubberbandLayer* TViewerFrame::MoveLayer() const {
+    return Image->HasLayer(moveLayer_) ? moveLayer_ : nullptr;
+}
+
+void TViewerFrame::MoveImage(int horizontal, int vertical) {
+    if (document_.Zoom == kAutoZoom) return;
+    TRubberbandLayer* band = MoveLayer();
+    if (!band) return;
+    band->SetLocation(band->Location().translated(horizontal, vertical));
+}
+
+TColor32 TViewerFrame::PixelAt(int x, int y) const {
+    const TBitmapLayer* layer = ImageLayer();
+    if (!layer) return 0;
+    const TBitmap32& bitmap = layer->Bitmap();
+    const long long col = DocumentIndexAt(x - layer->Location().left(), document_.Scale);
+    const long long row = DocumentIndexAt(y - layer->Location().top(), document_.Scale);
+    if (col < 0 || row < 0 || col >= bitmap.Width() || row >= bitmap.Height()) return 0;
+    return bitmap.Pixel(int(col), int(row));
+}
+
+// --- events ---
+
+void TViewerFrame::LayerMouseDown(TCustomLayer&, QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton) return;
+    if (document_.Zoom != kAutoZoom) Image->SetDragCursor(DragHandCursor());
+    host_.CommitPaste();
+}
+
+void TViewerFrame::ImageMouseDown(QMouseEvent* event, TCustomLayer*) {
+    if (event->button() == Qt::MiddleButton) RunAction(document_.WheelClickAction);
+}
+
+void TViewerFrame::ImageMouseMove(QMouseEvent* event, TCustomLayer*) {
+    if (!host_.DropperShown()) return;
+    const QPoint p = event->position().toPoint();
+    host_.DropperReadOut(PixelAt(p.x(), p.y()));
+}
+
+void TViewerFrame::FrameMouseWheelUp() {
+    RunAction(document_.WheelUpAction);
+}
+
+void TViewerFrame::FrameMouseWheelDown() {
+    RunAction(document_.WheelDownAction);
+}
+
+// --- commands ---
+
+void TViewerFrame::SetActionHandler(int code, TActionHandler handler) {
+    if (code >= 0 && code < kActionCount) handlers_[std::size_t(code)] = std::move(handler);
+}
+
+bool TViewerFrame::HasActionHandler(int code) const {
+    return code >= 0 && code < kActionCount && bool(handlers_[std::size_t(code)]);
+}
+
+bool TViewerFrame::RunOperation(int code, int argument) {
+    const int movement = document_.Movement;
+    switch (code) {
+    case acCenterImage:
+        document_.SetCenter(true);
+        return true;
+    case acFullView:
+        document_.SetAutoZoom(true);
+        return true;
+    case acFullScreen:
+        host_.ToggleFullScreen();
+        return true;
+    case acNextImage:
+        StepImage(TStep::Next);
+        return false; // rendered once decoded
+    case acPreviousImage:
+        StepImage(TStep::Previous);
+        return false;
+    case acMoveDown:
+        MoveImage(0, -movement);
+        return false;
+    case acMoveLeft:
+        MoveImage(movement, 0);
+        return false;
+    case acMoveRight:
+        MoveImage(-movement, 0);
+        return false;
+    case acMoveUp:
+        MoveImage(0, movement);
+        return false;
+    case acRecycleImage:
+        if (RecycleCurrent()) RefreshAfterFileChange();
+        return false;
+    case acRenameImage:
+        if (RenameCurrent()) RefreshAfterFileChange();
+        return false;
+    case acSaveImage:
+        if (SaveAsDialog()) RefreshAfterFileChange();
+        return false;
+    case acZoomIn:
+        document_.ZoomIn();
+        return true;
+    case acZoomOut:
+        document_.ZoomOut();
+        return true;
+    default:
+        break;
+    }
+    if (!HasActionHandler(code)) return false;
+    return handlers_[std::size_t(code)](argument);
+}
+
+void TViewerFrame::RunAction(int code, int argument) {
+    host_.StopSlideshow();
+    host_.EndEditState();
+    try {
+        if (RunOperation(code, argument)) Render();
+    } catch (const std::exception& e) {
+        host_.ShowError(QString::fromStdString(e.what()));
+    }
+    host_.UpdateStatus();
+}
+
+void TViewerFrame::StepImage(TStep step) {
+    TFolderNavigator& list = document_.FileList;
+    switch (step) {
+    case TStep::Previous:
+        list.Previous();
+        if (list.Wrapped) list.Last();
+        break;
+    case TStep::Next:
+        list.Next();
+        if (list.Wrapped) list.First();
+        break;
+    case TStep::First:
+        list.First();
+        break;
+    case TStep::Last:
+        list.Last();
+        break;
+    }
+    lastStep_ = step;
+    loader_.Load(list.FileName, ViewHint());
+}
+
+TViewHint TViewerFrame::ViewHint() const {
+    return {document_.Zoom, Image->size()};
+}
+
+void TViewerFrame::ShowDecoded(const TImageLoader::TResult& loaded) {
+    bool shown = false;
+    try {
+        document_.LoadDecoded(std::move(loaded->File));
+        shown = true;
+    } catch (const std::exception& e) {
+        host_.ShowError(QString::fromStdString(e.what()));
+    }
+    Render();
+    // The worker scaled what is visible already, for this very view.
+    TBitmapLayer* layer = ImageLayer();
+    if (shown && layer && layer->Location().toRect() == loaded->ViewShown)
+        layer->AdoptPrepared(loaded->View, loaded->ViewRegion);
+    host_.UpdateStatus();
+    emit PictureShown();
+    PreloadNeighbour();
+}
+
+void TViewerFrame::PreloadNeighbour() {
+    // Neighbours are kept only when the current picture suggests they fit the
+    // loader's budget (pictures of one folder tend to be alike).
+    const TBitmap32& current = document_.Bitmap;
+    const qint64 estimate = qint64(current.Width()) * current.Height() * 7;
+    if (estimate > loader_.PreloadBudget()) return;
+    const QStringList& files = document_.FileList.Files;
+    if (files.size() < 2) return;
+    const int index = document_.FileList.IndexOf(document_.FileList.FileName);
+    const bool backward = lastStep_ == TStep::Previous || lastStep_ == TStep::Last;
+    int next = backward ? index - 1 : index + 1;
+    if (next < 0) next = int(files.size()) - 1;
+    if (next >= files.size()) next = 0;
+    loader_.Preload(files.at(next), ViewHint());
+}
+
+QString TViewerFrame::SaveFilter() const {
+    QStringList filters;
+    for (const TFilterEntry& entry : SaveFilters()) {
+        QString pattern = QString::fromStdString(entry.Pattern);
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(entry.Label), pattern);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+bool TViewerFrame::SaveAsDialog() {
+    const QString name = AskSaveFileName(ProposedSaveName(document_.FileName), SaveFilter());
+    if (name.isEmpty()) return false;
+    bool written = false;
+    {
+        TWaitCursor wait;
+        written = document_.SaveToFile(name);
+    }
+    // A name typed with an extension that has no writer would otherwise write
+    // nothing without a word.
+    if (!written) host_.ShowMessage(QStringLiteral("Unsupported file format!"));
+    return written;
+}
+
+void TViewerFrame::RefreshAfterFileChange() {
+    host_.RefreshAlbum();
+    document_.FileList.SetFile(document_.FileName);
+}
+
+bool TViewerFrame::RenameCurrent() {
+    const QString answer =
+        InputBox(QStringLiteral("Rename File"), QStringLiteral("New Filename"), document_.FileName);
+    if (answer == document_.FileName) return false;
+    return document_.RenameCurrent(answer);
+}
+
+bool TViewerFrame::RecycleCurrent() {
+    if (!QFileInfo::exists(document_.FileName)) return false;
+    if (!Confirm(TFolderNavigator::RecycleQuestion(document_.FileName))) return false;
+    return document_.RecycleCurrent();
+}
+
+} // namespace vz

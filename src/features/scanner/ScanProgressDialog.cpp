@@ -1,0 +1,72 @@
+#include "features/scanner/ScanProgressDialog.h"
+
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <thread>
+
+namespace vz {
+
+TScanProgressDialog::TScanProgressDialog(const QString& text, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ScanProgress"));
+    setWindowTitle(QStringLiteral("Scanner"));
+    setWindowModality(Qt::ApplicationModal);
+    Label = new QLabel(text, this);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label);
+    layout->addLayout(buttons);
+    connect(CancelBtn, &QPushButton::clicked, this, &TScanProgressDialog::reject);
+}
+
+void TScanProgressDialog::reject() {
+    cancel_ = true;
+    CancelBtn->setEnabled(false);
+}
+
+void TScanProgressDialog::Run(const TWork& work) {
+    cancel_ = false;
+    CancelBtn->setEnabled(true);
+    std::exception_ptr workError, uiError;
+    QEventLoop loop;
+    const TPost post = [this, &uiError](std::function<void()> onUiThread) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, &uiError, f = std::move(onUiThread)] {
+                if (uiError) return;
+                try {
+                    f();
+                } catch (...) {
+                    uiError = std::current_exception();
+                    cancel_ = true;
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    std::thread worker([&] {
+        try {
+            work(cancel_, post);
+        } catch (...) {
+            workError = std::current_exception();
+        }
+        // Queued behind every posted function, so those have run when the loop ends.
+        QMetaObject::invokeMethod(
+            this, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    show();
+    loop.exec();
+    worker.join();
+    hide();
+    if (uiError) std::rethrow_exception(uiError);
+    if (workError) std::rethrow_exception(workError);
+}
+
+} // namespace vz

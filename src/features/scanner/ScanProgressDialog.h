@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+#include <atomic>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace vz {
+
+// A small modal window that runs scanner work on a thread of its own, so the program
+// stays live while a scanner is slow. "Cancel" (or closing the window) only raises the
+// flag the work watches; the window stays until the work has ended. The work may post
+// functions that then run on the user-interface thread, in order, while it goes on.
+class TScanProgressDialog : public QDialog {
+    Q_OBJECT
+public:
+    using TPost = std::function<void(std::function<void()> onUiThread)>;
+    using TWork = std::function<void(const std::atomic<bool>& cancel, const TPost& post)>;
+
+    explicit TScanProgressDialog(const QString& text, QWidget* parent = nullptr);
+
+    QLabel* Label = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+    // Runs `work` and returns once it has ended and every posted function has run.
+    // An exception of the work, or of a posted function (which also cancels the
+    // work), is raised here.
+    void Run(const TWork& work);
+    bool Cancelled() const { return cancel_.load(); }
+
+public slots:
+    void reject() override;
+
+private:
+    std::atomic<bool> cancel_{false};
+};
+
+} // namespace vz

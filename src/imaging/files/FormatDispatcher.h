@@ -1,0 +1,64 @@
+#pragma once
+
+#include "imaging/core/Bitmap32.h"
+#include "imaging/core/Picture.h"
+#include "imaging/files/SaveOptions.h"
+
+#include <functional>
+#include <string>
+
+namespace vz {
+
+// Shows the save options dialog for a format with options (write kinds 1, 3, 4, 6);
+// the dialog writes the file itself when the user confirms.
+using TSaveOptionsPrompt =
+    std::function<void(const std::string& fileName, int writeKind, const TPicture& picture)>;
+
+// The one place that turns a file name into a picture and a picture into a file.
+// Everything is decided by the file name's extension, never by the file's content.
+// After a successful load `Picture` is 24-bit or 32-bit and `DepthLabel` names the
+// depth the file had. Reader and writer errors (EImageError) reach the caller;
+// an extension without a reader or writer makes LoadImage/SaveImage return false.
+class TFormatDispatcher {
+public:
+    TFormatDispatcher();
+
+    // Kinds of the file name's extension (see FormatTable); nothing is opened.
+    int ReadKindOf(const std::string& fileName);
+    int WriteKindOf(const std::string& fileName);
+    // True for the formats with save options: ADA, JPEG, JPEG 2000, TIFF.
+    bool HasSaveOptions(const std::string& fileName);
+
+    bool LoadImage(const std::string& fileName);
+    bool SaveImage(const std::string& fileName);
+
+    // `Picture` becomes a 32-bit copy of the bitmap, labelled "32 bit True Colors".
+    void SetBitmap(const TBitmap32& bitmap);
+    void SetSaveOptions(const TSaveOptions& options) { saveOptions_ = options; }
+    const TSaveOptions& SaveOptions() const { return saveOptions_; }
+
+    // Upper-case extension of the last file name examined, with its leading ".".
+    const std::string& Extension() const { return extension_; }
+
+    // Process-wide dialog the user interface installs at start; every new TFormatDispatcher
+    // takes it. Without one, saving with AskSaveOptions uses the stored options.
+    static void SetDefaultSaveOptionsDialog(TSaveOptionsPrompt dialog);
+
+    bool AskSaveOptions = true;
+    TPicture Picture;
+    std::string DepthLabel;
+    TSaveOptionsPrompt SaveOptionsDialog;
+
+private:
+    void LabelAndNormalize();
+
+    std::string extension_;
+    TSaveOptions saveOptions_;
+};
+
+// Loads a file as the document does: through TFormatDispatcher, then into a 32-bit bitmap
+// (opaque unless the file gave a 32-bit picture). Returns false for an extension
+// without a reader.
+bool LoadBitmap32(TFormatDispatcher& images, const std::string& fileName, TBitmap32& bitmap);
+
+} // namespace vz

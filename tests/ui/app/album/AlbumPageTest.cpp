@@ -1,0 +1,240 @@
+// The Album page in the main window: showing it, clicks and double clicks in its
+// list, the Album menu, the album settings, and the thumbnail cache across runs.
+
+#include "app/album/AlbumPage.h"
+#include "app/album/AlbumList.h"
+#include "app/album/AlbumModel.h"
+#include "app/album/AlbumPreview.h"
+#include "app/album/AlbumThumbnails.h"
+#include "app/album/FolderTree.h"
+#include "platform/DataFolder.h"
+#include "settings/Settings.h"
+#include "ui/app/window/WindowFixture.h"
+
+#include <QComboBox>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace vz;
+using vz::test::TWindowFixture;
+
+namespace {
+
+bool Bold(const QPushButton* tab) {
+    return tab->font().bold();
+}
+
+QModelIndex RowOf(const TAlbumList& album, const QString& path) {
+    return album.Model().index(album.Model().RowOf(path), 0);
+}
+
+// What the window system delivers for a double click: press, release, double
+// click, release.
+void DoubleClick(QWidget* widget, QPoint at) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+void Trigger(TMainWindow& window, const char* item) {
+    QAction* action = window.MenuItem(QString::fromLatin1(item));
+    QVERIFY2(action && action->isEnabled(), item);
+    action->trigger();
+}
+
+} // namespace
+
+class AlbumPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openShowsThePageWithTheCurrentFileSelected() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        QCOMPARE(w.Pages->currentIndex(), 0);
+        QVERIFY(!w.MenuItem(QStringLiteral("&Select All"))->isEnabled());
+        QVERIFY(!w.AlbumPage->Album->Active()); // nothing read before the page is shown
+        Trigger(w, "&Open");
+        QCOMPARE(w.Pages->currentIndex(), 1);
+        QVERIFY(Bold(w.BtnAlbum) && !Bold(w.BtnView));
+        for (const char* item : {"My Pictures", "My Documents", "&Select All", "U&nselect All"})
+            QVERIFY2(w.MenuItem(QString::fromLatin1(item))->isEnabled(), item);
+        TAlbumList& album = *w.AlbumPage->Album;
+        QVERIFY(album.Active());
+        QCOMPARE(album.Model().rowCount(), 3);
+        QCOMPARE(album.SelectedPaths(), QStringList{f.Picture("a.png")});
+        QCOMPARE(w.AlbumPage->Folders->CurrentFolder() + "/", f.pictures);
+        QVERIFY(!w.AlbumPage->Preview->Shown().isNull());
+        w.BtnViewClick();
+        QVERIFY(!w.MenuItem(QStringLiteral("&Select All"))->isEnabled());
+    }
+
+    void doubleClickShowsThatImageInTheViewPage() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.BtnAlbumClick();
+        TAlbumList& album = *w.AlbumPage->Album;
+        QListView* view = album.ListView();
+        const QPoint at = view->visualRect(RowOf(album, f.Picture("c.png"))).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(f.document->FileName, f.Picture("c.png")); // AlbumClick
+        QCOMPARE(w.Pages->currentIndex(), 1);
+        QVERIFY(w.windowTitle().contains(QStringLiteral("c.png")));
+        DoubleClick(view->viewport(), view->visualRect(RowOf(album, f.Picture("B.png"))).center());
+        QTRY_COMPARE(w.Pages->currentIndex(), 0);
+        QCOMPARE(f.document->FileName, f.Picture("B.png"));
+        QCOMPARE(f.document->Bitmap.Width(), 20);
+        QVERIFY(Bold(w.BtnView) && !Bold(w.BtnAlbum));
+    }
+
+    void clickOnNothingKeepsThePictureUnderTheProductTitle() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.BtnAlbumClick();
+        TAlbumList& album = *w.AlbumPage->Album;
+        album.SetViewStyle(2); // the list style leaves room below the three files
+        QListView* view = album.ListView();
+        const QPoint empty(view->viewport()->width() - 5, view->viewport()->height() - 5);
+        QVERIFY(!view->indexAt(empty).isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, empty);
+        QTRY_COMPARE(w.windowTitle(), QStringLiteral("Vistello Zavo"));
+        QCOMPARE(album.SelectedCount(), 0);
+        QCOMPARE(f.document->Bitmap.Width(), 40); // a.png stays
+    }
+
+    void sightDoubleClickShowsTheViewPage() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        w.BtnAlbumClick();
+        emit w.AlbumPage->Preview->doubleClicked();
+        QCOMPARE(w.Pages->currentIndex(), 0);
+    }
+
+    void albumMenuDrivesTheListAndItsSettings() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        w.BtnAlbumClick();
+        TAlbumList& album = *w.AlbumPage->Album;
+        QCOMPARE(album.ViewStyle(), 4);
+        Trigger(w, "&Report");
+        QCOMPARE(album.ViewStyle(), 3);
+        QCOMPARE(f.document->Settings->Read(kAlbumViewStyle), 3);
+        Trigger(w, "&Thumbnails");
+        Trigger(w, "&Select All");
+        QCOMPARE(album.SelectedCount(), 3);
+        QCOMPARE(album.ViewStyle(), 4);
+        QVERIFY(w.MenuItem(QStringLiteral("&Thumbnails"))->isChecked());
+        Trigger(w, "U&nselect All");
+        QCOMPARE(album.SelectedCount(), 0);
+
+        QVERIFY(album.Captions() && !album.Details());
+        Trigger(w, "&Details");
+        QVERIFY(album.Details());
+        QCOMPARE(f.document->Settings->Read(kAlbumDetails), true);
+        w.MenuItem(QStringLiteral("Captions"))->trigger();
+        QVERIFY(!album.Captions());
+        QCOMPARE(f.document->Settings->Read(kAlbumCaptions), false);
+
+        // "My Documents": the tree browses there and the list follows.
+        const QString documents = TAppFolders::MyDocuments();
+        QDir().mkpath(documents);
+        QFile file(documents + "/doc.png");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        Trigger(w, "My Documents");
+        QTRY_COMPARE(QDir(album.Folder()).absolutePath(), QDir(documents).absolutePath());
+        QCOMPARE(album.Model().rowCount(), 1);
+    }
+
+    void optionsDialogFindsTheCacheWrittenAndTheListResting() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.BtnAlbumClick();
+        TAlbumList& album = *w.AlbumPage->Album;
+        const TThumbnailKey key =
+            album.Model().KeyOf(album.Model().RowOf(f.Picture("a.png")), 130, 130);
+        QTRY_VERIFY(album.Thumbnails().Known(key));
+        const QString cacheFile = DataFolderPath() + "Thumbnails.Cache";
+        int pageSeen = -1;
+        bool activeInside = true, cacheInside = false;
+        w.SetActionHandler(acApplicationOptions, [&](int page) {
+            pageSeen = page;
+            activeInside = album.Active();
+            cacheInside = QFileInfo::exists(cacheFile);
+            QFile::remove(cacheFile); // "Clear Cache"
+            f.document->Settings->Write(kAlbumRebuildTree, true);
+            return true;
+        });
+        f.Frame().RunAction(acApplicationOptions, 1);
+        QCOMPARE(pageSeen, 1);
+        QVERIFY(!activeInside);
+        QVERIFY(cacheInside);
+        QVERIFY(album.Active());
+        // The cleared cache is not written back from memory.
+        w.ApplySettings();
+        QVERIFY(!album.Thumbnails().Cache().Has(key));
+    }
+
+    void settingsAreAppliedAtStart() {
+        TWindowFixture f;
+        f.document->Settings->Write(kAlbumThumbSizeHorizontal, 200);
+        f.document->Settings->Write(kAlbumThumbSizeVertical, 90);
+        f.document->Settings->Write(kAlbumViewStyle, 1);
+        f.document->Settings->Write(kAlbumRebuildTree, true);
+        f.Stop();
+        f.Start();
+        TAlbumList& album = *f.window->AlbumPage->Album;
+        QCOMPARE(album.ThumbnailSize(), QSize(200, 90));
+        QCOMPARE(album.ViewStyle(), 1);
+        QCOMPARE(f.document->Settings->Read(kAlbumRebuildTree), false);
+        f.document->Settings->WriteInteger(QStringLiteral("Album"),
+                                           QStringLiteral("Thumb_Size_Horizontal"), 600);
+        f.Stop();
+        f.Start();
+        QCOMPARE(f.window->AlbumPage->Album->ThumbnailSize(), QSize(130, 90)); // out of range
+    }
+
+    void thumbnailCacheSurvivesARestart() {
+        TWindowFixture f;
+        f.window->resize(900, 700);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->BtnAlbumClick();
+        TAlbumList* album = f.window->AlbumPage->Album;
+        const TThumbnailKey key =
+            album->Model().KeyOf(album->Model().RowOf(f.Picture("c.png")), 130, 130);
+        QTRY_VERIFY(album->Thumbnails().Known(key));
+        f.Stop(); // the window writes the cache as it closes
+        const QString cacheFile = DataFolderPath() + "Thumbnails.Cache";
+        QVERIFY(QFileInfo::exists(cacheFile));
+
+        f.Start();
+        album = f.window->AlbumPage->Album;
+        QVERIFY(album->Thumbnails().Known(key)); // before anything is made
+        const auto picture = album->Thumbnails().Lookup(key);
+        QCOMPARE(picture.State, TAlbumThumbnails::TState::Ready);
+        QCOMPARE(picture.Image.size(), QSize(130, 98));
+
+        // A corrupt cache file is ignored at start and replaced at the end.
+        f.Stop();
+        QFile corrupt(cacheFile);
+        QVERIFY(corrupt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        corrupt.write("garbage that is no thumbnail cache");
+        corrupt.close();
+        f.Start();
+        QVERIFY(!f.window->AlbumPage->Album->Thumbnails().Known(key));
+        f.Stop();
+        TThumbnailCache reread;
+        QVERIFY(reread.Load(cacheFile));
+    }
+};
+
+QTEST_MAIN(AlbumPageTest)
+#include "AlbumPageTest.moc"

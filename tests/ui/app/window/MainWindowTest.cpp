@@ -1,0 +1,720 @@
+#include "ui/app/window/WindowFixture.h"
+
+#include "app/view/BitmapLayer.h"
+#include "app/view/ImageView.h"
+#include "app/view/RubberbandLayer.h"
+#include "app/view/ViewGeometry.h"
+#include "app/window/AboutWindow.h"
+#include "app/window/Keyboard.h"
+#include "settings/Settings.h"
+#include "ui/ModalDialogs.h"
+
+#include <QClipboard>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+
+using namespace vz;
+using namespace vz::test;
+
+namespace {
+
+bool MessageShown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible()) return true;
+    return false;
+}
+
+QStringList MenuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+QMenu* TopMenu(QMainWindow& window, const QString& title) {
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == title) return a->menu();
+    return nullptr;
+}
+
+void ShowActive(TMainWindow& window) {
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.Keyboard()->setFocus();
+}
+
+QPointF LayerTopLeft(const TViewerFrame& frame) {
+    return frame.ImageLayer()->Location().topLeft();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsOnTheCommandLineFileWithItsStatus() {
+        TWindowFixture f;
+        QCOMPARE(f.window->windowTitle(), "Vistello Zavo - [" + f.Picture("a.png") + "]");
+        QCOMPARE(f.window->Resolution->text(), QStringLiteral("40 x 30"));
+        QCOMPARE(f.window->ColorResolution->text(), QStringLiteral("24 bit True Colors"));
+        QCOMPARE(f.window->Transparent->text(), QStringLiteral("Classic"));
+        QCOMPARE(f.window->Zoom->text(), QStringLiteral("100%"));
+        QVERIFY(!f.window->Date->text().isEmpty());
+        QVERIFY(f.window->Date->toolTip().startsWith("Created: "));
+        QVERIFY(f.window->Time->toolTip().contains("\nAccessed: "));
+        QVERIFY(f.window->Time->toolTip().contains("\nModified: " + f.window->Date->text() + " " +
+                                                   f.window->Time->text()));
+        // The 32-bit picture reads as transparent.
+        f.Frame().RunAction(acPreviousImage);
+        QVERIFY(f.WaitForPicture("c.png"));
+        QCOMPARE(f.window->ColorResolution->text(), QStringLiteral("32 bit True Colors"));
+        QCOMPARE(f.window->Transparent->text(), QStringLiteral("Transparent"));
+        QCOMPARE(f.window->Resolution->text(), QStringLiteral("64 x 48"));
+    }
+
+    void keyTableWorksWithAndWithoutMenuBar_data() {
+        QTest::addColumn<bool>("menuBar");
+        QTest::newRow("menu bar shown") << true;
+        QTest::newRow("menu bar hidden") << false;
+    }
+    void keyTableWorksWithAndWithoutMenuBar() {
+        QFETCH(bool, menuBar);
+        TWindowFixture f;
+        ShowActive(*f.window);
+        if (!menuBar) f.window->MenuItem("&Menubar")->trigger();
+        QCOMPARE(f.window->menuBar()->isVisible(), menuBar);
+        TKeyboard* keys = f.window->Keyboard();
+        TDocument& doc = *f.document;
+        auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(keys, k, m);
+        };
+        // Each key acts once, whether the menu's shortcut or the key table takes it.
+        key(Qt::Key_Plus, Qt::KeypadModifier);
+        QCOMPARE(doc.Zoom, 21);
+        key(Qt::Key_Minus, Qt::KeypadModifier);
+        key(Qt::Key_Minus, Qt::KeypadModifier);
+        QCOMPARE(doc.Zoom, 19);
+        key(Qt::Key_A);
+        QCOMPARE(doc.Zoom, kAutoZoom);
+        QCOMPARE(f.window->Zoom->text(), QStringLiteral("Auto Zoom"));
+        key(Qt::Key_C);
+        QCOMPARE(doc.Zoom, 20);
+        QVERIFY(doc.Center);
+
+        // Arrows move the picture by Movement without re-rendering.
+        const QPointF start = LayerTopLeft(f.Frame());
+        struct TMove {
+            Qt::Key Key;
+            QPointF Shift;
+        };
+        for (const TMove& m : {TMove{Qt::Key_Left, {30, 0}}, TMove{Qt::Key_Right, {-30, 0}},
+                               TMove{Qt::Key_Up, {0, 30}}, TMove{Qt::Key_Down, {0, -30}}}) {
+            key(m.Key);
+            QCOMPARE(LayerTopLeft(f.Frame()), start + m.Shift);
+            key(Qt::Key_C); // renders again
+        }
+
+        key(Qt::Key_PageDown);
+        QVERIFY(f.WaitForPicture("B.png"));
+        key(Qt::Key_PageUp);
+        QVERIFY(f.WaitForPicture("a.png"));
+        key(Qt::Key_PageUp); // wraps to the last
+        QVERIFY(f.WaitForPicture("c.png"));
+        key(Qt::Key_Home);
+        QVERIFY(f.WaitForPicture("a.png"));
+        key(Qt::Key_End);
+        QVERIFY(f.WaitForPicture("c.png"));
+
+        QStringList asked;
+        f.Frame().InputBox = [&](const QString& title, const QString&, const QString& text) {
+            asked << title;
+            return text;
+        };
+        f.Frame().Confirm = [&](const QString& question) {
+            asked << question;
+            return false;
+        };
+        key(Qt::Key_F6);
+        key(Qt::Key_F8);
+        key(Qt::Key_Delete);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked[0], QStringLiteral("Rename File"));
+        QVERIFY(asked[1].contains(f.Picture("c.png")) && asked[2] == asked[1]);
+        QVERIFY(QFile::exists(f.Picture("c.png")));
+
+        // Ctrl shortcuts belong to the menu alone.
+        const TBitmap32 before = doc.Bitmap;
+        doc.AcceptImage(TBitmap32(5, 5, 0xFF000000));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(doc.Bitmap == before, menuBar);
+
+        key(Qt::Key_F);
+        QVERIFY(f.window->FullScreen());
+        // Full screen hides the menu bar: the key table is the way back.
+        key(Qt::Key_F);
+        QVERIFY(!f.window->FullScreen());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!f.window->isVisible());
+    }
+
+    void viewItemsPerMode() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        auto shown = [](QWidget* widget) { return !widget->isHidden(); };
+        struct TState {
+            bool Toolbar, Bottom, Tabs, Status, Menu, Dropper;
+        };
+        auto check = [&](const TState& s) {
+            QCOMPARE(shown(w.ToolBarPanel), s.Toolbar);
+            QCOMPARE(w.ViewPage->layout()->indexOf(w.ToolBarPanel), s.Bottom ? 1 : 0);
+            QCOMPARE(shown(w.MainTabs), s.Tabs);
+            QCOMPARE(shown(w.StatusBar), s.Status);
+            QCOMPARE(shown(w.menuBar()), s.Menu);
+            QCOMPARE(shown(w.Dropper), s.Dropper);
+            QCOMPARE(w.MenuItem("&Menubar")->isChecked(), s.Menu);
+            QCOMPARE(w.PopupMenubar()->isChecked(), s.Menu);
+            QCOMPARE(w.MenuItem("Color Dropper")->isChecked(), s.Dropper);
+        };
+        check({true, false, true, true, true, false}); // normal view defaults
+        w.MenuItem("Bottom")->trigger();
+        w.MenuItem("Status&bar")->trigger();
+        w.MenuItem("Color Dropper")->trigger();
+        check({true, true, true, false, true, true});
+        QCOMPARE(w.MainFrame->Image->toolTip(),
+                 QStringLiteral("Push key [D] - copy HTML color value to clipboard"));
+
+        w.ToggleFullScreen();
+        check({false, false, false, false, false, false}); // full-screen defaults
+        QVERIFY(w.MainFrame->Image->toolTip().isEmpty());
+        w.MenuItem("T&abs")->trigger();
+        w.PopupMenubar()->trigger();
+        check({false, false, true, false, true, false});
+
+        TSettings& settings = *f.document->Settings;
+        QCOMPARE(settings.Read(ViewItemSetting(true, TViewItem::TabsEnabled)), true);
+        QCOMPARE(settings.Read(ViewItemSetting(true, TViewItem::MenuBar)), true);
+        QCOMPARE(settings.Read(ViewItemSetting(false, TViewItem::StatusBar)), false);
+        QCOMPARE(settings.Read(ViewItemSetting(false, TViewItem::Bottom)), true);
+
+        // Both modes and the mode itself come back at the next start.
+        f.Stop();
+        f.Start();
+        QVERIFY(f.window->FullScreen());
+        TMainWindow& again = *f.window;
+        QVERIFY(!again.MainTabs->isHidden());
+        QVERIFY(!again.menuBar()->isHidden());
+        again.ToggleFullScreen();
+        QVERIFY(again.StatusBar->isHidden());
+        QVERIFY(!again.Dropper->isHidden());
+        QCOMPARE(again.ViewPage->layout()->indexOf(again.ToolBarPanel), 1);
+    }
+
+    void fullScreenToggling() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        w.show();
+        QVERIFY(!w.FullScreen());
+        f.Frame().RunAction(acFullScreen);
+        QVERIFY(w.FullScreen());
+        QVERIFY(w.windowState() & Qt::WindowFullScreen);
+        QCOMPARE(f.document->Settings->Read(kViewFullScreen), true);
+        f.Frame().RunAction(acFullScreen);
+        QVERIFY(!w.FullScreen());
+        QVERIFY(!(w.windowState() & Qt::WindowFullScreen));
+        QVERIFY(w.windowState() & Qt::WindowMaximized); // leaving keeps it maximised
+        QCOMPARE(f.document->Settings->Read(kViewFullScreen), false);
+        // A double click on the picture goes full screen.
+        QTest::mouseDClick(w.MainFrame->Image, Qt::LeftButton, {}, {10, 10});
+        QVERIFY(w.FullScreen());
+    }
+
+    void renderGeometry_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("view");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QRectF>("shown");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("auto, reduced to the view")
+            << QSize(4000, 3000) << QSize(800, 600) << -1 << QRectF(0, 0, 800, 600) << 5.0;
+        QTest::newRow("auto, small picture centred")
+            << QSize(400, 300) << QSize(800, 600) << -1 << QRectF(200, 150, 400, 300) << 1.0;
+        QTest::newRow("auto, wide picture")
+            << QSize(1000, 500) << QSize(500, 500) << -1 << QRectF(0, 125, 500, 250) << 2.0;
+        QTest::newRow("75 %, larger than the view") << QSize(1000, 10) << QSize(500, 500) << 19
+                                                    << QRectF(-125, 246, 750, 7) << 1000.0 / 750;
+        QTest::newRow("empty document")
+            << QSize(0, 0) << QSize(500, 500) << 20 << QRectF(250, 250, 0, 0) << 1.0;
+    }
+    void renderGeometry() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, view);
+        QFETCH(int, zoom);
+        QFETCH(QRectF, shown);
+        QFETCH(double, scale);
+        TWindowFixture f;
+        TViewerFrame& frame = f.Frame();
+        frame.Image->setFixedSize(view);
+        f.window->show();
+        QTRY_COMPARE(frame.Image->size(), view);
+        f.document->Bitmap = TBitmap32(picture.width(), picture.height(), 0xFF808080);
+        f.document->Zoom = zoom;
+        frame.RefreshView();
+        QCOMPARE(frame.ImageLayer()->Location(), shown);
+        QCOMPARE(f.document->Scale, scale);
+        QCOMPARE(f.document->ImagePos, shown.topLeft().toPoint());
+        QCOMPARE(frame.Image->Bitmap().Width(), view.width()); // background fills the control
+        // Auto Zoom has no move layer and the arrow; a zoom index the grab hand.
+        QCOMPARE(frame.MoveLayer() != nullptr, zoom != kAutoZoom);
+        QCOMPARE(frame.Image->ControlCursor().shape() == Qt::ArrowCursor, zoom == kAutoZoom);
+        if (frame.MoveLayer()) QCOMPARE(frame.MoveLayer()->Location(), shown);
+    }
+
+    void pixelAtFollowsScaleAndEdges() {
+        TWindowFixture f;
+        TViewerFrame& frame = f.Frame();
+        frame.Image->setFixedSize(500, 500);
+        f.window->show();
+        QTRY_COMPARE(frame.Image->size(), QSize(500, 500));
+        TBitmap32 picture(100, 50);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 100; ++x)
+                picture.SetPixel(x, y, Color32(x, y, 7, 255 - x));
+        f.document->Bitmap = picture;
+        struct TCase {
+            int Zoom;
+            QPoint At; // relative to the picture's top-left corner
+            TColor32 Expected;
+        };
+        const TCase cases[] = {
+            {20, {0, 0}, picture.Pixel(0, 0)},
+            {20, {99, 49}, picture.Pixel(99, 49)},
+            {20, {100, 10}, 0}, // just right of the last column
+            {20, {-1, 10}, 0},
+            {20, {10, 50}, 0},
+            {17, {10, 3}, picture.Pixel(20, 6)}, // 50 %: scale 2
+            {23, {3, 3}, picture.Pixel(2, 2)},   // 200 %: 1.5 rounds half to even
+            {23, {5, 1}, picture.Pixel(2, 0)},   // 2.5 -> 2
+            {23, {7, 1}, picture.Pixel(4, 0)},   // 3.5 -> 4
+        };
+        for (const TCase& c : cases) {
+            f.document->Zoom = c.Zoom;
+            frame.Render();
+            const QPoint origin = f.document->ImagePos;
+            QCOMPARE(frame.PixelAt(origin.x() + c.At.x(), origin.y() + c.At.y()), c.Expected);
+        }
+        f.document->Bitmap = TBitmap32();
+        frame.Render();
+        QCOMPARE(frame.PixelAt(250, 250), 0u);
+    }
+
+    void runActionChangesTheView_data() {
+        QTest::addColumn<int>("zoomBefore");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("zoomAfter");
+        QTest::addColumn<QPoint>("shift");
+        QTest::newRow("center") << 25 << 2 << 20 << QPoint();
+        QTest::newRow("auto zoom") << 25 << 4 << -1 << QPoint();
+        QTest::newRow("zoom in from auto") << -1 << 18 << 21 << QPoint();
+        QTest::newRow("zoom out from auto") << -1 << 19 << 19 << QPoint();
+        QTest::newRow("zoom in at the top") << 30 << 18 << 30 << QPoint();
+        QTest::newRow("zoom out at the bottom") << 2 << 19 << 2 << QPoint();
+        QTest::newRow("move down") << 20 << 9 << 20 << QPoint(0, -30);
+        QTest::newRow("move left") << 20 << 10 << 20 << QPoint(30, 0);
+        QTest::newRow("move right") << 20 << 11 << 20 << QPoint(-30, 0);
+        QTest::newRow("move up") << 20 << 12 << 20 << QPoint(0, 30);
+        QTest::newRow("no move in auto zoom") << -1 << 10 << -1 << QPoint();
+    }
+    void runActionChangesTheView() {
+        QFETCH(int, zoomBefore);
+        QFETCH(int, code);
+        QFETCH(int, zoomAfter);
+        QFETCH(QPoint, shift);
+        TWindowFixture f;
+        f.document->Zoom = zoomBefore;
+        f.Frame().Render();
+        const QPointF before = LayerTopLeft(f.Frame());
+        f.window->StartSlideshow(false);
+        f.Frame().RunAction(code);
+        QVERIFY(!f.window->Slideshow->isActive()); // every action stops the slideshow
+        QCOMPARE(f.document->Zoom, zoomAfter);
+        QCOMPARE(f.window->Zoom->text(), QString::fromStdString(ZoomLabel(zoomAfter)));
+        if (code >= acMoveDown && code <= acMoveUp)
+            QCOMPARE(LayerTopLeft(f.Frame()), before + QPointF(shift));
+    }
+
+    void navigationAndSlideshowWrap() {
+        TWindowFixture f;
+        TViewerFrame& frame = f.Frame();
+        for (const char* name : {"B.png", "c.png", "a.png"}) {
+            frame.RunAction(acNextImage);
+            QVERIFY(f.WaitForPicture(name));
+        }
+        frame.RunAction(acPreviousImage);
+        QVERIFY(f.WaitForPicture("c.png"));
+        QCOMPARE(f.window->windowTitle(), "Vistello Zavo - [" + f.Picture("c.png") + "]");
+        QCOMPARE(f.window->Resolution->text(), QStringLiteral("64 x 48"));
+
+        f.document->Settings->Write(kSlideshowTime, 100);
+        f.window->ApplySettings();
+        f.window->StartSlideshow(false);
+        QVERIFY(f.WaitForPicture("a.png"));
+        QVERIFY(f.WaitForPicture("B.png"));
+        f.window->MenuItem("Slideshow &Stop")->trigger();
+        QVERIFY(!f.window->Slideshow->isActive());
+        f.window->MenuItem("Slideshow &Backward")->trigger();
+        QVERIFY(f.window->SlideBackward());
+        QVERIFY(f.WaitForPicture("a.png"));
+        QVERIFY(f.WaitForPicture("c.png"));
+        frame.RunAction(acCenterImage);
+        QVERIFY(!f.window->Slideshow->isActive());
+    }
+
+    void steppedPictureShowsAsARenderDoes() {
+        // The worker scales the visible part of a stepped-to picture; what is painted
+        // must be exactly what rendering it on the spot paints.
+        TWindowFixture f;
+        TViewerFrame& frame = f.Frame();
+        frame.Image->setFixedSize(50, 41);
+        f.window->show();
+        QTRY_COMPARE(frame.Image->size(), QSize(50, 41));
+        f.document->Zoom = kAutoZoom;
+        frame.RunAction(acPreviousImage); // a.png -> c.png, 64 x 48: reduced
+        QVERIFY(f.WaitForPicture("c.png"));
+        QCOMPARE(frame.ImageLayer()->Location(), QRectF(0, 1, 50, 38));
+        QImage stepped(frame.Image->size(), QImage::Format_RGB32);
+        frame.Image->render(&stepped);
+        frame.Render();
+        QImage rendered(frame.Image->size(), QImage::Format_RGB32);
+        frame.Image->render(&rendered);
+        QCOMPARE(stepped, rendered);
+    }
+
+    void loaderKeepsOnlyTheLatestAndFreshPreloads() {
+        TWindowFixture f;
+        TImageLoader loader;
+        QStringList delivered;
+        QList<int> widths;
+        connect(&loader, &TImageLoader::Loaded, this, [&](const TImageLoader::TResult& r) {
+            delivered << r->File.FileName;
+            widths << r->File.Bitmap.Width();
+        });
+        loader.Load(f.Picture("a.png"));
+        loader.Load(f.Picture("B.png"));
+        QTRY_VERIFY(!loader.Busy());
+        QTest::qWait(50);
+        QCOMPARE(delivered, QStringList{f.Picture("B.png")});
+
+        // A kept preload is not used once the file changed on disk.
+        loader.Preload(f.Picture("c.png"));
+        QTest::qWait(200);
+        QTest::qWait(1100); // file times resolve to at least whole milliseconds
+        WritePicture(f.Picture("c.png"), 7, 5, qRgb(1, 2, 3));
+        delivered.clear();
+        widths.clear();
+        loader.Load(f.Picture("c.png"));
+        QTRY_COMPARE(delivered.size(), 1);
+        QCOMPARE(widths, QList<int>{7});
+        // An unchanged preload is delivered as decoded.
+        loader.Preload(f.Picture("a.png"));
+        QTest::qWait(200);
+        delivered.clear();
+        widths.clear();
+        loader.Load(f.Picture("a.png"));
+        QTRY_COMPARE(delivered.size(), 1);
+        QCOMPARE(widths, QList<int>{40});
+    }
+
+    void saveAsProposesANameAndWrites() {
+        TWindowFixture f;
+        QString proposed;
+        f.Frame().AskSaveFileName = [&](const QString& name, const QString& filter) {
+            proposed = name;
+            [&] { QVERIFY(filter.contains("(*.png)") || filter.contains("*.png")); }();
+            return f.Picture("copy.bmp");
+        };
+        f.Frame().RunAction(acSaveImage);
+        QCOMPARE(proposed, f.Picture("a"));
+        QImage written(f.Picture("copy.bmp"));
+        QCOMPARE(written.size(), QSize(40, 30));
+        QCOMPARE(written.pixel(5, 5), qRgb(255, 0, 0));
+        QVERIFY(f.document->FileList.Files.contains(f.Picture("copy.bmp"))); // list rebuilt
+        QCOMPARE(f.document->FileName, f.Picture("a.png"));                  // still bound to a.png
+        QVERIFY(TakeMessages().isEmpty());
+
+        // A name whose extension has no writer is refused with a message.
+        f.Frame().AskSaveFileName = [&](const QString&, const QString&) {
+            return f.Picture("x.qqq");
+        };
+        f.Frame().RunAction(acSaveImage);
+        QCOMPARE(TakeMessages(), QStringList{"Unsupported file format!"});
+        QVERIFY(!QFile::exists(f.Picture("x.qqq")));
+        // Cancelling writes nothing.
+        f.Frame().AskSaveFileName = [](const QString&, const QString&) { return QString(); };
+        QVERIFY(!f.Frame().SaveAsDialog());
+    }
+
+    void proposedSaveName_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("extension removed") << "/p/photo.jpg"
+                                           << "/p/photo";
+        QTest::newRow("dots of the name replaced") << "/p/a.b.c.png"
+                                                   << "/p/a_b_c";
+        QTest::newRow("dots of folders kept") << "/p/my.pictures/x.y.gif"
+                                              << "/p/my.pictures/x_y";
+        QTest::newRow("no extension") << "/p.q/name"
+                                      << "/p.q/name";
+        QTest::newRow("hidden file") << "/p/.hidden.png"
+                                     << "/p/_hidden";
+    }
+    void proposedSaveName() {
+        QFETCH(QString, current);
+        QFETCH(QString, proposed);
+        QCOMPARE(ProposedSaveName(current), proposed);
+    }
+
+    void saveAfterFailedLoadIsRefused() {
+        TWindowFixture f;
+        QFile broken(f.Picture("broken.png"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\x89PNG\r\n\x1a\n this is not a picture");
+        broken.close();
+        f.document->FileList.SetFile(f.Picture("B.png"));
+        f.Frame().RunAction(acNextImage); // B.png -> broken.png
+        QTRY_VERIFY(MessageShown());
+        QCOMPARE(TakeMessages().size(), 1);
+        QCOMPARE(f.document->FileName, f.Picture("broken.png"));
+        QCOMPARE(f.document->Bitmap.Width(), 40); // the previous picture stays
+        f.window->MenuItem("&Save")->trigger();
+        QCOMPARE(TakeMessages().size(), 1);
+        QFile check(f.Picture("broken.png"));
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QVERIFY(check.readAll().contains("this is not a picture"));
+        // "&Save" on a file whose extension has no writer.
+        WritePicture(f.Picture("a.png"), 3, 3, qRgb(9, 9, 9));
+        f.document->FileName = f.Picture("notes.qqq");
+        f.window->MenuItem("&Save")->trigger();
+        QCOMPARE(TakeMessages(), QStringList{"Unsupported file format!"});
+    }
+
+    void renameAndRecycle() {
+        TWindowFixture f;
+        TViewerFrame& frame = f.Frame();
+        QString answer = f.Picture("missing-folder/z.png");
+        frame.InputBox = [&](const QString&, const QString& prompt, const QString& text) {
+            [&] { QCOMPARE(prompt, QStringLiteral("New Filename")); }();
+            [&] { QCOMPARE(text, f.document->FileName); }();
+            return answer;
+        };
+        frame.RunAction(acRenameImage);
+        const QStringList failure = TakeMessages();
+        QCOMPARE(failure.size(), 1);
+        QVERIFY2(failure[0].contains("No such file or directory"), qPrintable(failure[0]));
+        QVERIFY(QFile::exists(f.Picture("a.png")));
+
+        answer = f.Picture("z.png");
+        frame.RunAction(acRenameImage);
+        QVERIFY(TakeMessages().isEmpty());
+        QVERIFY(QFile::exists(f.Picture("z.png")) && !QFile::exists(f.Picture("a.png")));
+        QCOMPARE(f.document->FileName, f.Picture("z.png"));
+        QVERIFY(f.document->FileList.Files.contains(f.Picture("z.png")));
+        QVERIFY(!f.document->FileList.Files.contains(f.Picture("a.png")));
+
+        bool agree = false;
+        frame.Confirm = [&](const QString&) { return agree; };
+        frame.RunAction(acRecycleImage);
+        QVERIFY(QFile::exists(f.Picture("z.png")));
+        agree = true;
+        frame.RunAction(acRecycleImage);
+        QVERIFY(!QFile::exists(f.Picture("z.png")));
+        QVERIFY(!f.document->FileList.Files.contains(f.Picture("z.png")));
+        QCOMPARE(f.document->Bitmap.Width(), 40); // still shown until the next load
+    }
+
+    void dropperReadsAndCopies() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        ShowActive(w);
+        w.MenuItem("Color Dropper")->trigger();
+        QVERIFY(w.Dropper->isVisible());
+        TImageView* image = w.MainFrame->Image;
+        auto hover = [image](QPoint at) {
+            QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(image, &move);
+        };
+        hover(f.document->ImagePos + QPoint(3, 3));
+        QCOMPARE(w.DropperTitle->text(), QStringLiteral("R:255, G:0, B:0, A:255"));
+        QTest::keyClick(w.Keyboard(), Qt::Key_D);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#FF0000"));
+        hover(QPoint(1, 1));
+        QCOMPARE(w.DropperTitle->text(), QStringLiteral("R:0, G:0, B:0, A:0"));
+
+        w.DropperReadOut(0x80FF8000);
+        QTest::keyClick(w.Keyboard(), Qt::Key_D);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#FF8000"));
+        // Without the panel D does nothing.
+        w.MenuItem("Color Dropper")->trigger();
+        QApplication::clipboard()->setText("unchanged");
+        w.MenuItem("&Menubar")->trigger();
+        QTest::keyClick(w.Keyboard(), Qt::Key_D);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("unchanged"));
+    }
+
+    void wheelAndMiddleButtonRunTheirActions() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        ShowActive(w);
+        TImageView* image = w.MainFrame->Image;
+        // The picture and the frame leave the wheel to the window, where it arrives.
+        auto wheel = [&](int delta) {
+            const QPointF at = image->mapTo(&w, QPointF(20, 20));
+            QWheelEvent event(at, w.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&w, &event);
+        };
+        wheel(120);
+        QCOMPARE(f.document->Zoom, 21);
+        wheel(-120);
+        wheel(-120);
+        QCOMPARE(f.document->Zoom, 19);
+
+        // "Move Image to Left" on the wheel shifts the picture right by Movement.
+        f.document->Settings->Write(kMouseWheelUp, 10);
+        w.ApplySettings();
+        f.Frame().Render();
+        const QPointF before = LayerTopLeft(f.Frame());
+        wheel(120);
+        QCOMPARE(LayerTopLeft(f.Frame()), before + QPointF(30, 0));
+
+        int tuned = 0;
+        w.SetActionHandler(acModificationWizard, [&](int) {
+            ++tuned;
+            return false;
+        });
+        QVERIFY(w.MenuItem("Tuning Wizard")->isEnabled());
+        QTest::mouseClick(image, Qt::MiddleButton, {}, f.document->ImagePos + QPoint(2, 2));
+        QCOMPARE(tuned, 1);
+    }
+
+    void menusHoldTheirItems() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        QCOMPARE(MenuTexts(TopMenu(w, "&File")),
+                 (QStringList{"&Open", "-", "&Save", "Save &As...", "-", "&Delete", "Rename",
+                              "Proper&ties...", "-", "S&end e-mail", "Acquire (&TWAIN)",
+                              "&Print Image...", "-", "Optio&ns...", "-", "E&xit"}));
+        QCOMPARE(MenuTexts(TopMenu(w, "&Edit")),
+                 (QStringList{"&Undo", "&Redo", "-", "Re&load", "-", "Cu&t", "&Copy", "&Paste",
+                              "&Clear", "-", "&Selection", "Cr&op"}));
+        QCOMPARE(MenuTexts(TopMenu(w, "&View")), (QStringList{"&Full Screen",
+                                                              "&Auto Zoom",
+                                                              "&Center (Zoom to 100%)",
+                                                              "-",
+                                                              "Zoom &In",
+                                                              "Zoom &Out",
+                                                              "-",
+                                                              "&Previous Image",
+                                                              "&Next Image",
+                                                              "F&irst Image",
+                                                              "&Last Image",
+                                                              "-",
+                                                              "Slideshow &Backward",
+                                                              "Slideshow Fo&rward",
+                                                              "Slideshow &Stop",
+                                                              "-",
+                                                              "&Menubar",
+                                                              "&Toolbar",
+                                                              "T&abs",
+                                                              "Status&bar"}));
+        QCOMPARE(MenuTexts(TopMenu(w, "&Tools")),
+                 (QStringList{"Tuning Wizard", "-", "Batch Convert", "Set &Wallpaper",
+                              "Screen To Bitmap", "Image Info", "Color Dropper", "Picture Frame",
+                              "-", "Open With..."}));
+        const QStringList effects = MenuTexts(TopMenu(w, "Effe&cts"));
+        QCOMPARE(effects.size(), 23);
+        QCOMPARE(effects.mid(0, 3), (QStringList{"&Effect Browser", "-", "Brightness/Contrast"}));
+        QCOMPARE(effects.mid(8, 5), (QStringList{"Glass Satin", "-", "Antialiasing - Blur",
+                                                 "Despeckle - Remove Noise", "Sharpen"}));
+        QCOMPARE(effects.mid(20), (QStringList{"-", "Resize", "Rotate"}));
+
+        struct TShortcut {
+            const char* Item;
+            QKeySequence Keys;
+        };
+        const TShortcut shortcuts[] = {
+            {"&Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+            {"Optio&ns...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return)},
+            {"Zoom &In", QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)},
+            {"&Clear", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+            {"Slideshow &Stop", QKeySequence(Qt::CTRL | Qt::Key_F5)},
+            {"&Details", QKeySequence(Qt::SHIFT | Qt::Key_F1)},
+            {"E&xit", QKeySequence(Qt::Key_Escape)},
+        };
+        for (const TShortcut& s : shortcuts)
+            QCOMPARE(w.MenuItem(s.Item)->shortcut(), s.Keys);
+
+        // Items running an outside feature are disabled until it installs its handler;
+        // undo follows the document.
+        for (const char* item : {"&Print Image...", "S&end e-mail", "Acquire (&TWAIN)", "Sharpen",
+                                 "Optio&ns...", "&Undo"})
+            QVERIFY2(!w.MenuItem(item)->isEnabled(), item);
+        w.SetActionHandler(acEffectBrowser, [](int) { return false; });
+        QVERIFY(w.MenuItem("Sharpen")->isEnabled());
+        f.document->AcceptImage(TBitmap32(2, 2, 0xFFFFFFFF));
+        emit TopMenu(w, "&Edit")->aboutToShow();
+        QVERIFY(w.MenuItem("&Undo")->isEnabled());
+        QVERIFY(!w.MenuItem("&Redo")->isEnabled());
+        w.MenuItem("&Undo")->trigger();
+        QCOMPARE(f.document->Bitmap.Width(), 40);
+        QVERIFY(!w.MenuItem("&Undo")->isEnabled());
+        QVERIFY(w.MenuItem("&Redo")->isEnabled());
+    }
+
+    void aboutWindowFadesAndCloses() {
+        QCOMPARE(AboutVersionText(1, 2, 3), QStringLiteral("Vistello Zavo 1.23"));
+        TAboutWindow fading(AboutVersionText(1, 2, 3), true);
+        QCOMPARE(fading.FadeOpacity(), 0);
+        fading.show();
+        QTRY_COMPARE_WITH_TIMEOUT(fading.FadeOpacity(), 255, 2000);
+        QVERIFY(!fading.Fading());
+        QTest::keyClick(&fading, Qt::Key_Space);
+        QVERIFY(!fading.isVisible());
+        TAboutWindow plain(AboutVersionText(1, 2, 3), false);
+        QCOMPARE(plain.FadeOpacity(), 255);
+        plain.show();
+        QTest::mouseClick(&plain, Qt::LeftButton);
+        QVERIFY(!plain.isVisible());
+    }
+
+    void firstRunAndRememberedSettings() {
+        TWindowFixture f;
+        QVERIFY(f.document->Settings->IsFirstRun());
+        f.window->show();
+        QVERIFY(f.document->Settings->ValueExists("App", "Shadow"));
+        QCOMPARE(f.document->Settings->Read(kAppAlphaBlendValue), 255);
+        f.Frame().RunAction(acZoomIn);
+        f.Stop();
+        QFile ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/VistelloZavo/registry.ini");
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(ini.readAll());
+        QVERIFY2(
+            text.contains("[HKEY_CURRENT_USER\\SOFTWARE\\TREVOSK\\VistelloZavo\\View]\nZoom=21"),
+            qPrintable(text));
+        QVERIFY(text.contains("Captions=1\nDetails=0\nViewStyle=4"));
+        f.Start();
+        QVERIFY(!f.document->Settings->IsFirstRun());
+        QCOMPARE(f.document->Zoom, 21);
+        QCOMPARE(f.document->FileName, f.Picture("a.png"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

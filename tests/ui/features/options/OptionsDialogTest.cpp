@@ -1,0 +1,389 @@
+#include "features/options/OptionsDialog.h"
+#include "app/album/AlbumList.h"
+#include "app/album/AlbumPage.h"
+#include "app/view/ImageView.h"
+#include "features/effect_browser/EffectBrowserDialog.h"
+#include "features/effect_browser/InstallEffectBrowser.h"
+#include "features/options/FileTypes.h"
+#include "features/options/InstallOptions.h"
+#include "features/tuning_wizard/InstallTuningWizard.h"
+#include "platform/DataFolder.h"
+#include "platform/KeyStore.h"
+#include "platform/desktop/MimePackage.h"
+#include "settings/Settings.h"
+#include "settings/SystemSettings.h"
+#include "ui/app/window/WindowFixture.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace vz {
+namespace {
+
+// Runs `act` on the next modal dialog of class T once it is open; the dialog is
+// closed afterwards if `act` left it open.
+template <typename T> void WhenOpen(std::function<void(T&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dialog);
+        // A failed check returns early: the dialog must not hold up the test.
+        if (dialog->isVisible()) dialog->reject();
+    });
+    timer->start();
+}
+
+QString Text(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void WriteText(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// Clears the spin edit and types `text`, as the user does.
+void TypeInto(QSpinBox* spin, const QString& text) {
+    auto* edit = spin->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+QString ClassesRoot(const QString& key) {
+    return TKeyStore().ReadString(THive::ClassesRoot, key, QString(), QStringLiteral("-"));
+}
+
+class OptionsDialogTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<test::TWindowFixture> fixture_;
+    QTemporaryDir programFolder_;
+
+    QString ProgramFolder() const { return programFolder_.path() + "/"; }
+    TMainWindow& Window() { return *fixture_->window; }
+    TDocument& Document() { return *fixture_->document; }
+    // Writes the settings of an earlier run, so this start is not the first one, and
+    // shows the window.
+    void NotFirstRun() {
+        TSettings().Write(kAppLast, fixture_->Picture("a.png"));
+        Window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+    }
+    void Open(int page = opAlbum) { fixture_->Frame().RunAction(acApplicationOptions, page); }
+
+private slots:
+    void init() {
+        fixture_ = std::make_unique<test::TWindowFixture>();
+        InstallOptions(Window(), Document(), ProgramFolder());
+        InstallEffectBrowser(Window(), Document());
+        InstallTuningWizard(Window(), Document());
+        QFile::remove(ProgramFolder() + kExtensionsFileName);
+    }
+    void cleanup() { fixture_.reset(); }
+
+    void symmetricSizesFollowTheTypedWidthAndClearTheCache() {
+        NotFirstRun();
+        const QString data = MakeDataFolder();
+        WriteText(data + "old.cache", "x");
+        WriteText(data + "Other.CACHE", "x");
+        WriteText(data + "keep.txt", "x");
+        bool checked = false;
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            QCOMPARE(options.InfoLabel->text(), QString("Album - Options"));
+            QVERIFY(options.SymmetricBox->isChecked());
+            QCOMPARE(options.HorizontalBar->value(), 130);
+            QCOMPARE(options.VerticalSpin->value(), 130);
+            QVERIFY(!options.Changed());
+            auto* edit = options.HorizontalSpin->findChild<QLineEdit*>();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            // Empty: light red, and the bars at the minimum.
+            QCOMPARE(options.HorizontalSpin->palette().color(QPalette::Base),
+                     QColor(255, 160, 160));
+            QCOMPARE(options.HorizontalBar->value(), 25);
+            QTest::keyClicks(edit, "200");
+            QVERIFY(options.HorizontalSpin->palette().color(QPalette::Base) !=
+                    QColor(255, 160, 160));
+            QCOMPARE(options.HorizontalBar->value(), 200);
+            QCOMPARE(options.VerticalBar->value(), 200);
+            QCOMPARE(options.VerticalSpin->value(), 200);
+            QVERIFY(options.Changed());
+            TypeInto(options.TimeSpin, "2500");
+            QCOMPARE(options.TimeBar->value(), 2500);
+            checked = true;
+            QTest::mouseClick(options.OK, Qt::LeftButton);
+        });
+        Open();
+        QVERIFY(checked);
+        TSettings settings;
+        QCOMPARE(settings.Read(kAlbumThumbSizeHorizontal), 200);
+        QCOMPARE(settings.Read(kAlbumThumbSizeVertical), 200);
+        QCOMPARE(settings.Read(kSlideshowTime), 2500);
+        // The window took the request to rebuild the album and answered it.
+        QVERIFY(settings.ValueExists("Album", "Rebuild_Tree"));
+        QVERIFY(!settings.Read(kAlbumRebuildTree));
+        QCOMPARE(Window().AlbumPage->Album->ThumbnailSize(), QSize(200, 200));
+        QCOMPARE(Window().Slideshow->interval(), 2500);
+        QVERIFY(!QFile::exists(data + "old.cache"));
+        QVERIFY(!QFile::exists(data + "Other.CACHE"));
+        QVERIFY(QFile::exists(data + "keep.txt"));
+        QVERIFY(Document().Settings);
+    }
+
+    void typingANewHeightAloneAsksForARebuild() {
+        NotFirstRun();
+        TSettings().Write(kAlbumThumbSizeSymmetric, false);
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            QVERIFY(!options.SymmetricBox->isChecked());
+            TypeInto(options.VerticalSpin, "90");
+            QCOMPARE(options.VerticalBar->value(), 90);
+            QCOMPARE(options.HorizontalBar->value(), 130);
+            QVERIFY(options.Changed());
+            QTest::mouseClick(options.OK, Qt::LeftButton);
+        });
+        Open();
+        QCOMPARE(Window().AlbumPage->Album->ThumbnailSize(), QSize(130, 90));
+    }
+
+    void viewerAndMouseChoicesTakeEffect() {
+        NotFirstRun();
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            QCOMPARE(options.BoxClick->count(), 20);
+            QCOMPARE(options.BoxClick->itemText(4), QString("Full View Image "));
+            QCOMPARE(options.BoxUp->currentIndex(), 18);
+            QCOMPARE(options.BoxDown->currentIndex(), 19);
+            QCOMPARE(options.BoxClick->currentIndex(), 8);
+            QCOMPARE(options.GirdSize->currentText(), QString("Medium"));
+            QCOMPARE(options.SwatchColor(), QColor(0x7F, 0x7F, 0x7F));
+            options.SelectPage(opViewer);
+            QCOMPARE(options.InfoLabel->text(), QString("Viewer - Options"));
+            options.GirdSize->setCurrentIndex(options.GirdSize->findText("Small"));
+            options.BoxClick->setCurrentIndex(options.BoxClick->findText("Effect Browser"));
+            WhenOpen<QColorDialog>([](QColorDialog& colours) {
+                colours.setCurrentColor(QColor(255, 0, 0));
+                colours.accept();
+            });
+            QTest::mouseClick(options.ColorShape, Qt::LeftButton);
+            QCOMPARE(options.SwatchColor(), QColor(255, 0, 0));
+            QTest::mouseClick(options.OK, Qt::LeftButton);
+        });
+        Open();
+        TSettings settings;
+        QCOMPARE(settings.ReadString("Checkerboard", "Size", ""), QString("3"));
+        QCOMPARE(settings.ReadString("Checkerboard", "Color", ""), QString("-65536"));
+        QCOMPARE(settings.ReadString("Mouse", "Wheel_Click", ""), QString("3"));
+        QCOMPARE(int(Document().WheelClickAction), 3);
+        // The view's grid: red and white squares of 8 pixels.
+        const TBitmap32& view = Window().MainFrame->Image->Bitmap();
+        QCOMPARE(view.Pixel(0, 0), 0xFFFF0000u);
+        QCOMPARE(view.Pixel(7, 7), 0xFFFF0000u);
+        QCOMPARE(view.Pixel(8, 0), 0xFFFFFFFFu);
+        QCOMPARE(view.Pixel(8, 8), 0xFFFF0000u);
+
+        // Pressing the wheel on the picture now opens the Effect Browser.
+        bool browserOpened = false;
+        WhenOpen<TEffectBrowserDialog>([&](TEffectBrowserDialog& browser) {
+            browserOpened = true;
+            browser.reject();
+        });
+        QTest::mouseClick(Window().MainFrame->Image, Qt::MiddleButton, {}, QPoint(5, 5));
+        QVERIFY(QTest::qWaitFor([&] { return browserOpened; }, 5000));
+    }
+
+    void mediumGridUsesSixteenPixelSquares() {
+        NotFirstRun();
+        // The document writes its view values as the dialog opens.
+        Document().CheckerSize = 2;
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            QCOMPARE(options.GirdSize->currentText(), QString("Tiny"));
+            options.GirdSize->setCurrentIndex(options.GirdSize->findText("Medium"));
+            QTest::mouseClick(options.OK, Qt::LeftButton);
+        });
+        Open(opViewer);
+        QCOMPARE(TSettings().ReadString("Checkerboard", "Size", ""), QString("4"));
+        const TBitmap32& view = Window().MainFrame->Image->Bitmap();
+        QCOMPARE(view.Pixel(15, 0), 0xFF7F7F7Fu);
+        QCOMPARE(view.Pixel(16, 0), 0xFFFFFFFFu);
+    }
+
+    void defaultDeletesTheSettingsAndCachesAtOnce() {
+        NotFirstRun();
+        TSettings settings;
+        settings.Write(kSlideshowTime, 5000);
+        settings.Write(kMouseWheelUp, 6);
+        TKeyStore().WriteString(THive::CurrentUser, kToolbarKey + QString("\\Current"), "0",
+                                "BSave");
+        const QString data = MakeDataFolder();
+        WriteText(data + "Thumbnails.Cache", "x");
+        Window().ToggleFullScreen();
+        Document().Zoom = 14;
+        QSignalSpy applied(&Window(), &TMainWindow::OptionsApplied);
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            QCOMPARE(options.TimeBar->value(), 5000);
+            QCOMPARE(options.BoxUp->currentIndex(), 6);
+            QTest::mouseClick(options.Default, Qt::LeftButton);
+            // At once, before OK.
+            QVERIFY(!TKeyStore().KeyExists(THive::CurrentUser, kRootKey));
+            QVERIFY(!QFile::exists(data + "Thumbnails.Cache"));
+            QCOMPARE(options.TimeBar->value(), 1000);
+            QCOMPARE(options.TimeSpin->value(), 1000);
+            QCOMPARE(options.BoxUp->currentIndex(), 18);
+            QCOMPARE(options.HorizontalSpin->value(), 130);
+            QTest::mouseClick(options.OK, Qt::LeftButton);
+        });
+        Open();
+        QCOMPARE(applied.count(), 1);
+        QVERIFY(!TKeyStore().KeyExists(THive::CurrentUser, kToolbarKey));
+        QCOMPARE(Window().Slideshow->interval(), 1000);
+        QCOMPARE(int(Document().WheelUpAction), 18);
+        QVERIFY(Window().FullScreen());
+        // The zoom in use survives the deleted View\Zoom.
+        QCOMPARE(Document().Zoom, 14);
+    }
+
+    void cancelWritesNothing() {
+        NotFirstRun();
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            TypeInto(options.TimeSpin, "3000");
+            options.FlipBox->setChecked(true);
+            QTest::mouseClick(options.Cancel, Qt::LeftButton);
+        });
+        QSignalSpy applied(&Window(), &TMainWindow::OptionsApplied);
+        Open();
+        QVERIFY(Document().Settings);
+        QCOMPARE(applied.count(), 0);
+        QVERIFY(!TSettings().ValueExists("Slideshow", "Time"));
+        QVERIFY(!TSettings().ValueExists("Mouse", "Flip_Buttons"));
+    }
+
+    void firstStartOpensFileTypesOnceAndAssociatesEverything() {
+        QVERIFY(QFile::copy(qEnvironmentVariable("VZ_BIN_DIR") + "/" + kExtensionsFileName,
+                            ProgramFolder() + kExtensionsFileName));
+        int opened = 0;
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            ++opened;
+            QCOMPARE(options.Pages->currentIndex(), int(opFileTypes));
+            QCOMPARE(options.InfoLabel->text(), QString("File Types - Options"));
+            // The window-look values were written before the dialog opened.
+            TSettings settings;
+            QCOMPARE(settings.ReadString("App", "Shadow", ""), QString("0"));
+            QCOMPARE(settings.ReadString("App", "AlphaBlend", ""), QString("0"));
+            QCOMPARE(settings.ReadString("App", "AlphaBlendValue", ""), QString("255"));
+            QStringList shown;
+            for (int i = 0; i < options.Extensions->count(); ++i) {
+                shown << options.Extensions->item(i)->text();
+                QCOMPARE(options.Extensions->item(i)->checkState(), Qt::Checked);
+            }
+            QCOMPARE(shown.size(), int(ReadableExtensions().size()));
+            QStringList sorted = shown;
+            sorted.sort(Qt::CaseInsensitive);
+            QCOMPARE(shown, sorted);
+            QTest::mouseClick(options.OK, Qt::LeftButton);
+        });
+        Window().show();
+        QVERIFY(QTest::qWaitFor([&] { return opened == 1; }, 5000));
+        QVERIFY(!TSettings().IsFirstRun());
+
+        const QString program = ProgramFolder() + "vistello";
+        QCOMPARE(ClassesRoot(".jpg"), QString("Vistello"));
+        QCOMPARE(ClassesRoot(".pcx"), QString("Vistello"));
+        QCOMPARE(ClassesRoot("Vistello\\DefaultIcon"), program + ",0");
+        QCOMPARE(ClassesRoot("Vistello\\Shell\\Open\\Command"), program + " \"%1\"");
+        const QString entry =
+            Text(qEnvironmentVariable("XDG_DATA_HOME") + "/applications/vistello.desktop");
+        QVERIFY2(entry.contains("\nExec=" + program + " %f\n"), qPrintable(entry));
+        const QString list = Text(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list");
+        QVERIFY2(list.contains("[Default Applications]\n"), qPrintable(list));
+        QVERIFY(list.contains("\nimage/jpeg=vistello.desktop;\n"));
+        QVERIFY(list.contains("\nimage/png=vistello.desktop;\n"));
+        // The desktop learns the program's own file type, but keeps the types it knows.
+        const TMimeGlobs taught = MimePackageGlobs(
+            Text(qEnvironmentVariable("XDG_DATA_HOME") + "/mime/packages/vistello-zavo.xml"));
+        QCOMPARE(taught.value("image/x-ada"), QStringList{"*.ada"});
+        QVERIFY(!taught.contains("image/png"));
+        for (const QStringList& patterns : taught)
+            QVERIFY(!patterns.contains("*.img") && !patterns.contains("*.jpg"));
+
+        // Shown again later in the run, the window opens nothing.
+        Window().hide();
+        Window().show();
+        QTest::qWait(100);
+        QCOMPARE(opened, 1);
+    }
+
+    void uncheckingLeavesExistingAssociations() {
+        NotFirstRun();
+        WriteText(ProgramFolder() + kExtensionsFileName, "png\r\ngif\r\nbmp\r\n");
+        TSystemSettings system;
+        system.SetFileTypeOf("png", "Vistello");
+        system.SetFileTypeOf("gif", "OtherViewer");
+        system.SetProgramIcon("old");
+        const QString listPath = qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list";
+        WriteText(listPath, "[Default Applications]\ntext/plain=gedit.desktop;\n"
+                            "image/png=vistello.desktop;\n");
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            QCOMPARE(options.Extensions->count(), 3);
+            QCOMPARE(options.Extensions->item(0)->text(), QString("bmp"));
+            QCOMPARE(options.Extensions->item(0)->checkState(), Qt::Unchecked);
+            QCOMPARE(options.Extensions->item(1)->text(), QString("gif"));
+            QCOMPARE(options.Extensions->item(1)->checkState(), Qt::Unchecked);
+            QCOMPARE(options.Extensions->item(2)->text(), QString("png"));
+            QCOMPARE(options.Extensions->item(2)->checkState(), Qt::Checked);
+            QTest::mouseClick(options.None, Qt::LeftButton);
+            options.Extensions->item(0)->setCheckState(Qt::Checked);
+            QCOMPARE(options.CheckedExtensions(), QStringList{"bmp"});
+            QTest::mouseClick(options.OK, Qt::LeftButton);
+        });
+        Open(opFileTypes);
+        QCOMPARE(ClassesRoot(".png"), QString("Vistello"));
+        QCOMPARE(ClassesRoot(".gif"), QString("OtherViewer"));
+        QCOMPARE(ClassesRoot(".bmp"), QString("Vistello"));
+        QCOMPARE(ClassesRoot("Vistello\\DefaultIcon"), ProgramFolder() + "vistello,0");
+        const QString list = Text(listPath);
+        QVERIFY2(list.startsWith("[Default Applications]\ntext/plain=gedit.desktop;\n"
+                                 "image/png=vistello.desktop;\n"
+                                 "image/bmp=vistello.desktop;\n"),
+                 qPrintable(list));
+        QVERIFY(!list.contains("image/gif"));
+    }
+
+    void withoutTheListNoAssociationIsWritten() {
+        NotFirstRun();
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            QCOMPARE(options.Extensions->count(), 0);
+            QTest::mouseClick(options.OK, Qt::LeftButton);
+        });
+        Open(opFileTypes);
+        QVERIFY(!TKeyStore().KeyExists(THive::ClassesRoot, "Vistello"));
+        QVERIFY(!QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") +
+                               "/applications/vistello.desktop"));
+        QVERIFY(TSettings().ValueExists("Slideshow", "Time"));
+    }
+};
+
+} // namespace
+} // namespace vz
+
+QTEST_MAIN(vz::OptionsDialogTest)
+#include "OptionsDialogTest.moc"

@@ -1,0 +1,106 @@
+#include "features/save/InstallSaveDialogs.h"
+
+#include "features/lists/ImageListDialog.h"
+#include "features/lists/StripedListBox.h"
+#include "features/save/BatchConvertDialog.h"
+#include "features/save/SaveOptionsDialog.h"
+#include "imaging/files/FormatDispatcher.h"
+#include "settings/Settings.h"
+#include "ui/ModalDialogs.h"
+#include "ui/app/window/WindowFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace vz;
+using namespace vz::test;
+
+class InstallSaveDialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void DocumentSavesThroughTheDialog();
+    void BatchConvertStartsFromTheCurrentFile();
+};
+
+void InstallSaveDialogsTest::DocumentSavesThroughTheDialog() {
+    test::TWindowFixture fixture;
+    TDocument& document = *fixture.document;
+    InstallSaveDialogs(*fixture.window, document);
+
+    // "&Save"/"Save &As..." reach TFormatDispatcher::SaveImage through SaveToFile.
+    const QString jpeg = fixture.Picture("copy.jpg");
+    QString title;
+    OnModal<TSaveOptionsDialog>([&](TSaveOptionsDialog* form) {
+        title = form->TitleSave->text();
+        QCOMPARE(form->parentWidget(), static_cast<QWidget*>(fixture.window.get()));
+        form->BSave->click();
+    });
+    QVERIFY(document.SaveToFile(jpeg));
+    QCOMPARE(title, "JPEG - JFIF Compliant - " + jpeg);
+    QCOMPARE(QImage(jpeg).size(), QSize(40, 30));
+
+    // Cancelled: nothing is written.
+    const QString tiff = fixture.Picture("copy.tif");
+    OnModal<TSaveOptionsDialog>([](TSaveOptionsDialog* form) { form->BCancel->click(); });
+    document.SaveToFile(tiff);
+    QVERIFY(!QFileInfo::exists(tiff));
+
+    // Every new registry object asks the dialog too.
+    TFormatDispatcher other;
+    QVERIFY(other.SaveOptionsDialog);
+
+    // Formats without options are written directly.
+    QVERIFY(document.SaveToFile(fixture.Picture("copy.bmp")));
+    QCOMPARE(QImage(fixture.Picture("copy.bmp")).size(), QSize(40, 30));
+    TFormatDispatcher::SetDefaultSaveOptionsDialog({});
+}
+
+void InstallSaveDialogsTest::BatchConvertStartsFromTheCurrentFile() {
+    test::TWindowFixture fixture;
+    QAction* item = fixture.window->MenuItem(QStringLiteral("Batch Convert"));
+    QVERIFY(item && !item->isEnabled());
+    InstallSaveDialogs(*fixture.window, *fixture.document);
+    QVERIFY(item->isEnabled());
+
+    // The list dialog starts with the current file; its list goes to the converter.
+    QDir().mkpath(fixture.Picture("out"));
+    int listed = -1;
+    OnModal<TImageListDialog>([&](TImageListDialog* select) {
+        listed = select->Images->count();
+        OnModal<TBatchConvertDialog>([&](TBatchConvertDialog* convert) {
+            QCOMPARE(convert->Files().Count(), 1);
+            QCOMPARE(convert->Directory->text(), fixture.pictures); // the current folder
+            convert->Directory->setText(fixture.Picture("out"));
+            for (int i = 0; i < convert->Filter->count(); ++i)
+                if (convert->Filter->itemText(i).startsWith("BMP - "))
+                    convert->Filter->setCurrentIndex(i);
+            convert->BOK->click();
+            QVERIFY(QTest::qWaitFor([convert] { return convert->BOK->text() == "Finish"; }, 10000));
+            convert->BOK->click();
+        });
+        select->BOK->click();
+    });
+    item->trigger();
+    QCOMPARE(listed, 1);
+    QCOMPARE(QImage(fixture.Picture("out/a.bmp")).size(), QSize(40, 30));
+    QCOMPARE(fixture.document->Settings->Read(kAppConvertDir), fixture.Picture("out"));
+
+    // A cancelled list converts nothing.
+    bool converterShown = false;
+    OnModal<TImageListDialog>([](TImageListDialog* select) { select->BCancel->click(); });
+    OnModal<TBatchConvertDialog>([&](TBatchConvertDialog* convert) {
+        converterShown = true;
+        convert->reject();
+    });
+    QVERIFY(!BatchConvert(*fixture.window, *fixture.document));
+    QTest::qWait(100);
+    QVERIFY(!converterShown);
+}
+
+QTEST_MAIN(InstallSaveDialogsTest)
+#include "InstallSaveDialogsTest.moc"

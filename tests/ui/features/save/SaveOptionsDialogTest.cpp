@@ -1,0 +1,431 @@
+#include "features/save/SaveOptionsDialog.h"
+
+#include "features/save/SavePreviewView.h"
+#include "imaging/core/ImageError.h"
+#include "imaging/files/FormatDispatcher.h"
+#include "imaging/files/SaveOptionRules.h"
+#include "widgets/DialogControls.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace vz;
+
+namespace {
+
+// A grey picture with detail in every 8 x 8 block, so that a coarse JPEG loses it
+// (grey, so that chroma subsampling takes nothing from a fine one); its alpha falls
+// from left to right.
+TPicture Detailed(int width, int height, bool alpha = true) {
+    TBitmap32 bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned v = unsigned(x * 37 + y * 91 + (x * y) % 17 * 11) & 255;
+            bitmap.SetPixel(x, y, Color32(v, v, v, alpha ? 255 - x * 255 / width : 255));
+        }
+    return Bitmap32ToPicture(bitmap);
+}
+
+QImage Opaque(const TPicture& picture) {
+    TBitmap32 bitmap = PictureToBitmap32(picture);
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            bitmap.SetPixel(x, y, WithAlpha(bitmap.Pixel(x, y), 255));
+    return QImage(reinterpret_cast<const uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                  bitmap.Width() * 4, QImage::Format_ARGB32)
+        .copy();
+}
+
+double MeanDifference(const QImage& a, const QImage& b) {
+    long long sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return double(sum) / (3.0 * a.width() * a.height());
+}
+
+// The form as the program opens it.
+void Open(TSaveOptionsDialog& form, bool save, const std::string& name, int kind,
+          const TPicture& picture) {
+    form.SetSaveMode(save);
+    form.SetFileName(name);
+    form.SetWriteKind(kind);
+    form.SetPicture(picture);
+}
+
+} // namespace
+
+class SaveOptionsDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void DefaultsTitleAndModes();
+    void AdaCorrectionsShowInTheLists();
+    void GaugesAndSpinEditsMoveTogether();
+    void PageChangeRenamesTheTarget();
+    void OptionsModeHandsOverTheVisitedPage();
+    void PreviewRoundTrips();
+    void DraggingMovesThePreview();
+    void SaveModeWritesTheFileOfThePage();
+    void WriterErrorReachesTheCaller();
+};
+
+void SaveOptionsDialogTest::DefaultsTitleAndModes() {
+    TSaveOptionsDialog form;
+    Open(form, true, "/pics/x.ada", 1, Detailed(40, 30));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Save Options"));
+    QCOMPARE(form.TitleSave->text(), QStringLiteral("ADA - Trevosk Advanced Image - /pics/x.ada"));
+    QCOMPARE(form.BSave->text(), QStringLiteral("Save"));
+    QCOMPARE(form.Pages->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(form.Pages->tabText(i), QStringList({"ADA", "JPEG", "JPEG2000", "TIFF"}).at(i));
+    QVERIFY(form.ADA_Alpha->isChecked());
+    QCOMPARE(form.ADA_Model->currentText(), QStringLiteral("YCbCr"));
+    QCOMPARE(form.ADA_Codec->currentText(), QStringLiteral("JPEG"));
+    QCOMPARE(form.ADA_ChannelSize->currentText(), QStringLiteral("8 bit (24 bit RGB)"));
+    QCOMPARE(form.ADA_JPEGFactor->value(), 90);
+    QCOMPARE(form.ADA_JPEGFactorSpin->value(), 90);
+    QCOMPARE(form.JPEG_Factor->value(), 90);
+    QCOMPARE(form.J2K_Factor->value(), 756);
+    QCOMPARE(form.J2K_FactorSpin->value(), 36);
+    QCOMPARE(form.TIFFCompressionItems->checkedButton()->text(), QStringLiteral("LZW"));
+    QVERIFY(form.TIFF_Alpha->isChecked());
+
+    // Each kind shows its page and title; kinds without options leave the page.
+    const struct {
+        int Kind;
+        int Page;
+        const char* Title;
+    } kinds[] = {{3, 1, "JPEG - JFIF Compliant"},
+                 {4, 2, "JP2 - JPEG 2000"},
+                 {6, 3, "TIFF - Tagged Image File Format"},
+                 {5, 3, "TIFF - Tagged Image File Format"},
+                 {1, 0, "ADA - Trevosk Advanced Image"}};
+    for (const auto& k : kinds) {
+        form.SetWriteKind(k.Kind);
+        QCOMPARE(form.Pages->currentIndex(), k.Page);
+        QCOMPARE(form.TitleSave->text(), QString(k.Title) + " - /pics/x.ada");
+        QCOMPARE(form.FileName(), std::string("/pics/x.ada")); // SetWriteKind renames nothing
+    }
+    form.SetSaveMode(false);
+    QCOMPARE(form.BSave->text(), QStringLiteral("OK"));
+}
+
+void SaveOptionsDialogTest::AdaCorrectionsShowInTheLists() {
+    // Model, codec, channel size chosen -> the lists after the next preview or save.
+    const struct {
+        const char* Model;
+        const char* Codec;
+        const char* Size;
+        const char* ModelAfter;
+        const char* SizeAfter;
+    } cases[] = {
+        {"CMYK", "Standard", "16 bit (48 bit RGB)", "CMYK", "8 bit (24 bit RGB)"},
+        {"RGB", "JPEG", "8 bit (24 bit RGB)", "YCbCr", "8 bit (24 bit RGB)"},
+        {"RGB", "JPEG", "32 bit (96 bit RGB)", "YCbCr", "8 bit (24 bit RGB)"},
+        {"CMY", "Huffman", "32 bit (96 bit RGB)", "CMY", "32 bit (96 bit RGB)"},
+        {"RGB", "Standard", "16 bit (48 bit RGB)", "RGB", "16 bit (48 bit RGB)"},
+        {"Gray Scale", "Huffman", "32 bit (96 bit RGB)", "Gray Scale", "8 bit (24 bit RGB)"},
+    };
+    for (const auto& c : cases) {
+        TSaveOptionsDialog form;
+        Open(form, false, "x.ada", 1, Detailed(20, 20));
+        form.ADA_Model->setCurrentText(c.Model);
+        form.ADA_Codec->setCurrentText(c.Codec);
+        form.ADA_ChannelSize->setCurrentText(c.Size);
+        QCOMPARE(form.ADA_Model->currentText(), QString(c.Model)); // nothing yet
+        // A click on a list refreshes the preview, which collects the options.
+        emit form.ADA_Codec->activated(form.ADA_Codec->currentIndex());
+        QCOMPARE(form.ADA_Model->currentText(), QString(c.ModelAfter));
+        QCOMPARE(form.ADA_ChannelSize->currentText(), QString(c.SizeAfter));
+        const TAdaChoice choice = AdaChoiceOf(form.SaveOptions());
+        QCOMPARE(choice.Model, form.ADA_Model->currentIndex() + 1);
+        QCOMPARE(choice.Codec, QString(c.Codec) == "JPEG"      ? 5
+                               : QString(c.Codec) == "Huffman" ? 3
+                                                               : 2);
+        QCOMPARE(choice.ChannelSize, QString(c.SizeAfter).startsWith("8")    ? 8
+                                     : QString(c.SizeAfter).startsWith("16") ? 16
+                                                                             : 32);
+    }
+}
+
+void SaveOptionsDialogTest::GaugesAndSpinEditsMoveTogether() {
+    TSaveOptionsDialog form;
+    Open(form, false, "x.jp2", 4, Detailed(20, 20));
+    QCOMPARE(form.SaveOptions().Jpeg2000Rate, std::string("0.0756"));
+
+    // J2K: (gauge position set, or spin value typed) -> gauge, spin, rate text.
+    const struct {
+        int Gauge;
+        int Spin;
+        int GaugeAfter;
+        int SpinAfter;
+        const char* Rate;
+    } cases[] = {
+        {2100, -1, 2100, 100, "0.21"}, {-1, 1, 21, 1, "0.0021"},
+        {-1, 0, 21, 0, "0.0021"}, // the gauge keeps its minimum
+        {760, -1, 760, 36, "0.076"},   {-1, 50, 1050, 50, "0.105"},
+        {5000, -1, 2100, 100, "0.21"},
+    };
+    for (const auto& c : cases) {
+        if (c.Gauge >= 0) form.J2K_Factor->setValue(c.Gauge);
+        if (c.Spin >= 0) form.J2K_FactorSpin->setValue(c.Spin);
+        QCOMPARE(form.J2K_Factor->value(), c.GaugeAfter);
+        QCOMPARE(form.J2K_FactorSpin->value(), c.SpinAfter);
+        QCOMPARE(form.SaveOptions().Jpeg2000Rate, std::string(c.Rate));
+    }
+    QCOMPARE(form.J2K_Factor->minimum(), 21);
+    QCOMPARE(form.J2K_Factor->maximum(), 2100);
+
+    // JPEG and ADA quality pairs: one to one; an emptied spin edit is light red and
+    // changes nothing.
+    for (auto [gauge, spin] : {std::pair{form.JPEG_Factor, form.JPEG_FactorSpin},
+                               std::pair{form.ADA_JPEGFactor, form.ADA_JPEGFactorSpin}}) {
+        gauge->setValue(33);
+        QCOMPARE(spin->value(), 33);
+        spin->setValue(71);
+        QCOMPARE(gauge->value(), 71);
+        // The user deletes the number.
+        spin->selectAll();
+        QTest::keyClick(spin, Qt::Key_Backspace);
+        QVERIFY(spin->cleanText().isEmpty());
+        QCOMPARE(spin->palette().color(QPalette::Base), EmptyFieldColor());
+        QCOMPARE(gauge->value(), 71);
+        spin->setValue(12);
+        QVERIFY(spin->palette().color(QPalette::Base) != EmptyFieldColor());
+        QCOMPARE(gauge->value(), 12);
+        QCOMPARE(gauge->minimum(), 0);
+        QCOMPARE(gauge->maximum(), 100);
+    }
+}
+
+void SaveOptionsDialogTest::PageChangeRenamesTheTarget() {
+    TSaveOptionsDialog form;
+    Open(form, true, "/pics/x.tiff", 6, Detailed(20, 20));
+    QCOMPARE(form.Pages->currentIndex(), int(TSaveOptionsDialog::kPageTiff));
+    QCOMPARE(form.FileName(), std::string("/pics/x.tiff"));
+    const struct {
+        int Page;
+        const char* Name;
+        int Kind;
+    } visits[] = {
+        {1, "/pics/x.jpg", 3}, {3, "/pics/x.tif", 6}, {0, "/pics/x.ada", 1}, {2, "/pics/x.jp2", 4}};
+    for (const auto& v : visits) {
+        form.Pages->setCurrentIndex(v.Page);
+        QCOMPARE(form.FileName(), std::string(v.Name));
+        QCOMPARE(form.WriteKind(), v.Kind);
+        QVERIFY(form.TitleSave->text().endsWith(QString(" - ") + v.Name));
+    }
+    // A folder with a dot and a name without extension.
+    TSaveOptionsDialog other;
+    Open(other, true, "/my.pics/photo", 3, Detailed(4, 4));
+    other.Pages->setCurrentIndex(0);
+    QCOMPARE(other.FileName(), std::string("/my.pics/photo.ada"));
+}
+
+void SaveOptionsDialogTest::OptionsModeHandsOverTheVisitedPage() {
+    QTemporaryDir folder;
+    const std::string name = (folder.path() + "/x.ada").toStdString();
+    TSaveOptionsDialog form;
+    Open(form, false, name, 1, Detailed(20, 20));
+    form.ADA_JPEGFactor->setValue(20); // on a page that is left
+    form.Pages->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
+    form.JPEG_Factor->setValue(40);
+    form.JPEG_Progressive->setChecked(true);
+    form.TIFFCompressionItems->button(0)->setChecked(true);
+    form.TIFF_Alpha->setChecked(false);
+    QTest::mouseClick(form.BSave, Qt::LeftButton);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    const TSaveOptions options = form.SaveOptions();
+    QCOMPARE(int(options.JpegQuality), 40);
+    QVERIFY(options.JpegProgressive);
+    QCOMPARE(options.TiffCompression, 1u);
+    QVERIFY(options.TiffWithoutAlpha);
+    QVERIFY(!options.Preview);
+    // The pages not shown give the dialog's defaults.
+    QCOMPARE(options.Jpeg2000Rate, std::string("0.0756"));
+    QVERIFY(AdaChoiceOf(options) == TAdaChoice{});
+    QVERIFY(options.AdaAlpha);
+    // Options mode writes nothing.
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void SaveOptionsDialogTest::PreviewRoundTrips() {
+    const TPicture picture = Detailed(300, 200);
+    const QImage original = Opaque(picture).copy(0, 0, 205, 161);
+    TSaveOptionsDialog form;
+    Open(form, false, "x.jpg", 3, picture);
+    QCOMPARE(form.SrcImg->Image().size(), QSize(205, 161));
+    // The source view: the picture over white at (0, 0).
+    const QRgb corner = form.SrcImg->Image().pixel(0, 0);
+    const TColor32 first = PicturePixel(picture, 0, 0);
+    QCOMPARE(qRed(corner), int(RedOf(first)));
+
+    form.JPEG_Factor->setValue(5);
+    const QImage coarse = form.DstImg->Image();
+    form.JPEG_Factor->setValue(100);
+    const QImage fine = form.DstImg->Image();
+    QCOMPARE(coarse.size(), QSize(205, 161));
+    QVERIFY2(MeanDifference(coarse, form.SrcImg->Image()) > 8.0,
+             qPrintable(QString::number(MeanDifference(coarse, form.SrcImg->Image()))));
+    QVERIFY2(MeanDifference(fine, form.SrcImg->Image()) < 2.0,
+             qPrintable(QString::number(MeanDifference(fine, form.SrcImg->Image()))));
+
+    // ADA: lossless Huffman gives the source back; JPEG 2000 and TIFF are blank.
+    form.Pages->setCurrentIndex(TSaveOptionsDialog::kPageAda);
+    form.ADA_Model->setCurrentText("RGB");
+    form.ADA_Codec->setCurrentText("Huffman");
+    emit form.ADA_Codec->activated(form.ADA_Codec->currentIndex());
+    QCOMPARE(form.DstImg->Image(), form.SrcImg->Image());
+    for (int page : {int(TSaveOptionsDialog::kPageJpeg2000), int(TSaveOptionsDialog::kPageTiff)}) {
+        form.Pages->setCurrentIndex(page);
+        QVERIFY(form.DstImg->Image().isNull());
+        QVERIFY(!form.SrcImg->Image().isNull());
+    }
+    Q_UNUSED(original);
+}
+
+void SaveOptionsDialogTest::DraggingMovesThePreview() {
+    const TPicture picture = Detailed(300, 200);
+    TSaveOptionsDialog form;
+    Open(form, false, "x.jpg", 3, picture);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mousePress(form.SrcImg, Qt::LeftButton, {}, QPoint(60, 50));
+    QTest::mouseRelease(form.SrcImg, Qt::LeftButton, {}, QPoint(20, 30));
+    QCOMPARE(form.PreviewOffset(), QPoint(-40, -20));
+    QTest::mousePress(form.DstImg, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(form.DstImg, Qt::LeftButton, {}, QPoint(5, 12));
+    QCOMPARE(form.PreviewOffset(), QPoint(-45, -18));
+    // The window now starts at picture pixel (45, 18), blended over white.
+    const TColor32 expected = PicturePixel(picture, 45, 18);
+    const unsigned a = AlphaOf(expected);
+    const QRgb shown = form.SrcImg->Image().pixel(0, 0);
+    QCOMPARE(qGreen(shown), int((GreenOf(expected) * a + 255 * (255 - a) + 127) / 255));
+    // The result follows the source.
+    QVERIFY(MeanDifference(form.DstImg->Image(), form.SrcImg->Image()) < 6.0);
+}
+
+void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
+    QTemporaryDir folder;
+    const TPicture picture = Detailed(64, 48);
+    const TPicture opaque = Detailed(64, 48, false);
+    // Pressing "Save" at once writes the name as given, in the page's format.
+    {
+        TSaveOptionsDialog form;
+        const std::string name = (folder.path() + "/x.tiff").toStdString();
+        Open(form, true, name, 6, opaque);
+        QTest::mouseClick(form.BSave, Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        form.RethrowWriteError();
+        TFormatDispatcher images;
+        TBitmap32 back;
+        QVERIFY(LoadBitmap32(images, name, back));
+        QCOMPARE(back, PictureToBitmap32(opaque)); // LZW: exact
+    }
+    // Visiting the JPEG page writes x.jpg with that page's quality.
+    {
+        TSaveOptionsDialog form;
+        Open(form, true, (folder.path() + "/y.ada").toStdString(), 1, picture);
+        form.Pages->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
+        form.JPEG_Factor->setValue(10);
+        QTest::mouseClick(form.BSave, Qt::LeftButton);
+        form.RethrowWriteError();
+        QVERIFY(!QFile::exists(folder.path() + "/y.ada"));
+        TFormatDispatcher images;
+        QVERIFY(images.LoadImage((folder.path() + "/y.jpg").toStdString()));
+        QCOMPARE(images.Picture.Width, 64);
+    }
+    // ADA with its alpha channel.
+    {
+        TSaveOptionsDialog form;
+        const std::string name = (folder.path() + "/z.ada").toStdString();
+        Open(form, true, name, 1, picture);
+        form.ADA_Codec->setCurrentText("Huffman");
+        form.ADA_Model->setCurrentText("RGB");
+        QTest::mouseClick(form.BSave, Qt::LeftButton);
+        form.RethrowWriteError();
+        TFormatDispatcher images;
+        TBitmap32 back;
+        QVERIFY(LoadBitmap32(images, name, back));
+        QCOMPARE(back, PictureToBitmap32(picture));
+    }
+    // A page change onto a name that exists asks first: "No" keeps the dialog open
+    // and the file as it was, "Yes" replaces it. The name handed in is not asked again.
+    {
+        const QString existing = folder.path() + "/r.jpg";
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+        file.close();
+        for (const bool answer : {false, true}) {
+            TSaveOptionsDialog form;
+            QStringList asked;
+            form.ConfirmReplace = [&](const QString& name) {
+                asked.append(name);
+                return answer;
+            };
+            Open(form, true, (folder.path() + "/r.tif").toStdString(), 6, opaque);
+            form.Pages->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
+            QTest::mouseClick(form.BSave, Qt::LeftButton);
+            form.RethrowWriteError();
+            QCOMPARE(asked, QStringList({existing}));
+            QCOMPARE(form.result(), answer ? int(QDialog::Accepted) : int(QDialog::Rejected));
+            QCOMPARE(QFileInfo(existing).size() == 7, !answer);
+        }
+        TSaveOptionsDialog same;
+        bool asked = false;
+        same.ConfirmReplace = [&](const QString&) { return asked = true; };
+        Open(same, true, existing.toStdString(), 3, opaque);
+        QTest::mouseClick(same.BSave, Qt::LeftButton);
+        QVERIFY(!asked);
+        QCOMPARE(same.result(), int(QDialog::Accepted));
+    }
+    // Cancel writes nothing.
+    {
+        TSaveOptionsDialog form;
+        Open(form, true, (folder.path() + "/c.jpg").toStdString(), 3, picture);
+        QTest::mouseClick(form.BCancel, Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QVERIFY(!QFile::exists(folder.path() + "/c.jpg"));
+    }
+}
+
+void SaveOptionsDialogTest::WriterErrorReachesTheCaller() {
+    QTemporaryDir folder;
+    const std::string name = (folder.path() + "/missing/x.jpg").toStdString();
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TSaveOptionsDialog*>(QApplication::activeModalWidget());
+        if (!form) return;
+        seen = form->BSave->text();
+        form->BSave->click();
+    });
+    bool raised = false;
+    try {
+        ShowSaveOptionsDialog(name, 3, Detailed(8, 8), nullptr);
+    } catch (const EImageError& error) {
+        raised = true;
+        QVERIFY(!std::string(error.what()).empty());
+    }
+    QCOMPARE(seen, QStringLiteral("Save"));
+    QVERIFY(raised);
+    QVERIFY(!std::filesystem::exists(name));
+}
+
+QTEST_MAIN(SaveOptionsDialogTest)
+#include "SaveOptionsDialogTest.moc"

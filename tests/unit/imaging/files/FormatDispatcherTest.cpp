@@ -1,0 +1,198 @@
+#include "imaging/files/FormatDispatcher.h"
+
+#include "imaging/files/BmpFormat.h"
+#include "imaging/files/SaveOptionRules.h"
+#include "imaging/files/UnsupportedFormatError.h"
+#include "unit/imaging/files/RegistryTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <filesystem>
+
+namespace vz {
+namespace {
+
+using test::ArgbOf;
+using test::PatternPicture;
+using test::TScratchFolder;
+
+TEST(FormatDispatcher, KindsAndExtensionFollowTheNameOnly) {
+    TFormatDispatcher images;
+    EXPECT_EQ(images.ReadKindOf("/x/photo.JpG"), 3);
+    EXPECT_EQ(images.Extension(), ".JPG");
+    EXPECT_EQ(images.WriteKindOf("/x/PHOTO.TIFF"), 6);
+    EXPECT_EQ(images.Extension(), ".TIFF");
+    EXPECT_EQ(images.ReadKindOf("/x/noext"), 0);
+    EXPECT_EQ(images.Extension(), "");
+    for (const char* name : {"a.ada", "a.jpg", "a.jfif", "a.jp2", "a.tif"})
+        EXPECT_TRUE(images.HasSaveOptions(name)) << name;
+    for (const char* name : {"a.bmp", "a.png", "a.gif", "a.raw", "a.txt"})
+        EXPECT_FALSE(images.HasSaveOptions(name)) << name;
+}
+
+TEST(FormatDispatcher, UnknownExtensionLoadsAndSavesNothing) {
+    TScratchFolder folder;
+    TFormatDispatcher images;
+    TBitmap32 bitmap(3, 2, 0xFF102030);
+    images.SetBitmap(bitmap);
+    test::SaveFile(folder / "file.xyz", {1, 2, 3});
+    EXPECT_FALSE(images.LoadImage(folder / "file.xyz"));
+    EXPECT_EQ(images.Picture.Width, 3);
+    EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
+    EXPECT_FALSE(images.SaveImage(folder / "out.xyz"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.xyz"));
+}
+
+TEST(FormatDispatcher, LoadLabelsTheFilesDepthAndNormalizesTo24Or32) {
+    TScratchFolder folder;
+    TPicture mono;
+    mono.SetSize(TPixelFormat::Bit1, 9, 2);
+    mono.Palette = {0xFF000000u, 0xFFFFFFFFu};
+    mono.ScanLine(0)[0] = 0x80; // first pixel white
+    WriteBmp(folder / "mono.bmp", mono);
+    WriteBmp(folder / "alpha.dib", PatternPicture(5, 4, TPixelFormat::Bit32));
+    WriteBmp(folder / "rgb.bmp", PatternPicture(5, 4, TPixelFormat::Bit24));
+
+    TFormatDispatcher images;
+    ASSERT_TRUE(images.LoadImage(folder / "mono.bmp"));
+    EXPECT_EQ(images.DepthLabel, "1 bit Black && White");
+    EXPECT_EQ(images.Picture.PixelFormat, TPixelFormat::Bit24);
+    EXPECT_EQ(PicturePixel(images.Picture, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(PicturePixel(images.Picture, 8, 1), 0xFF000000u);
+
+    ASSERT_TRUE(images.LoadImage(folder / "alpha.dib"));
+    EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
+    EXPECT_EQ(ArgbOf(images.Picture), ArgbOf(PatternPicture(5, 4, TPixelFormat::Bit32)));
+
+    ASSERT_TRUE(images.LoadImage(folder / "rgb.bmp"));
+    EXPECT_EQ(images.DepthLabel, "24 bit True Colors");
+    EXPECT_EQ(ArgbOf(images.Picture), ArgbOf(PatternPicture(5, 4, TPixelFormat::Bit24)));
+}
+
+TEST(FormatDispatcher, FailingReaderRaisesAndKeepsThePreviousPicture) {
+    TScratchFolder folder;
+    TFormatDispatcher images;
+    images.SetBitmap(TBitmap32(4, 4, 0xFF00FF00));
+    test::SaveFile(folder / "bad.bmp", {'B', 'M', 0, 0});
+    EXPECT_THROW(images.LoadImage(folder / "bad.bmp"), EImageError);
+    EXPECT_EQ(images.Picture.Width, 4);
+    EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
+}
+
+TEST(FormatDispatcher, DocumentLoadGivesAnOpaqueBitmapUnlessThePictureIs32Bit) {
+    TScratchFolder folder;
+    WriteBmp(folder / "rgb.bmp", PatternPicture(6, 3, TPixelFormat::Bit24));
+    WriteBmp(folder / "rgba.bmp", PatternPicture(6, 3, TPixelFormat::Bit32));
+    TFormatDispatcher images;
+    TBitmap32 bitmap;
+    ASSERT_TRUE(LoadBitmap32(images, folder / "rgb.bmp", bitmap));
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(AlphaOf(bitmap.Bits()[i]), 255u);
+    ASSERT_TRUE(LoadBitmap32(images, folder / "rgba.bmp", bitmap));
+    const std::vector<std::uint32_t> expected = ArgbOf(PatternPicture(6, 3, TPixelFormat::Bit32));
+    EXPECT_EQ(std::vector<std::uint32_t>(bitmap.Bits(), bitmap.Bits() + 18), expected);
+    EXPECT_FALSE(LoadBitmap32(images, folder / "rgba.unknown", bitmap));
+}
+
+TEST(FormatDispatcher, SetBitmapMakesA32BitPictureWithAlpha) {
+    TBitmap32 bitmap(2, 1);
+    bitmap.SetPixel(0, 0, 0x80112233);
+    bitmap.SetPixel(1, 0, 0x00FFFFFF);
+    TFormatDispatcher images;
+    images.SetBitmap(bitmap);
+    EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
+    EXPECT_EQ(images.Picture.PixelFormat, TPixelFormat::Bit32);
+    EXPECT_EQ(ArgbOf(images.Picture), (std::vector<std::uint32_t>{0x80112233, 0x00FFFFFF}));
+}
+
+struct TDialogCall {
+    std::string FileName;
+    int WriteKind = 0;
+    int Width = 0;
+};
+
+TEST(FormatDispatcher, AskSaveOptionsHandsTheSaveToTheDialog) {
+    TScratchFolder folder;
+    std::vector<TDialogCall> calls;
+    TFormatDispatcher images;
+    images.SaveOptionsDialog = [&](const std::string& name, int kind, const TPicture& picture) {
+        calls.push_back({name, kind, picture.Width});
+    };
+    images.SetBitmap(TBitmap32(7, 5, 0xFF123456));
+    ASSERT_TRUE(images.SaveImage(folder / "x.jpeg"));
+    ASSERT_TRUE(images.SaveImage(folder / "x.tif"));
+    ASSERT_TRUE(images.SaveImage(folder / "x.png")); // no options: written directly
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].FileName, folder / "x.jpeg");
+    EXPECT_EQ(calls[0].WriteKind, 3);
+    EXPECT_EQ(calls[0].Width, 7);
+    EXPECT_EQ(calls[1].WriteKind, 6);
+    EXPECT_FALSE(
+        std::filesystem::exists(folder / "x.jpeg")); // the dialog writes, not TFormatDispatcher
+    EXPECT_TRUE(std::filesystem::exists(folder / "x.png"));
+
+    images.AskSaveOptions = false;
+    ASSERT_TRUE(images.SaveImage(folder / "y.jpg"));
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(folder / "y.jpg"));
+}
+
+TEST(FormatDispatcher, DefaultDialogReachesEveryNewObject) {
+    int calls = 0;
+    TFormatDispatcher::SetDefaultSaveOptionsDialog(
+        [&](const std::string&, int, const TPicture&) { ++calls; });
+    TFormatDispatcher withDialog;
+    TFormatDispatcher::SetDefaultSaveOptionsDialog(nullptr);
+    TFormatDispatcher without;
+    EXPECT_TRUE(bool(withDialog.SaveOptionsDialog));
+    EXPECT_FALSE(bool(without.SaveOptionsDialog));
+    withDialog.SetBitmap(TBitmap32(1, 1, 0xFF000000));
+    withDialog.SaveImage("/nonexistent/a.tif");
+    EXPECT_EQ(calls, 1);
+}
+
+// Samples per pixel and compression of a written TIFF, read with libtiff itself.
+std::pair<int, int> TiffLayout(const std::string& fileName) {
+    TIFF* tiff = TIFFOpen(fileName.c_str(), "r");
+    if (!tiff) return {0, 0};
+    std::uint16_t samples = 0, compression = 0;
+    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFClose(tiff);
+    return {samples, compression};
+}
+
+TEST(FormatDispatcher, StoredOptionsAreUsedWithoutADialog) {
+    TScratchFolder folder;
+    TFormatDispatcher images; // no dialog installed: the stored options write the file
+    images.SetBitmap(TBitmap32(8, 8, 0x80FF0000));
+    ASSERT_TRUE(images.SaveImage(folder / "default.tif"));
+    EXPECT_EQ(TiffLayout(folder / "default.tif"), std::make_pair(4, 5)); // dialog defaults
+
+    TSaveOptions options = DefaultSaveOptions();
+    options.TiffCompression = 32773;
+    options.TiffWithoutAlpha = true;
+    options.Preview = true; // cleared for saving
+    images.SetSaveOptions(options);
+    images.AskSaveOptions = false;
+    ASSERT_TRUE(images.SaveImage(folder / "packbits.tiff"));
+    EXPECT_EQ(TiffLayout(folder / "packbits.tiff"), std::make_pair(3, 32773));
+}
+
+TEST(FormatDispatcher, KindsWithoutAWriterInThisBuildAreUnsupported) {
+    TScratchFolder folder;
+    TFormatDispatcher images;
+    images.AskSaveOptions = false;
+    images.SetBitmap(TBitmap32(2, 2, 0xFF000000));
+    try {
+        images.SaveImage(folder / "x.jp2");
+        FAIL() << "no JPEG 2000 plug-in in the test folder";
+    } catch (const EUnsupportedFormatError& e) {
+        EXPECT_STREQ(e.what(), "Unsupported file format");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.jp2"));
+}
+
+} // namespace
+} // namespace vz
