@@ -16,12 +16,13 @@ int RunInfo(TCommandLine& args) {
     args.CheckAllTaken();
     const std::string& fileName = args.Positional()[0];
     TFormatDispatcher images;
-    const int readKind = images.ReadKindOf(fileName);
-    const int writeKind = images.WriteKindOf(fileName);
+    const TReadKind readKind = images.ReadKindOf(fileName);
+    const TWriteKind writeKind = images.WriteKindOf(fileName);
     TBitmap32 bitmap;
     LoadAsDocument(images, fileName, bitmap);
-    std::cout << "read_kind: " << readKind << "\n"
-              << "write_kind: " << writeKind << "\n"
+    // Scripts read the kinds' numbers.
+    std::cout << "read_kind: " << int(readKind) << "\n"
+              << "write_kind: " << int(writeKind) << "\n"
               << "depth: " << images.DepthLabel << "\n"
               << "width: " << bitmap.Width() << "\n"
               << "height: " << bitmap.Height() << "\n";

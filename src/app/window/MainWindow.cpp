@@ -941,7 +941,7 @@ void TMainWindow::BtnViewClick() {
 void TMainWindow::SaveClick() {
     try {
         TFormatDispatcher images;
-        if (images.WriteKindOf(document_.FileName.toStdString()) == 0) {
+        if (images.WriteKindOf(document_.FileName.toStdString()) == TWriteKind::None) {
             ShowMessage(QStringLiteral("Unsupported file format!"));
             return;
         }

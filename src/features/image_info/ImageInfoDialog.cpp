@@ -72,7 +72,7 @@ void TImageInfoDialog::FormShow() {
     if (metadata_.HasIptc())
         for (const std::string& line : metadata_.IptcLines)
             IPTCInfo->AddLine(Text(line));
-    if (ReadKind == kJpegReadKind) {
+    if (ReadKind == TReadKind::Jpeg) {
         CommentInfo->setPlainText(Text(ReadJPEGComment(Path())));
         // The box may show line breaks differently from the file: an unedited
         // comment is never written back.
@@ -102,7 +102,7 @@ void TImageInfoDialog::ShowExif() {
 }
 
 void TImageInfoDialog::FormDestroy() {
-    if (FileName.isEmpty() || !QFileInfo(FileName).isFile() || ReadKind != kJpegReadKind) return;
+    if (FileName.isEmpty() || !QFileInfo(FileName).isFile() || ReadKind != TReadKind::Jpeg) return;
     if (CommentInfo->toPlainText() == comment_) return;
     WriteJPEGComment(Path(), CommentInfo->toPlainText().toUtf8().toStdString());
 }

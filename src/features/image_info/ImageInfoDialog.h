@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/image_info/PhotoMetadata.h"
+#include "imaging/files/FormatKinds.h"
 
 #include <QDialog>
 
@@ -25,7 +26,7 @@ public:
     // Handed over before showing: the document's file, its read kind, the size of
     // the picture in memory and its colour-depth label.
     QString FileName;
-    int ReadKind = 0;
+    TReadKind ReadKind = TReadKind::None;
     int ImageWidth = 0;
     int ImageHeight = 0;
     QString DepthLabel;
@@ -44,7 +45,6 @@ public:
     void FormDestroy();
 
 private:
-    static constexpr int kJpegReadKind = 3;
     std::string Path() const;
     void ShowExif();
 

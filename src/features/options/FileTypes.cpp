@@ -31,7 +31,7 @@ bool Acceptable(const std::string& line) {
 std::vector<std::string> ReadableExtensions() {
     std::vector<std::string> extensions;
     for (const TFormatEntry& row : FormatTable())
-        if (row.ReadKind != 0) extensions.push_back(Lower(row.Extension + 1));
+        if (row.ReadKind != TReadKind::None) extensions.push_back(Lower(row.Extension + 1));
     return extensions;
 }
 

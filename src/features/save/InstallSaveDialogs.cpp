@@ -18,7 +18,7 @@ namespace vz {
 
 void InstallSaveDialogs(TMainWindow& window, TDocument& document) {
     QPointer<QWidget> parent(&window);
-    TSaveOptionsPrompt dialog = [parent](const std::string& fileName, int writeKind,
+    TSaveOptionsPrompt dialog = [parent](const std::string& fileName, TWriteKind writeKind,
                                          const TPicture& picture) {
         ShowSaveOptionsDialog(fileName, writeKind, picture, parent.data());
     };

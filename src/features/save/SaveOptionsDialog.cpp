@@ -35,16 +35,16 @@ namespace vz {
 namespace {
 
 struct TPageInfo {
-    int Kind;
+    TWriteKind Kind;
     const char* Extension;
     const char* Title;
 };
 
 constexpr std::array<TPageInfo, 4> kPages{{
-    {1, ".ada", "ADA - Trevosk Advanced Image"},
-    {3, ".jpg", "JPEG - JFIF Compliant"},
-    {4, ".jp2", "JP2 - JPEG 2000"},
-    {6, ".tif", "TIFF - Tagged Image File Format"},
+    {TWriteKind::Ada, ".ada", "ADA - Trevosk Advanced Image"},
+    {TWriteKind::Jpeg, ".jpg", "JPEG - JFIF Compliant"},
+    {TWriteKind::Jpeg2000, ".jp2", "JP2 - JPEG 2000"},
+    {TWriteKind::Tiff, ".tif", "TIFF - Tagged Image File Format"},
 }};
 
 constexpr std::array<int, 3> kCodecs{2, 3, 5};
@@ -112,7 +112,7 @@ bool MarkEmptySpin(QSpinBox* spin) {
 
 } // namespace
 
-int PageOfWriteKind(int kind) {
+int PageOfWriteKind(TWriteKind kind) {
     for (std::size_t i = 0; i < kPages.size(); ++i)
         if (kPages[i].Kind == kind) return int(i);
     return -1;
@@ -332,7 +332,7 @@ void TSaveOptionsDialog::SetFileName(const std::string& name) {
     RefreshTitle();
 }
 
-void TSaveOptionsDialog::SetWriteKind(int kind) {
+void TSaveOptionsDialog::SetWriteKind(TWriteKind kind) {
     writeKind_ = kind;
     const int page = PageOfWriteKind(kind);
     if (page >= 0) {
@@ -453,8 +453,8 @@ void TSaveOptionsDialog::BSaveClick() {
     }
 }
 
-void ShowSaveOptionsDialog(const std::string& fileName, int writeKind, const TPicture& picture,
-                           QWidget* parent) {
+void ShowSaveOptionsDialog(const std::string& fileName, TWriteKind writeKind,
+                           const TPicture& picture, QWidget* parent) {
     TSaveOptionsDialog form(parent);
     form.SetSaveMode(true);
     form.SetFileName(fileName);

@@ -2,6 +2,7 @@
 
 #include "imaging/core/Bitmap32.h"
 #include "imaging/core/Picture.h"
+#include "imaging/files/FormatKinds.h"
 #include "imaging/files/SaveOptions.h"
 
 #include <QDialog>
@@ -41,13 +42,13 @@ public:
 
     void SetSaveMode(bool save);
     void SetFileName(const std::string& name);
-    // Kinds 1, 3, 4, 6 show their page; other kinds leave the page alone.
-    void SetWriteKind(int kind);
+    // Ada, Jpeg, Jpeg2000 and Tiff show their page; other kinds leave the page alone.
+    void SetWriteKind(TWriteKind kind);
     void SetPicture(const TPicture& picture);
 
     bool SaveMode() const { return saveMode_; }
     const std::string& FileName() const { return fileName_; }
-    int WriteKind() const { return writeKind_; }
+    TWriteKind WriteKind() const { return writeKind_; }
     QPoint PreviewOffset() const { return offset_; }
     // The options collected from the page that is showing (ADA corrections applied
     // to the lists as well).
@@ -107,7 +108,7 @@ private:
     bool saveMode_ = true;
     std::string fileName_;
     std::string givenName_; // the name as handed in, already confirmed by the caller
-    int writeKind_ = 1;
+    TWriteKind writeKind_ = TWriteKind::Ada;
     TPicture picture_;
     TBitmap32 picture32_;
     TBitmap32 work_;
@@ -119,12 +120,12 @@ private:
 };
 
 // The page, extension and title of a write kind with options; -1 / "" for others.
-int PageOfWriteKind(int kind);
+int PageOfWriteKind(TWriteKind kind);
 
 // Asks for the options of `fileName` with a save-mode dialog over `parent` and lets
 // it write the file; a writer's error is raised here. This is what TFormatDispatcher runs for
 // the formats with options once the program has installed it.
-void ShowSaveOptionsDialog(const std::string& fileName, int writeKind, const TPicture& picture,
-                           QWidget* parent);
+void ShowSaveOptionsDialog(const std::string& fileName, TWriteKind writeKind,
+                           const TPicture& picture, QWidget* parent);
 
 } // namespace vz

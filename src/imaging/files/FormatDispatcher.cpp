@@ -36,51 +36,51 @@ TSaveOptionsPrompt& DefaultDialog() {
 
 // The reader of each read kind. A kind whose reader is not part of this build
 // raises EUnsupportedFormatError.
-void ReadByKind(int kind, const std::string& extension, const std::string& fileName,
+void ReadByKind(TReadKind kind, const std::string& extension, const std::string& fileName,
                 TPicture& picture) {
     switch (kind) {
-    case 1:
+    case TReadKind::Ada:
         ReadAda(fileName, picture);
         return;
-    case 2:
+    case TReadKind::Bmp:
         ReadBmp(fileName, picture);
         return;
-    case 3:
+    case TReadKind::Jpeg:
         ReadJpeg(fileName, picture);
         return;
-    case 4:
+    case TReadKind::Tiff:
         ReadTiff(fileName, picture);
         return;
-    case 5:
+    case TReadKind::Gif:
         ReadGif(fileName, picture);
         return;
-    case 6:
+    case TReadKind::SunRaster:
         ReadWithMagick(fileName, "SUN", picture, TMagickDepth::Stored);
         return;
-    case 7:
+    case TReadKind::Magick:
         ReadMagickFormat(fileName, picture);
         return;
-    case 8:
+    case TReadKind::PictureRegistry:
         ReadPictureRegistry(fileName, picture);
         return;
-    case 9:
+    case TReadKind::SimpleFormat:
         // A header that is not accepted is reported rather than showing the old picture.
         if (!ReadSimpleFormat(fileName, picture))
             throw EImageError("Not a valid " + extension.substr(1) + " file");
         return;
-    case 10:
+    case TReadKind::Wbmp:
         if (!ReadWbmp(fileName, picture)) throw EImageError("Not a valid WBMP file");
         return;
-    case 11:
+    case TReadKind::Xpm:
         ParseXpm(fileName, picture);
         return;
-    case 12:
+    case TReadKind::Rsb:
         ReadRsb(fileName, picture);
         return;
-    case 13:
+    case TReadKind::Ilbm:
         ReadIlbm(fileName, picture);
         return;
-    case 14:
+    case TReadKind::Icon:
         ReadIconFile(fileName, picture);
         return;
     default:
@@ -88,45 +88,45 @@ void ReadByKind(int kind, const std::string& extension, const std::string& fileN
     }
 }
 
-// The plain writer of each write kind without options (1, 3, 4, 6 go through the
-// option writers).
-void WriteByKind(int kind, const std::string& fileName, const TPicture& picture) {
+// The plain writer of each write kind without options (Ada, Jpeg, Jpeg2000 and Tiff
+// go through the option writers).
+void WriteByKind(TWriteKind kind, const std::string& fileName, const TPicture& picture) {
     switch (kind) {
-    case 2:
+    case TWriteKind::Bmp:
         WriteBmp(fileName, picture);
         return;
-    case 5:
+    case TWriteKind::Png:
         WritePng(fileName, picture);
         return;
-    case 7:
-    case 10:
+    case TWriteKind::Gif:
+    case TWriteKind::Magick:
         WriteMagickFormat(fileName, picture);
         return;
-    case 8:
+    case TWriteKind::SunRaster:
         WriteWithMagick(fileName, "SUN", picture);
         return;
-    case 9:
+    case TWriteKind::Targa:
         WriteWithMagick(fileName, "TGA", picture);
         return;
-    case 11:
+    case TWriteKind::SimpleFormat:
         WriteSimpleFormat(fileName, picture);
         return;
-    case 12:
+    case TWriteKind::Sgi24:
         WriteSgi(fileName, Picture24Of(picture));
         return;
-    case 13:
+    case TWriteKind::Sgi32:
         WriteSgi(fileName, picture);
         return;
-    case 14:
+    case TWriteKind::Wbmp:
         if (!WriteWbmp(picture, fileName)) throw EImageError("Cannot write an empty picture");
         return;
-    case 15:
+    case TWriteKind::Xpm:
         WriteXpm(fileName, picture);
         return;
-    case 16:
+    case TWriteKind::Rsb:
         WriteRsb(fileName, picture);
         return;
-    case 17:
+    case TWriteKind::Icon:
         TIconFormat::WriteIcon(fileName, picture);
         return;
     default:
@@ -134,8 +134,9 @@ void WriteByKind(int kind, const std::string& fileName, const TPicture& picture)
     }
 }
 
-bool KindHasOptions(int writeKind) {
-    return writeKind == 1 || writeKind == 3 || writeKind == 4 || writeKind == 6;
+bool KindHasOptions(TWriteKind writeKind) {
+    return writeKind == TWriteKind::Ada || writeKind == TWriteKind::Jpeg ||
+           writeKind == TWriteKind::Jpeg2000 || writeKind == TWriteKind::Tiff;
 }
 
 } // namespace
@@ -150,12 +151,12 @@ TFormatDispatcher::TFormatDispatcher() : saveOptions_(DefaultSaveOptions()) {
     SaveOptionsDialog = DefaultDialog();
 }
 
-int TFormatDispatcher::ReadKindOf(const std::string& fileName) {
+TReadKind TFormatDispatcher::ReadKindOf(const std::string& fileName) {
     extension_ = ExtensionOf(fileName);
     return ReadKindOfExtension(extension_);
 }
 
-int TFormatDispatcher::WriteKindOf(const std::string& fileName) {
+TWriteKind TFormatDispatcher::WriteKindOf(const std::string& fileName) {
     extension_ = ExtensionOf(fileName);
     return WriteKindOfExtension(extension_);
 }
@@ -165,8 +166,8 @@ bool TFormatDispatcher::HasSaveOptions(const std::string& fileName) {
 }
 
 bool TFormatDispatcher::LoadImage(const std::string& fileName) {
-    const int kind = ReadKindOf(fileName);
-    if (kind == 0) return false;
+    const TReadKind kind = ReadKindOf(fileName);
+    if (kind == TReadKind::None) return false;
     TPicture loaded;
     ReadByKind(kind, extension_, fileName, loaded);
     Picture = std::move(loaded);
@@ -175,8 +176,8 @@ bool TFormatDispatcher::LoadImage(const std::string& fileName) {
 }
 
 bool TFormatDispatcher::SaveImage(const std::string& fileName) {
-    const int kind = WriteKindOf(fileName);
-    if (kind == 0) return false;
+    const TWriteKind kind = WriteKindOf(fileName);
+    if (kind == TWriteKind::None) return false;
     if (!KindHasOptions(kind)) {
         WriteByKind(kind, fileName, Picture);
         return true;

@@ -2,6 +2,7 @@
 
 #include "imaging/core/Bitmap32.h"
 #include "imaging/core/Picture.h"
+#include "imaging/files/FormatKinds.h"
 #include "imaging/files/SaveOptions.h"
 
 #include <functional>
@@ -9,10 +10,10 @@
 
 namespace vz {
 
-// Shows the save options dialog for a format with options (write kinds 1, 3, 4, 6);
-// the dialog writes the file itself when the user confirms.
+// Shows the save options dialog for a format with options (write kinds Ada, Jpeg,
+// Jpeg2000, Tiff); the dialog writes the file itself when the user confirms.
 using TSaveOptionsPrompt =
-    std::function<void(const std::string& fileName, int writeKind, const TPicture& picture)>;
+    std::function<void(const std::string& fileName, TWriteKind writeKind, const TPicture& picture)>;
 
 // The one place that turns a file name into a picture and a picture into a file.
 // Everything is decided by the file name's extension, never by the file's content.
@@ -24,8 +25,8 @@ public:
     TFormatDispatcher();
 
     // Kinds of the file name's extension (see FormatTable); nothing is opened.
-    int ReadKindOf(const std::string& fileName);
-    int WriteKindOf(const std::string& fileName);
+    TReadKind ReadKindOf(const std::string& fileName);
+    TWriteKind WriteKindOf(const std::string& fileName);
     // True for the formats with save options: ADA, JPEG, JPEG 2000, TIFF.
     bool HasSaveOptions(const std::string& fileName);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/files/FormatKinds.h"
+
 #include <span>
 #include <string>
 #include <vector>
@@ -11,8 +13,8 @@ namespace vz {
 // extensions in the program is built from this one table.
 struct TFormatEntry {
     const char* Extension;  // upper case with the leading ".", e.g. ".JPG"
-    int ReadKind;           // 0 = not readable
-    int WriteKind;          // 0 = not writable
+    TReadKind ReadKind;     // None = not readable
+    TWriteKind WriteKind;   // None = not writable
     bool InAllFiles;        // part of the album's "All Files" mask
     int AlbumRank;          // position of AlbumLabel in the album's file-type box, 0 = none
     const char* AlbumLabel; // nullptr when the album offers no entry of its own
@@ -39,9 +41,10 @@ const TFormatEntry* FindFormat(const std::string& extension);
 // "." of the name part on, "" when there is none.
 std::string ExtensionOf(const std::string& fileName);
 
-// Read and write kinds of an extension (any case, with the leading "."); 0 when unknown.
-int ReadKindOfExtension(const std::string& extension);
-int WriteKindOfExtension(const std::string& extension);
+// Read and write kinds of an extension (any case, with the leading "."); None when
+// unknown.
+TReadKind ReadKindOfExtension(const std::string& extension);
+TWriteKind WriteKindOfExtension(const std::string& extension);
 
 // The album's file-type box: "All Files" with every readable extension, then one
 // entry per format.

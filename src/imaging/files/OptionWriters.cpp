@@ -50,23 +50,23 @@ void WriteTiffWithOptions(const std::string& fileName, TPicture& picture,
               options.TiffCompression);
 }
 
-void RunOptionWriter(int writeKind, const std::string& fileName, TPicture& picture,
+void RunOptionWriter(TWriteKind writeKind, const std::string& fileName, TPicture& picture,
                      const TSaveOptions& options) {
     switch (writeKind) {
-    case 1:
+    case TWriteKind::Ada:
         WriteAdaWithOptions(fileName, picture, options);
         return;
-    case 3:
+    case TWriteKind::Jpeg:
         WriteJpegWithOptions(fileName, picture, options);
         return;
-    case 4:
+    case TWriteKind::Jpeg2000:
         WriteJpeg2000WithOptions(fileName, picture, options);
         return;
-    case 6:
+    case TWriteKind::Tiff:
         WriteTiffWithOptions(fileName, picture, options);
         return;
     default:
-        throw EImageError("Write kind " + std::to_string(writeKind) + " has no save options");
+        throw EImageError("Write kind " + std::to_string(int(writeKind)) + " has no save options");
     }
 }
 

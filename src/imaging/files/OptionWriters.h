@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/core/Picture.h"
+#include "imaging/files/FormatKinds.h"
 #include "imaging/files/SaveOptions.h"
 
 #include <string>
@@ -21,8 +22,9 @@ void WriteJpeg2000WithOptions(const std::string& fileName, TPicture& picture,
 void WriteTiffWithOptions(const std::string& fileName, TPicture& picture,
                           const TSaveOptions& options);
 
-// Runs the option writer of write kind 1, 3, 4 or 6; other kinds raise EImageError.
-void RunOptionWriter(int writeKind, const std::string& fileName, TPicture& picture,
+// Runs the option writer of write kind Ada, Jpeg, Jpeg2000 or Tiff; other kinds raise
+// EImageError.
+void RunOptionWriter(TWriteKind writeKind, const std::string& fileName, TPicture& picture,
                      const TSaveOptions& options);
 
 } // namespace vz

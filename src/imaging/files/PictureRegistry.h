@@ -12,8 +12,8 @@ class TImagePlugins;
 
 using TPictureReader = std::function<void(const std::string& fileName, TPicture& picture)>;
 
-// The picture registry: lower-case extension to reader (read kind 8 and the
-// bitmap, icon, metafile, JPEG and TIFF rows), filled in a fixed order where a
+// The picture registry: lower-case extension to reader (TReadKind::PictureRegistry
+// and the bitmap, icon, metafile, JPEG and TIFF rows), filled in a fixed order where a
 // later registration of an extension replaces the earlier one; the load
 // extensions of the image plug-ins come last.
 class TPictureRegistry {
@@ -32,8 +32,8 @@ private:
     std::map<std::string, TPictureReader> readers_;
 };
 
-// Read kind 8: the reader registered for the file's extension; EUnsupportedFormatError
-// when there is none.
+// TReadKind::PictureRegistry: the reader registered for the file's extension;
+// EUnsupportedFormatError when there is none.
 void ReadPictureRegistry(const std::string& fileName, TPicture& picture);
 
 } // namespace vz

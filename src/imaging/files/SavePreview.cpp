@@ -37,7 +37,7 @@ TBitmap32 PreviewWindow(const TBitmap32& picture, int x, int y, int width, int h
     return window;
 }
 
-TBitmap32 PreviewRoundTrip(const TBitmap32& window, int writeKind, TSaveOptions options) {
+TBitmap32 PreviewRoundTrip(const TBitmap32& window, TWriteKind writeKind, TSaveOptions options) {
     options.Preview = true;
     TPicture work = Bitmap32ToPicture(window);
     RunOptionWriter(writeKind, std::string(), work, options);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/core/Bitmap32.h"
+#include "imaging/files/FormatKinds.h"
 #include "imaging/files/SaveOptions.h"
 
 namespace vz {
@@ -17,10 +18,10 @@ constexpr int kPreviewHeight = 161;
 TBitmap32 PreviewWindow(const TBitmap32& picture, int x, int y, int width = kPreviewWidth,
                         int height = kPreviewHeight);
 
-// The window encoded into memory by the option writer of write kind 1 (ADA) or 3
-// (JPEG) and decoded back; an empty bitmap for the kinds without a preview (JPEG
-// 2000 and TIFF). The options' Preview flag is set here. Writer errors reach the
+// The window encoded into memory by the option writer of write kind Ada or Jpeg and
+// decoded back; an empty bitmap for the kinds without a preview (Jpeg2000 and
+// Tiff). The options' Preview flag is set here. Writer errors reach the
 // caller as EImageError.
-TBitmap32 PreviewRoundTrip(const TBitmap32& window, int writeKind, TSaveOptions options);
+TBitmap32 PreviewRoundTrip(const TBitmap32& window, TWriteKind writeKind, TSaveOptions options);
 
 } // namespace vz

@@ -185,7 +185,7 @@ class ImageInfoDialogTest : public QObject {
     QTemporaryDir dir_;
     QString Path(const QString& name) const { return dir_.path() + "/" + name; }
 
-    void Open(TImageInfoDialog& dialog, const QString& name, int readKind) {
+    void Open(TImageInfoDialog& dialog, const QString& name, TReadKind readKind) {
         dialog.FileName = Path(name);
         dialog.ReadKind = readKind;
         dialog.ImageWidth = 24;
@@ -203,7 +203,7 @@ private slots:
     void JpegWithMetadataFillsEveryPage() {
         Write(Path("full.jpg"), FullJpeg());
         TImageInfoDialog dialog;
-        Open(dialog, "full.jpg", 3);
+        Open(dialog, "full.jpg", TReadKind::Jpeg);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Image Info"));
         QCOMPARE(dialog.PageControl->tabText(3), QStringLiteral("JPEG Comment"));
         QCOMPARE(dialog.BasicInfo->Lines(),
@@ -246,7 +246,7 @@ private slots:
         const ino_t before = Inode(Path("edit.jpg"));
         {
             TImageInfoDialog dialog;
-            Open(dialog, "edit.jpg", 3);
+            Open(dialog, "edit.jpg", TReadKind::Jpeg);
             dialog.FormDestroy();
         }
         QCOMPARE(Inode(Path("edit.jpg")), before);
@@ -254,7 +254,7 @@ private slots:
 
         {
             TImageInfoDialog dialog;
-            Open(dialog, "edit.jpg", 3);
+            Open(dialog, "edit.jpg", TReadKind::Jpeg);
             dialog.CommentInfo->setPlainText(QStringLiteral("new words"));
             dialog.FormDestroy();
         }
@@ -273,7 +273,7 @@ private slots:
         // A cleared box removes every comment.
         {
             TImageInfoDialog dialog;
-            Open(dialog, "edit.jpg", 3);
+            Open(dialog, "edit.jpg", TReadKind::Jpeg);
             dialog.CommentInfo->clear();
             dialog.FormDestroy();
         }
@@ -285,7 +285,7 @@ private slots:
         const struct {
             const char* Name;
             TBytes Bytes;
-            int ReadKind;
+            TReadKind ReadKind;
         } cases[] = {
             {"plain.png",
              [] {
@@ -294,9 +294,9 @@ private slots:
                  QImage(5, 4, QImage::Format_RGB32).save(&buffer, "PNG");
                  return buffer.data();
              }(),
-             8},
+             TReadKind::PictureRegistry},
             // JPEG content under a name that is not of the JPEG read kind.
-            {"photo.jpe", Jpeg(Segment(0xFE, "kept")), 8},
+            {"photo.jpe", Jpeg(Segment(0xFE, "kept")), TReadKind::PictureRegistry},
         };
         for (const auto& c : cases) {
             Write(Path(c.Name), c.Bytes);
@@ -315,7 +315,7 @@ private slots:
 
     void MissingFileLeavesEveryPageEmpty() {
         TImageInfoDialog dialog;
-        Open(dialog, "gone.jpg", 3);
+        Open(dialog, "gone.jpg", TReadKind::Jpeg);
         QVERIFY(dialog.BasicInfo->Lines().isEmpty());
         QVERIFY(dialog.EXIFInfo->Lines().isEmpty());
         QVERIFY(dialog.CommentInfo->toPlainText().isEmpty());
@@ -330,7 +330,7 @@ private slots:
         Write(Path("broken.jpg"), broken);
         TImageInfoDialog dialog;
         try {
-            Open(dialog, "broken.jpg", 3);
+            Open(dialog, "broken.jpg", TReadKind::Jpeg);
             QFAIL("accepted");
         } catch (const EInvalidJpegError& e) {
             QCOMPARE(QString::fromUtf8(e.what()),

@@ -60,7 +60,7 @@ double MeanDifference(const QImage& a, const QImage& b) {
 }
 
 // The form as the program opens it.
-void Open(TSaveOptionsDialog& form, bool save, const std::string& name, int kind,
+void Open(TSaveOptionsDialog& form, bool save, const std::string& name, TWriteKind kind,
           const TPicture& picture) {
     form.SetSaveMode(save);
     form.SetFileName(name);
@@ -86,7 +86,7 @@ private slots:
 
 void SaveOptionsDialogTest::DefaultsTitleAndModes() {
     TSaveOptionsDialog form;
-    Open(form, true, "/pics/x.ada", 1, Detailed(40, 30));
+    Open(form, true, "/pics/x.ada", TWriteKind::Ada, Detailed(40, 30));
     QCOMPARE(form.windowTitle(), QStringLiteral("Save Options"));
     QCOMPARE(form.TitleSave->text(), QStringLiteral("ADA - Trevosk Advanced Image - /pics/x.ada"));
     QCOMPARE(form.BSave->text(), QStringLiteral("Save"));
@@ -107,14 +107,14 @@ void SaveOptionsDialogTest::DefaultsTitleAndModes() {
 
     // Each kind shows its page and title; kinds without options leave the page.
     const struct {
-        int Kind;
+        TWriteKind Kind;
         int Page;
         const char* Title;
-    } kinds[] = {{3, 1, "JPEG - JFIF Compliant"},
-                 {4, 2, "JP2 - JPEG 2000"},
-                 {6, 3, "TIFF - Tagged Image File Format"},
-                 {5, 3, "TIFF - Tagged Image File Format"},
-                 {1, 0, "ADA - Trevosk Advanced Image"}};
+    } kinds[] = {{TWriteKind::Jpeg, 1, "JPEG - JFIF Compliant"},
+                 {TWriteKind::Jpeg2000, 2, "JP2 - JPEG 2000"},
+                 {TWriteKind::Tiff, 3, "TIFF - Tagged Image File Format"},
+                 {TWriteKind::Png, 3, "TIFF - Tagged Image File Format"},
+                 {TWriteKind::Ada, 0, "ADA - Trevosk Advanced Image"}};
     for (const auto& k : kinds) {
         form.SetWriteKind(k.Kind);
         QCOMPARE(form.Pages->currentIndex(), k.Page);
@@ -143,7 +143,7 @@ void SaveOptionsDialogTest::AdaCorrectionsShowInTheLists() {
     };
     for (const auto& c : cases) {
         TSaveOptionsDialog form;
-        Open(form, false, "x.ada", 1, Detailed(20, 20));
+        Open(form, false, "x.ada", TWriteKind::Ada, Detailed(20, 20));
         form.ADA_Model->setCurrentText(c.Model);
         form.ADA_Codec->setCurrentText(c.Codec);
         form.ADA_ChannelSize->setCurrentText(c.Size);
@@ -165,7 +165,7 @@ void SaveOptionsDialogTest::AdaCorrectionsShowInTheLists() {
 
 void SaveOptionsDialogTest::GaugesAndSpinEditsMoveTogether() {
     TSaveOptionsDialog form;
-    Open(form, false, "x.jp2", 4, Detailed(20, 20));
+    Open(form, false, "x.jp2", TWriteKind::Jpeg2000, Detailed(20, 20));
     QCOMPARE(form.SaveOptions().Jpeg2000Rate, std::string("0.0756"));
 
     // J2K: (gauge position set, or spin value typed) -> gauge, spin, rate text.
@@ -215,15 +215,17 @@ void SaveOptionsDialogTest::GaugesAndSpinEditsMoveTogether() {
 
 void SaveOptionsDialogTest::PageChangeRenamesTheTarget() {
     TSaveOptionsDialog form;
-    Open(form, true, "/pics/x.tiff", 6, Detailed(20, 20));
+    Open(form, true, "/pics/x.tiff", TWriteKind::Tiff, Detailed(20, 20));
     QCOMPARE(form.Pages->currentIndex(), int(TSaveOptionsDialog::kPageTiff));
     QCOMPARE(form.FileName(), std::string("/pics/x.tiff"));
     const struct {
         int Page;
         const char* Name;
-        int Kind;
-    } visits[] = {
-        {1, "/pics/x.jpg", 3}, {3, "/pics/x.tif", 6}, {0, "/pics/x.ada", 1}, {2, "/pics/x.jp2", 4}};
+        TWriteKind Kind;
+    } visits[] = {{1, "/pics/x.jpg", TWriteKind::Jpeg},
+                  {3, "/pics/x.tif", TWriteKind::Tiff},
+                  {0, "/pics/x.ada", TWriteKind::Ada},
+                  {2, "/pics/x.jp2", TWriteKind::Jpeg2000}};
     for (const auto& v : visits) {
         form.Pages->setCurrentIndex(v.Page);
         QCOMPARE(form.FileName(), std::string(v.Name));
@@ -232,7 +234,7 @@ void SaveOptionsDialogTest::PageChangeRenamesTheTarget() {
     }
     // A folder with a dot and a name without extension.
     TSaveOptionsDialog other;
-    Open(other, true, "/my.pics/photo", 3, Detailed(4, 4));
+    Open(other, true, "/my.pics/photo", TWriteKind::Jpeg, Detailed(4, 4));
     other.Pages->setCurrentIndex(0);
     QCOMPARE(other.FileName(), std::string("/my.pics/photo.ada"));
 }
@@ -241,7 +243,7 @@ void SaveOptionsDialogTest::OptionsModeHandsOverTheVisitedPage() {
     QTemporaryDir folder;
     const std::string name = (folder.path() + "/x.ada").toStdString();
     TSaveOptionsDialog form;
-    Open(form, false, name, 1, Detailed(20, 20));
+    Open(form, false, name, TWriteKind::Ada, Detailed(20, 20));
     form.ADA_JPEGFactor->setValue(20); // on a page that is left
     form.Pages->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
     form.JPEG_Factor->setValue(40);
@@ -268,7 +270,7 @@ void SaveOptionsDialogTest::PreviewRoundTrips() {
     const TPicture picture = Detailed(300, 200);
     const QImage original = Opaque(picture).copy(0, 0, 205, 161);
     TSaveOptionsDialog form;
-    Open(form, false, "x.jpg", 3, picture);
+    Open(form, false, "x.jpg", TWriteKind::Jpeg, picture);
     QCOMPARE(form.SrcImg->Image().size(), QSize(205, 161));
     // The source view: the picture over white at (0, 0).
     const QRgb corner = form.SrcImg->Image().pixel(0, 0);
@@ -302,7 +304,7 @@ void SaveOptionsDialogTest::PreviewRoundTrips() {
 void SaveOptionsDialogTest::DraggingMovesThePreview() {
     const TPicture picture = Detailed(300, 200);
     TSaveOptionsDialog form;
-    Open(form, false, "x.jpg", 3, picture);
+    Open(form, false, "x.jpg", TWriteKind::Jpeg, picture);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::mousePress(form.SrcImg, Qt::LeftButton, {}, QPoint(60, 50));
@@ -328,7 +330,7 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
     {
         TSaveOptionsDialog form;
         const std::string name = (folder.path() + "/x.tiff").toStdString();
-        Open(form, true, name, 6, opaque);
+        Open(form, true, name, TWriteKind::Tiff, opaque);
         QTest::mouseClick(form.BSave, Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         form.RethrowWriteError();
@@ -340,7 +342,7 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
     // Visiting the JPEG page writes x.jpg with that page's quality.
     {
         TSaveOptionsDialog form;
-        Open(form, true, (folder.path() + "/y.ada").toStdString(), 1, picture);
+        Open(form, true, (folder.path() + "/y.ada").toStdString(), TWriteKind::Ada, picture);
         form.Pages->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
         form.JPEG_Factor->setValue(10);
         QTest::mouseClick(form.BSave, Qt::LeftButton);
@@ -354,7 +356,7 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
     {
         TSaveOptionsDialog form;
         const std::string name = (folder.path() + "/z.ada").toStdString();
-        Open(form, true, name, 1, picture);
+        Open(form, true, name, TWriteKind::Ada, picture);
         form.ADA_Codec->setCurrentText("Huffman");
         form.ADA_Model->setCurrentText("RGB");
         QTest::mouseClick(form.BSave, Qt::LeftButton);
@@ -379,7 +381,7 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
                 asked.append(name);
                 return answer;
             };
-            Open(form, true, (folder.path() + "/r.tif").toStdString(), 6, opaque);
+            Open(form, true, (folder.path() + "/r.tif").toStdString(), TWriteKind::Tiff, opaque);
             form.Pages->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
             QTest::mouseClick(form.BSave, Qt::LeftButton);
             form.RethrowWriteError();
@@ -390,7 +392,7 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
         TSaveOptionsDialog same;
         bool asked = false;
         same.ConfirmReplace = [&](const QString&) { return asked = true; };
-        Open(same, true, existing.toStdString(), 3, opaque);
+        Open(same, true, existing.toStdString(), TWriteKind::Jpeg, opaque);
         QTest::mouseClick(same.BSave, Qt::LeftButton);
         QVERIFY(!asked);
         QCOMPARE(same.result(), int(QDialog::Accepted));
@@ -398,7 +400,7 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
     // Cancel writes nothing.
     {
         TSaveOptionsDialog form;
-        Open(form, true, (folder.path() + "/c.jpg").toStdString(), 3, picture);
+        Open(form, true, (folder.path() + "/c.jpg").toStdString(), TWriteKind::Jpeg, picture);
         QTest::mouseClick(form.BCancel, Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QVERIFY(!QFile::exists(folder.path() + "/c.jpg"));
@@ -417,7 +419,7 @@ void SaveOptionsDialogTest::WriterErrorReachesTheCaller() {
     });
     bool raised = false;
     try {
-        ShowSaveOptionsDialog(name, 3, Detailed(8, 8), nullptr);
+        ShowSaveOptionsDialog(name, TWriteKind::Jpeg, Detailed(8, 8), nullptr);
     } catch (const EImageError& error) {
         raised = true;
         QVERIFY(!std::string(error.what()).empty());

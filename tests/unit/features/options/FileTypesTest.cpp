@@ -59,7 +59,7 @@ TEST(FileTypesTest, ShippedExtensionsFileNamesExactlyTheReadableExtensions) {
         std::string extension = row.Extension + 1;
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
-        if (row.ReadKind != 0)
+        if (row.ReadKind != TReadKind::None)
             readable.push_back(extension);
         else
             EXPECT_EQ(std::count(shipped.begin(), shipped.end(), extension), 0) << extension;

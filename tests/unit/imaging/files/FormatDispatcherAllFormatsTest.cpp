@@ -499,7 +499,8 @@ TEST(FormatDispatcherAllFormatsTest, EverySaveExtensionWritesWhatOtherProgramsRe
             EXPECT_EQ(file[3 * 23], RedOf(bitmap.Pixel(1, 1)));
         }
         // Our own reader agrees too, where the extension is readable and lossless.
-        if (ReadKindOfExtension(ExtensionOf(name)) != 0 && ext != ".wbmp" && ext != ".gif") {
+        if (ReadKindOfExtension(ExtensionOf(name)) != TReadKind::None && ext != ".wbmp" &&
+            ext != ".gif") {
             TFormatDispatcher back;
             ASSERT_TRUE(back.LoadImage(name));
             std::vector<std::uint32_t> expected = opaque;

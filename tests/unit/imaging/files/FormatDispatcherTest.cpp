@@ -19,11 +19,11 @@ using test::TScratchFolder;
 
 TEST(FormatDispatcher, KindsAndExtensionFollowTheNameOnly) {
     TFormatDispatcher images;
-    EXPECT_EQ(images.ReadKindOf("/x/photo.JpG"), 3);
+    EXPECT_EQ(images.ReadKindOf("/x/photo.JpG"), TReadKind::Jpeg);
     EXPECT_EQ(images.Extension(), ".JPG");
-    EXPECT_EQ(images.WriteKindOf("/x/PHOTO.TIFF"), 6);
+    EXPECT_EQ(images.WriteKindOf("/x/PHOTO.TIFF"), TWriteKind::Tiff);
     EXPECT_EQ(images.Extension(), ".TIFF");
-    EXPECT_EQ(images.ReadKindOf("/x/noext"), 0);
+    EXPECT_EQ(images.ReadKindOf("/x/noext"), TReadKind::None);
     EXPECT_EQ(images.Extension(), "");
     for (const char* name : {"a.ada", "a.jpg", "a.jfif", "a.jp2", "a.tif"})
         EXPECT_TRUE(images.HasSaveOptions(name)) << name;
@@ -108,7 +108,7 @@ TEST(FormatDispatcher, SetBitmapMakesA32BitPictureWithAlpha) {
 
 struct TDialogCall {
     std::string FileName;
-    int WriteKind = 0;
+    TWriteKind WriteKind = TWriteKind::None;
     int Width = 0;
 };
 
@@ -116,7 +116,8 @@ TEST(FormatDispatcher, AskSaveOptionsHandsTheSaveToTheDialog) {
     TScratchFolder folder;
     std::vector<TDialogCall> calls;
     TFormatDispatcher images;
-    images.SaveOptionsDialog = [&](const std::string& name, int kind, const TPicture& picture) {
+    images.SaveOptionsDialog = [&](const std::string& name, TWriteKind kind,
+                                   const TPicture& picture) {
         calls.push_back({name, kind, picture.Width});
     };
     images.SetBitmap(TBitmap32(7, 5, 0xFF123456));
@@ -125,9 +126,9 @@ TEST(FormatDispatcher, AskSaveOptionsHandsTheSaveToTheDialog) {
     ASSERT_TRUE(images.SaveImage(folder / "x.png")); // no options: written directly
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].FileName, folder / "x.jpeg");
-    EXPECT_EQ(calls[0].WriteKind, 3);
+    EXPECT_EQ(calls[0].WriteKind, TWriteKind::Jpeg);
     EXPECT_EQ(calls[0].Width, 7);
-    EXPECT_EQ(calls[1].WriteKind, 6);
+    EXPECT_EQ(calls[1].WriteKind, TWriteKind::Tiff);
     EXPECT_FALSE(
         std::filesystem::exists(folder / "x.jpeg")); // the dialog writes, not TFormatDispatcher
     EXPECT_TRUE(std::filesystem::exists(folder / "x.png"));
@@ -141,7 +142,7 @@ TEST(FormatDispatcher, AskSaveOptionsHandsTheSaveToTheDialog) {
 TEST(FormatDispatcher, DefaultDialogReachesEveryNewObject) {
     int calls = 0;
     TFormatDispatcher::SetDefaultSaveOptionsDialog(
-        [&](const std::string&, int, const TPicture&) { ++calls; });
+        [&](const std::string&, TWriteKind, const TPicture&) { ++calls; });
     TFormatDispatcher withDialog;
     TFormatDispatcher::SetDefaultSaveOptionsDialog(nullptr);
     TFormatDispatcher without;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 namespace vz {
 namespace {
@@ -24,24 +25,79 @@ TEST(FormatTable, ExtensionIsTheTextFromTheLastDotOfTheNameUpperCased) {
 }
 
 TEST(FormatTable, KindsOfTheExtensionsThatAreEasyToGetWrong) {
+    using R = TReadKind;
+    using W = TWriteKind;
     const struct {
         const char* Extension;
-        int Read;
-        int Write;
+        TReadKind Read;
+        TWriteKind Write;
     } cases[] = {
-        {".ada", 1, 1},  {".DIB", 2, 2},   {".Jfif", 3, 3},   {".JPEG", 3, 3},  {".TIFF", 4, 6},
-        {".gif", 5, 7},  {".RAS", 6, 8},   {".PBM", 8, 0},    {".PNM", 7, 0},   {".PGM", 7, 0},
-        {".PPM", 7, 0},  {".HIPS", 7, 0},  {".RAW", 0, 11},   {".PNG", 8, 5},   {".JP2", 7, 4},
-        {".J2K", 7, 4},  {".RGBA", 8, 13}, {".RGB", 8, 12},   {".SGI", 8, 12},  {".BW", 8, 0},
-        {".TGA", 8, 9},  {".VST", 8, 0},   {".MNG", 7, 10},   {".EMF", 7, 10},  {".PSD", 8, 11},
-        {".MTV", 9, 11}, {".PIX", 9, 0},   {".WBMP", 10, 14}, {".XPM", 11, 15}, {".RSB", 12, 16},
-        {".LBM", 13, 0}, {".IFF", 13, 0},  {".ICO", 14, 17},  {".RLE", 8, 0},   {".JPE", 0, 0},
-        {"", 0, 0},      {".TXT", 0, 0},
+        {".ada", R::Ada, W::Ada},
+        {".DIB", R::Bmp, W::Bmp},
+        {".Jfif", R::Jpeg, W::Jpeg},
+        {".JPEG", R::Jpeg, W::Jpeg},
+        {".TIFF", R::Tiff, W::Tiff},
+        {".gif", R::Gif, W::Gif},
+        {".RAS", R::SunRaster, W::SunRaster},
+        {".PBM", R::PictureRegistry, W::None},
+        {".PNM", R::Magick, W::None},
+        {".PGM", R::Magick, W::None},
+        {".PPM", R::Magick, W::None},
+        {".HIPS", R::Magick, W::None},
+        {".RAW", R::None, W::SimpleFormat},
+        {".PNG", R::PictureRegistry, W::Png},
+        {".JP2", R::Magick, W::Jpeg2000},
+        {".J2K", R::Magick, W::Jpeg2000},
+        {".RGBA", R::PictureRegistry, W::Sgi32},
+        {".RGB", R::PictureRegistry, W::Sgi24},
+        {".SGI", R::PictureRegistry, W::Sgi24},
+        {".BW", R::PictureRegistry, W::None},
+        {".TGA", R::PictureRegistry, W::Targa},
+        {".VST", R::PictureRegistry, W::None},
+        {".MNG", R::Magick, W::Magick},
+        {".EMF", R::Magick, W::Magick},
+        {".PSD", R::PictureRegistry, W::SimpleFormat},
+        {".MTV", R::SimpleFormat, W::SimpleFormat},
+        {".PIX", R::SimpleFormat, W::None},
+        {".WBMP", R::Wbmp, W::Wbmp},
+        {".XPM", R::Xpm, W::Xpm},
+        {".RSB", R::Rsb, W::Rsb},
+        {".LBM", R::Ilbm, W::None},
+        {".IFF", R::Ilbm, W::None},
+        {".ICO", R::Icon, W::Icon},
+        {".RLE", R::PictureRegistry, W::None},
+        {".JPE", R::None, W::None},
+        {"", R::None, W::None},
+        {".TXT", R::None, W::None},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadKindOfExtension(c.Extension), c.Read) << c.Extension;
         EXPECT_EQ(WriteKindOfExtension(c.Extension), c.Write) << c.Extension;
     }
+}
+
+// The numbers are what `vistello-cli info` prints and what scripts compare with, so
+// no kind may change its number.
+TEST(FormatTable, KindsKeepTheirNumbers) {
+    const std::pair<TReadKind, int> reads[] = {
+        {TReadKind::None, 0},         {TReadKind::Ada, 1},    {TReadKind::Bmp, 2},
+        {TReadKind::Jpeg, 3},         {TReadKind::Tiff, 4},   {TReadKind::Gif, 5},
+        {TReadKind::SunRaster, 6},    {TReadKind::Magick, 7}, {TReadKind::PictureRegistry, 8},
+        {TReadKind::SimpleFormat, 9}, {TReadKind::Wbmp, 10},  {TReadKind::Xpm, 11},
+        {TReadKind::Rsb, 12},         {TReadKind::Ilbm, 13},  {TReadKind::Icon, 14},
+    };
+    for (const auto& [kind, number] : reads)
+        EXPECT_EQ(int(kind), number);
+    const std::pair<TWriteKind, int> writes[] = {
+        {TWriteKind::None, 0},   {TWriteKind::Ada, 1},      {TWriteKind::Bmp, 2},
+        {TWriteKind::Jpeg, 3},   {TWriteKind::Jpeg2000, 4}, {TWriteKind::Png, 5},
+        {TWriteKind::Tiff, 6},   {TWriteKind::Gif, 7},      {TWriteKind::SunRaster, 8},
+        {TWriteKind::Targa, 9},  {TWriteKind::Magick, 10},  {TWriteKind::SimpleFormat, 11},
+        {TWriteKind::Sgi24, 12}, {TWriteKind::Sgi32, 13},   {TWriteKind::Wbmp, 14},
+        {TWriteKind::Xpm, 15},   {TWriteKind::Rsb, 16},     {TWriteKind::Icon, 17},
+    };
+    for (const auto& [kind, number] : writes)
+        EXPECT_EQ(int(kind), number);
 }
 
 TEST(FormatTable, AlbumFilterStartsWithAllFilesInItsOwnOrder) {
@@ -119,7 +175,7 @@ TEST(FormatTable, AlbumFilterEntriesAreTheFormatsInTheirListedOrder) {
         // Each entry's single mask is its own extension, and that extension is readable.
         const std::string first = filters[i].Label.substr(0, filters[i].Label.find(' '));
         EXPECT_EQ(filters[i].Pattern, MaskOf("." + first)) << filters[i].Label;
-        EXPECT_NE(ReadKindOfExtension("." + first), 0) << filters[i].Label;
+        EXPECT_NE(ReadKindOfExtension("." + first), TReadKind::None) << filters[i].Label;
     }
     EXPECT_EQ(got, labels);
 }
@@ -153,7 +209,7 @@ TEST(FormatTable, SaveFilterOffersWritableFormatsWithTheirFirstWordAsMask) {
     };
     EXPECT_EQ(SaveFilters(), expected);
     for (const TFilterEntry& entry : expected)
-        EXPECT_NE(WriteKindOfExtension(entry.Pattern.substr(1)), 0) << entry.Label;
+        EXPECT_NE(WriteKindOfExtension(entry.Pattern.substr(1)), TWriteKind::None) << entry.Label;
 }
 
 TEST(FormatTable, EveryRowIsConsistent) {
@@ -165,7 +221,7 @@ TEST(FormatTable, EveryRowIsConsistent) {
         EXPECT_EQ(row.SaveRank > 0, row.SaveLabel != nullptr) << row.Extension;
         // Only readable formats are in the "All Files" mask.
         if (row.InAllFiles) {
-            EXPECT_NE(row.ReadKind, 0) << row.Extension;
+            EXPECT_NE(row.ReadKind, TReadKind::None) << row.Extension;
         }
         EXPECT_NE(std::string(row.MimeType).find('/'), std::string::npos) << row.Extension;
     }

@@ -333,7 +333,7 @@ TEST(PspFormatTest, OpensThroughTheRegistry) {
         SCOPED_TRACE(c.Name);
         test::WriteBytes(folder / c.Name, c.Bytes);
         TFormatDispatcher images;
-        EXPECT_EQ(images.ReadKindOf(folder / c.Name), 8);
+        EXPECT_EQ(images.ReadKindOf(folder / c.Name), TReadKind::PictureRegistry);
         ASSERT_TRUE(images.LoadImage(folder / c.Name));
         EXPECT_EQ(images.DepthLabel, c.Label);
         EXPECT_EQ(images.Picture.PixelFormat, TPixelFormat::Bit24);

@@ -63,26 +63,26 @@ TEST(PreviewRoundTripTest, JpegAndAdaPreviewsShowTheEncodedPicture) {
     TSaveOptions options = DefaultSaveOptions();
 
     options.JpegQuality = 5;
-    const TBitmap32 coarse = PreviewRoundTrip(window, 3, options);
+    const TBitmap32 coarse = PreviewRoundTrip(window, TWriteKind::Jpeg, options);
     options.JpegQuality = 100;
-    const TBitmap32 fine = PreviewRoundTrip(window, 3, options);
+    const TBitmap32 fine = PreviewRoundTrip(window, TWriteKind::Jpeg, options);
     ASSERT_EQ(coarse.Width(), window.Width());
     ASSERT_EQ(fine.Height(), window.Height());
     EXPECT_GT(MeanDifference(coarse, window), 10.0);
     EXPECT_LT(MeanDifference(fine, window), 2.0);
 
     SetAdaChoice(options, {3, 3, 8}); // RGB, Huffman: lossless
-    EXPECT_EQ(PreviewRoundTrip(window, 1, options), window);
+    EXPECT_EQ(PreviewRoundTrip(window, TWriteKind::Ada, options), window);
     SetAdaChoice(options, {6, 5, 8}); // YCbCr, JPEG
     options.JpegQuality = 5;
-    EXPECT_GT(MeanDifference(PreviewRoundTrip(window, 1, options), window), 10.0);
+    EXPECT_GT(MeanDifference(PreviewRoundTrip(window, TWriteKind::Ada, options), window), 10.0);
 }
 
 TEST(PreviewRoundTripTest, FormatsWithoutPreviewGiveNothingAndWriteNothing) {
     const TBitmap32 window = PreviewWindow(Detailed(20, 20), 0, 0);
-    EXPECT_TRUE(PreviewRoundTrip(window, 4, DefaultSaveOptions()).Empty());
-    EXPECT_TRUE(PreviewRoundTrip(window, 6, DefaultSaveOptions()).Empty());
-    EXPECT_THROW(PreviewRoundTrip(window, 5, DefaultSaveOptions()), EImageError);
+    EXPECT_TRUE(PreviewRoundTrip(window, TWriteKind::Jpeg2000, DefaultSaveOptions()).Empty());
+    EXPECT_TRUE(PreviewRoundTrip(window, TWriteKind::Tiff, DefaultSaveOptions()).Empty());
+    EXPECT_THROW(PreviewRoundTrip(window, TWriteKind::Png, DefaultSaveOptions()), EImageError);
 }
 
 } // namespace
