@@ -78,7 +78,7 @@ double ThreadCpuMs() {
 void BM_RenderAutoZoom24MP(benchmark::State& state) {
     THome home;
     TProgram program;
-    TViewerFrame& frame = *program.window.MainFrame;
+    TViewerFrame& frame = program.window.ViewerFrame();
     frame.Image->setFixedSize(kViewWidth, kViewHeight);
     program.window.show();
     ProcessUntil([&] { return frame.Image->size() == QSize(kViewWidth, kViewHeight); });
@@ -108,9 +108,10 @@ void BM_StartUpToFirstPaint(benchmark::State& state) {
         program.window.show();
         // Painted: the window's own paint reached the picture control.
         QImage screen(program.window.size(), QImage::Format_RGB32);
-        ProcessUntil(
-            [&] { return program.window.isVisible() && program.window.MainFrame->ImageLayer(); });
-        program.window.MainFrame->Image->render(&screen);
+        ProcessUntil([&] {
+            return program.window.isVisible() && program.window.ViewerFrame().ImageLayer();
+        });
+        program.window.ViewerFrame().Image->render(&screen);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (program.document.Bitmap.Empty()) state.SkipWithError("default picture missing");
     }
@@ -134,7 +135,7 @@ void BM_StepTo24MPJpeg(benchmark::State& state) {
                 state.SkipWithError("no JPEG writer");
     }
     TProgram program({QStringLiteral("vistello"), folder + "1.jpg"});
-    TViewerFrame& frame = *program.window.MainFrame;
+    TViewerFrame& frame = program.window.ViewerFrame();
     program.window.resize(1600, 1000);
     program.window.show();
     QElapsedTimer sinceTick;

@@ -82,9 +82,9 @@ public:
     void ShowProperties();
 
 signals:
-    // A left click in the list, on an item or not (AlbumClick).
+    // A left click in the list, on an item or not (the window opens the first selected file).
     void clicked();
-    // A double click on an item, or "Open" from the context menu (AlbumDblClick).
+    // A double click on an item, or "Open" from the context menu (the window shows it).
     void activated();
     // The files were renamed, moved or changed by the list itself.
     void filesChanged();

@@ -40,35 +40,6 @@ namespace {
 constexpr int kViewPage = 0;
 constexpr int kAlbumPage = 1;
 
-// The effect items of the Effects menu with their tags; 0 marks a separator.
-struct TEffectItem {
-    const char* Text;
-    int Tag;
-};
-constexpr TEffectItem kEffectItems[] = {
-    {"Brightness/Contrast", 0},
-    {"Color Transform", 1},
-    {"Gamma Correction", 2},
-    {"Hue/Saturation", 3},
-    {"Red/Green/Blue", 4},
-    {"Old Look - Sepia", 5},
-    {"Glass Satin", 6},
-    {nullptr, -1},
-    {"Antialiasing - Blur", 7},
-    {"Despeckle - Remove Noise", 8},
-    {"Sharpen", 9},
-    {nullptr, -1},
-    {"Film Grain", 10},
-    {"Double Vision", 11},
-    {"Edge Detect", 12},
-    {"Emboss - Relief", 13},
-    {"Mosaic - Pixelate", 14},
-    {"Vibrate", 15},
-    {nullptr, -1},
-    {"Resize", 16},
-    {"Rotate", 17},
-};
-
 // Status bar labels show the depth labels as their ampersands are meant to read.
 QString LabelText(const QString& text) {
     QString shown = text;
@@ -85,31 +56,54 @@ QLabel* StatusLabel(QWidget* parent, const char* name, int width) {
     return label;
 }
 
+// A menu item whose shortcut works while the window is active, menu bar shown or not.
+QAction* NewItem(QMenu* menu, const QString& text, const QKeySequence& shortcut) {
+    QAction* item = menu->addAction(text);
+    item->setShortcut(shortcut);
+    item->setShortcutContext(Qt::WindowShortcut);
+    return item;
+}
+
 } // namespace
 
 TMainWindow::TMainWindow(TDocument& document, QWidget* parent)
-    : QMainWindow(parent), document_(document) {
-    CreateParams();
-    FormCreate();
-}
-
-TMainWindow::~TMainWindow() {
-    FormDestroy();
-}
-
-// --- creation ---
-
-void TMainWindow::CreateParams() {
-    composites_ = WindowSystemComposites();
+    : QMainWindow(parent), document_(document), composites_(WindowSystemComposites()) {
     // The window manager draws the shadows of a Linux desktop; App\Shadow asks for
     // nothing it could add. Translucency needs a compositing window system.
     if (composites_ && document_.Settings && document_.Settings->Read(kAppAlphaBlend))
         setWindowOpacity(document_.Settings->Read(kAppAlphaBlendValue) / 255.0);
+    BuildControls();
+    BuildMenus();
+    BuildPopup();
+    document_.EndEditState = [this] { EndEditState(); };
+    ApplySettings();
+    BuildKeyboard();
+    selection_ = std::make_unique<TImageSelection>(*viewerFrame_->Image);
+    editor_ = std::make_unique<TDocumentEditor>(document_, *viewerFrame_->Image, *selection_);
+    InitEditState();
+    LoadStartFile();
+    UpdateStatus();
+    if (!composites_) Item(TMenuCommand::Captions)->setVisible(false);
+    ShowViewPage();
 }
 
-void TMainWindow::FormCreate() {
-    // 1. The window and its controls.
-    fFullScreen_ = false;
+TMainWindow::~TMainWindow() {
+    EndEditState();
+    editor_.reset();
+    selection_.reset();
+    document_.EndEditState = nullptr;
+    StopSlideshow();
+    viewerFrame_->Loader().Cancel();
+    // The cache only saves work: a cache that cannot be written is made again later.
+    try {
+        SaveThumbnailCache();
+    } catch (const std::exception&) {
+    }
+}
+
+// --- creation ---
+
+void TMainWindow::BuildControls() {
     setObjectName(QStringLiteral("Zavo"));
     setWindowTitle(QString::fromLatin1(ProductTitle));
     setFont(QFont(QStringLiteral("Verdana"), 8));
@@ -119,167 +113,152 @@ void TMainWindow::FormCreate() {
     auto* column = new QVBoxLayout(client);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    Pages = new QStackedWidget(client);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    ViewPage = BuildViewPage();
-    // The Album page; its tree and list read nothing until the page is first shown.
-    AlbumPage = new TAlbumPage(Pages);
-    connect(AlbumPage->Album, &TAlbumList::clicked, this, &TMainWindow::AlbumClick);
-    connect(AlbumPage->Album, &TAlbumList::activated, this, &TMainWindow::AlbumDblClick);
-    connect(AlbumPage, &TAlbumPage::sightImageDoubleClicked, this, &TMainWindow::BtnViewClick);
-    Pages->addWidget(ViewPage);
-    Pages->addWidget(AlbumPage);
-    column->addWidget(Pages, 1);
+    pages_ = new QStackedWidget(client);
+    pages_->setObjectName(QStringLiteral("Pages"));
+    viewPage_ = BuildViewPage(pages_);
+    albumPage_ = new TAlbumPage(pages_);
+    connect(albumPage_->Album, &TAlbumList::clicked, this, &TMainWindow::OpenAlbumSelection);
+    connect(albumPage_->Album, &TAlbumList::activated, this, &TMainWindow::ViewAlbumSelection);
+    connect(albumPage_, &TAlbumPage::sightImageDoubleClicked, this, &TMainWindow::ShowViewPage);
+    pages_->addWidget(viewPage_);
+    pages_->addWidget(albumPage_);
+    column->addWidget(pages_, 1);
     column->addWidget(BuildTabs());
     column->addWidget(BuildStatusBar());
     setCentralWidget(client);
 
-    Slideshow = new QTimer(this);
-    Slideshow->setObjectName(QStringLiteral("Slideshow"));
-    connect(Slideshow, &QTimer::timeout, this, &TMainWindow::SlideshowTimer);
-    BuildMenus();
-    BuildPopup();
-    document_.EndEditState = [this] { EndEditState(); };
+    slideshow_ = new QTimer(this);
+    slideshow_->setObjectName(QStringLiteral("Slideshow"));
+    connect(slideshow_, &QTimer::timeout, this, &TMainWindow::NextSlide);
+}
 
-    // 2. The album's filter box fills its panel (by the page's layout).
-    // 3.
-    ApplySettings();
-    // 4. The key catcher.
-    fKeyboard_ = new TKeyboard(this);
-    fKeyboard_->setObjectName(QStringLiteral("FKeyboard"));
-    fKeyboard_->move(0, 0);
-    fKeyboard_->OnKeyDown = [this](QKeyEvent& e) { KeyDown(e); };
-    // 5.
-    selection_ = std::make_unique<TImageSelection>(*MainFrame->Image);
-    editor_ = std::make_unique<TDocumentEditor>(document_, *MainFrame->Image, *selection_);
-    // 6.
-    InitEditState();
-    // 7. The viewer's list holds the files of the album filter's first entry.
+// The key catcher takes the keys of the key table while the View page has the focus.
+void TMainWindow::BuildKeyboard() {
+    keyboard_ = new TKeyboard(this);
+    keyboard_->setObjectName(QStringLiteral("FKeyboard"));
+    keyboard_->move(0, 0);
+    keyboard_->OnKeyDown = [this](QKeyEvent& e) { KeyDown(e); };
+}
+
+// The viewer's list holds the files of the album filter's first entry.
+void TMainWindow::LoadStartFile() {
     const std::vector<TFilterEntry> filters = AlbumFilters();
     if (!filters.empty())
         document_.FileList.SetMasks(QString::fromStdString(filters.front().Pattern));
-    // 8.
     try {
         document_.Reload();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
-    // 9. Favorites come with the favorites.
-    // 10.
-    UpdateStatus();
-    if (document_.Caption.isEmpty()) setWindowTitle(QString::fromLatin1(ProductTitle));
-    // 11. The toolbar comes with the toolbar manager; its panel is in place.
-    // 12.
-    if (!composites_) MenuItem(QStringLiteral("Captions"))->setVisible(false);
-    BtnViewClick();
 }
 
-QWidget* TMainWindow::BuildViewPage() {
-    auto* page = new QWidget(Pages);
+QWidget* TMainWindow::BuildViewPage(QWidget* parent) {
+    auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("ViewPage"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolBarPanel = new QFrame(page);
-    ToolBarPanel->setObjectName(QStringLiteral("ToolBarPanel"));
-    ToolBarPanel->setFixedHeight(51);
-    ToolBarPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    ToolBarPanel->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ToolBarPanel, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { ShowPopup(ToolBarPanel->mapToGlobal(p)); });
-    MainFrame = new TViewerFrame(document_, *this, page);
-    MainFrame->setObjectName(QStringLiteral("MainFrame"));
-    layout->addWidget(ToolBarPanel);
-    layout->addWidget(MainFrame, 1);
+    toolbarPanel_ = new QFrame(page);
+    toolbarPanel_->setObjectName(QStringLiteral("ToolBarPanel"));
+    toolbarPanel_->setFixedHeight(51);
+    toolbarPanel_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    toolbarPanel_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolbarPanel_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { ShowPopup(toolbarPanel_->mapToGlobal(p)); });
+    viewerFrame_ = new TViewerFrame(document_, *this, page);
+    viewerFrame_->setObjectName(QStringLiteral("MainFrame"));
+    layout->addWidget(toolbarPanel_);
+    layout->addWidget(viewerFrame_, 1);
 
-    TImageView* image = MainFrame->Image;
+    TImageView* image = viewerFrame_->Image;
     connect(image, &TImageView::ImageDoubleClick, this,
-            [this] { MainFrame->RunAction(acFullScreen); });
+            [this] { viewerFrame_->RunAction(acFullScreen); });
     connect(image, &QWidget::customContextMenuRequested, this,
             [this, image](const QPoint& p) { ShowPopup(image->mapToGlobal(p)); });
     return page;
 }
 
 QWidget* TMainWindow::BuildTabs() {
-    MainTabs = new QWidget(this);
-    MainTabs->setObjectName(QStringLiteral("MainTabs"));
-    MainTabs->setFixedHeight(22);
-    auto* row = new QHBoxLayout(MainTabs);
+    tabBar_ = new QWidget(this);
+    tabBar_->setObjectName(QStringLiteral("MainTabs"));
+    tabBar_->setFixedHeight(22);
+    auto* row = new QHBoxLayout(tabBar_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    BtnView = new QPushButton(QStringLiteral("View"), MainTabs);
-    BtnView->setObjectName(QStringLiteral("BtnView"));
-    BtnAlbum = new QPushButton(QStringLiteral("Album"), MainTabs);
-    BtnAlbum->setObjectName(QStringLiteral("BtnAlbum"));
-    for (QPushButton* b : {BtnView, BtnAlbum}) {
+    viewTab_ = new QPushButton(QStringLiteral("View"), tabBar_);
+    viewTab_->setObjectName(QStringLiteral("BtnView"));
+    albumTab_ = new QPushButton(QStringLiteral("Album"), tabBar_);
+    albumTab_->setObjectName(QStringLiteral("BtnAlbum"));
+    for (QPushButton* b : {viewTab_, albumTab_}) {
         b->setFlat(true);
         b->setFocusPolicy(Qt::NoFocus);
         row->addWidget(b);
     }
-    connect(BtnView, &QPushButton::clicked, this, &TMainWindow::BtnViewClick);
-    connect(BtnAlbum, &QPushButton::clicked, this, &TMainWindow::BtnAlbumClick);
+    connect(viewTab_, &QPushButton::clicked, this, &TMainWindow::ShowViewPage);
+    connect(albumTab_, &QPushButton::clicked, this, &TMainWindow::ShowAlbumPage);
     row->addStretch(1);
 
-    Dropper = new QFrame(MainTabs);
-    Dropper->setObjectName(QStringLiteral("Dropper"));
-    Dropper->setFixedWidth(250);
-    auto* dropperRow = new QHBoxLayout(Dropper);
+    dropper_ = new QFrame(tabBar_);
+    dropper_->setObjectName(QStringLiteral("Dropper"));
+    dropper_->setFixedWidth(250);
+    auto* dropperRow = new QHBoxLayout(dropper_);
     dropperRow->setContentsMargins(0, 0, 0, 0);
-    DropperTitle = new QLabel(Dropper);
-    DropperTitle->setObjectName(QStringLiteral("DropperTitle"));
-    DropperPreview = new QFrame(Dropper);
-    DropperPreview->setObjectName(QStringLiteral("DropperPreview"));
-    DropperPreview->setFixedWidth(33);
-    DropperPreview->setAutoFillBackground(true);
-    DropperPreview->setFrameStyle(QFrame::Box);
-    dropperRow->addWidget(DropperTitle, 1);
-    dropperRow->addWidget(DropperPreview);
-    row->addWidget(Dropper);
-    return MainTabs;
+    dropperTitle_ = new QLabel(dropper_);
+    dropperTitle_->setObjectName(QStringLiteral("DropperTitle"));
+    dropperSwatch_ = new QFrame(dropper_);
+    dropperSwatch_->setObjectName(QStringLiteral("DropperPreview"));
+    dropperSwatch_->setFixedWidth(33);
+    dropperSwatch_->setAutoFillBackground(true);
+    dropperSwatch_->setFrameStyle(QFrame::Box);
+    dropperRow->addWidget(dropperTitle_, 1);
+    dropperRow->addWidget(dropperSwatch_);
+    row->addWidget(dropper_);
+    return tabBar_;
 }
 
 QFrame* TMainWindow::BuildStatusBar() {
-    StatusBar = new QFrame(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setFixedHeight(33);
-    StatusBar->setFrameStyle(QFrame::StyledPanel);
-    auto* row = new QHBoxLayout(StatusBar);
+    statusBar_ = new QFrame(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    statusBar_->setFixedHeight(33);
+    statusBar_->setFrameStyle(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(statusBar_);
     row->setContentsMargins(2, 2, 2, 2);
-    Resolution = StatusLabel(StatusBar, "Resolution", 110);
-    ColorResolution = StatusLabel(StatusBar, "ColorResolution", 150);
-    Transparent = StatusLabel(StatusBar, "Transparent", 90);
-    Date = StatusLabel(StatusBar, "Date", 90);
-    Time = StatusLabel(StatusBar, "Time", 90);
-    Zoom = StatusLabel(StatusBar, "Zoom", 80);
-    for (QLabel* label : {Resolution, ColorResolution, Transparent, Date, Time, Zoom})
+    sizeLabel_ = StatusLabel(statusBar_, "Resolution", 110);
+    depthLabel_ = StatusLabel(statusBar_, "ColorResolution", 150);
+    transparencyLabel_ = StatusLabel(statusBar_, "Transparent", 90);
+    dateLabel_ = StatusLabel(statusBar_, "Date", 90);
+    timeLabel_ = StatusLabel(statusBar_, "Time", 90);
+    zoomLabel_ = StatusLabel(statusBar_, "Zoom", 80);
+    for (QLabel* label :
+         {sizeLabel_, depthLabel_, transparencyLabel_, dateLabel_, timeLabel_, zoomLabel_})
         row->addWidget(label);
     row->addStretch(1);
-    auto* logo = new QLabel(QStringLiteral("<b>Vistello Zavo</b>"), StatusBar);
+    auto* logo = new QLabel(QStringLiteral("<b>Vistello Zavo</b>"), statusBar_);
     logo->setObjectName(QStringLiteral("Logo"));
     logo->setToolTip(QStringLiteral("Vistello Homepage"));
     row->addWidget(logo);
-    return StatusBar;
+    return statusBar_;
 }
 
 // --- menus ---
 
-QAction* TMainWindow::AddItem(QMenu* menu, const QString& text, const QKeySequence& shortcut) {
-    QAction* item = menu->addAction(text);
-    item->setShortcut(shortcut);
-    item->setShortcutContext(Qt::WindowShortcut);
-    items_.insert(text, item);
+QAction* TMainWindow::AddItem(QMenu* menu, TMenuCommand command, const QString& text,
+                              const QKeySequence& shortcut) {
+    QAction* item = NewItem(menu, text, shortcut);
+    items_[std::size_t(command)] = item;
     return item;
 }
 
-QAction* TMainWindow::AddLater(QMenu* menu, const QString& text, const QKeySequence& shortcut) {
-    QAction* item = AddItem(menu, text, shortcut);
+QAction* TMainWindow::AddLater(QMenu* menu, TMenuCommand command, const QString& text,
+                               const QKeySequence& shortcut) {
+    QAction* item = AddItem(menu, command, text, shortcut);
     item->setEnabled(false);
     return item;
 }
 
-QAction* TMainWindow::AddViewItem(QMenu* menu, const QString& text, TViewItem value,
-                                  const QKeySequence& shortcut) {
-    QAction* item = AddItem(menu, text, shortcut);
+QAction* TMainWindow::AddViewItem(QMenu* menu, TMenuCommand command, const QString& text,
+                                  TViewItem value, const QKeySequence& shortcut) {
+    QAction* item = AddItem(menu, command, text, shortcut);
     item->setCheckable(true);
     viewItems_[std::size_t(value)] = item;
     connect(item, &QAction::triggered, this, [this, item, value] {
@@ -303,153 +282,174 @@ void TMainWindow::BuildMenus() {
 
 void TMainWindow::BuildFileMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("&File"));
-    connect(AddItem(m, QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O)),
-            &QAction::triggered, this, &TMainWindow::BtnAlbumClick);
+    connect(
+        AddItem(m, TMenuCommand::Open, QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O)),
+        &QAction::triggered, this, &TMainWindow::ShowAlbumPage);
     m->addSeparator();
-    connect(AddItem(m, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, &TMainWindow::SaveClick);
-    connect(AddItem(m, QStringLiteral("Save &As...")), &QAction::triggered, this,
-            [this] { MainFrame->RunAction(acSaveImage); });
+    connect(
+        AddItem(m, TMenuCommand::Save, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+        &QAction::triggered, this, &TMainWindow::SaveClick);
+    connect(AddItem(m, TMenuCommand::SaveAs, QStringLiteral("Save &As...")), &QAction::triggered,
+            this, [this] { viewerFrame_->RunAction(acSaveImage); });
     m->addSeparator();
-    connect(AddItem(m, QStringLiteral("&Delete"), QKeySequence(Qt::Key_F8)), &QAction::triggered,
-            this, [this] { MainFrame->RunAction(acRecycleImage); });
-    connect(AddItem(m, QStringLiteral("Rename"), QKeySequence(Qt::Key_F6)), &QAction::triggered,
-            this, [this] { MainFrame->RunAction(acRenameImage); });
-    AddLater(m, QStringLiteral("Proper&ties..."));
+    connect(AddItem(m, TMenuCommand::Delete, QStringLiteral("&Delete"), QKeySequence(Qt::Key_F8)),
+            &QAction::triggered, this, [this] { viewerFrame_->RunAction(acRecycleImage); });
+    connect(AddItem(m, TMenuCommand::Rename, QStringLiteral("Rename"), QKeySequence(Qt::Key_F6)),
+            &QAction::triggered, this, [this] { viewerFrame_->RunAction(acRenameImage); });
+    AddLater(m, TMenuCommand::Properties, QStringLiteral("Proper&ties..."));
     m->addSeparator();
-    struct TOutside {
-        const char* Text;
-        QKeySequence Shortcut;
-        int Code;
-        int Argument;
-    };
-    const TOutside outside[] = {
-        {"S&end e-mail", QKeySequence(Qt::CTRL | Qt::Key_M), acSendMail, 0},
-        {"Acquire (&TWAIN)", QKeySequence(), acAcquireImage, 0},
-        {"&Print Image...", QKeySequence(Qt::CTRL | Qt::Key_P), acPrintImage, 0},
-        {nullptr, QKeySequence(), 0, 0},
-        {"Optio&ns...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return), acApplicationOptions, 0},
-    };
-    for (const TOutside& o : outside) {
-        if (!o.Text) {
-            m->addSeparator();
-            continue;
-        }
-        QAction* item = AddLater(m, QString::fromLatin1(o.Text), o.Shortcut);
-        actionItems_.append({item, o.Code});
+    // Items whose action code a feature installs.
+    auto outside = [this, m](TMenuCommand command, const char* text, QKeySequence shortcut,
+                             int code) {
+        QAction* item = AddLater(m, command, QString::fromLatin1(text), shortcut);
+        actionItems_.append({item, code});
         connect(item, &QAction::triggered, this,
-                [this, o] { MainFrame->RunAction(o.Code, o.Argument); });
-    }
+                [this, code] { viewerFrame_->RunAction(code, 0); });
+    };
+    outside(TMenuCommand::SendMail, "S&end e-mail", QKeySequence(Qt::CTRL | Qt::Key_M), acSendMail);
+    outside(TMenuCommand::Acquire, "Acquire (&TWAIN)", QKeySequence(), acAcquireImage);
+    outside(TMenuCommand::Print, "&Print Image...", QKeySequence(Qt::CTRL | Qt::Key_P),
+            acPrintImage);
     m->addSeparator();
-    connect(AddItem(m, QStringLiteral("E&xit"), QKeySequence(Qt::Key_Escape)), &QAction::triggered,
-            this, &QWidget::close);
+    outside(TMenuCommand::Options, "Optio&ns...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return),
+            acApplicationOptions);
+    m->addSeparator();
+    connect(AddItem(m, TMenuCommand::Exit, QStringLiteral("E&xit"), QKeySequence(Qt::Key_Escape)),
+            &QAction::triggered, this, &QWidget::close);
 }
 
 void TMainWindow::BuildEditMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("&Edit"));
     connect(m, &QMenu::aboutToShow, this, &TMainWindow::RefreshEditItems);
-    connect(AddLater(m, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z)),
+    connect(AddLater(m, TMenuCommand::Undo, QStringLiteral("&Undo"),
+                     QKeySequence(Qt::CTRL | Qt::Key_Z)),
             &QAction::triggered, this, &TMainWindow::UndoClick);
-    connect(AddLater(m, QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)),
+    connect(AddLater(m, TMenuCommand::Redo, QStringLiteral("&Redo"),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)),
             &QAction::triggered, this, &TMainWindow::RedoClick);
     m->addSeparator();
-    connect(AddItem(m, QStringLiteral("Re&load"), QKeySequence(Qt::CTRL | Qt::Key_L)),
+    connect(AddItem(m, TMenuCommand::Reload, QStringLiteral("Re&load"),
+                    QKeySequence(Qt::CTRL | Qt::Key_L)),
             &QAction::triggered, this, &TMainWindow::ReloadClick);
     m->addSeparator();
-    auto edit = [this, m](const char* text, const char* hint, QKeySequence shortcut,
-                          void (TMainWindow::*handler)()) {
-        QAction* item = AddItem(m, QString::fromLatin1(text), shortcut);
+    auto edit = [this, m](TMenuCommand command, const char* text, const char* hint,
+                          QKeySequence shortcut, void (TMainWindow::*handler)()) {
+        QAction* item = AddItem(m, command, QString::fromLatin1(text), shortcut);
         item->setStatusTip(QString::fromLatin1(hint));
+        item->setToolTip(QString::fromLatin1(text).remove(QLatin1Char('&')));
         connect(item, &QAction::triggered, this, handler);
     };
-    edit("Cu&t", "Cuts the selection and puts it on the Clipboard",
+    edit(TMenuCommand::Cut, "Cu&t", "Cuts the selection and puts it on the Clipboard",
          QKeySequence(Qt::CTRL | Qt::Key_X), &TMainWindow::CutClick);
-    edit("&Copy", "Copies the selection and puts it on the Clipboard",
+    edit(TMenuCommand::Copy, "&Copy", "Copies the selection and puts it on the Clipboard",
          QKeySequence(Qt::CTRL | Qt::Key_C), &TMainWindow::CopyClick);
-    edit("&Paste", "Inserts Clipboard contents", QKeySequence(Qt::CTRL | Qt::Key_V),
-         &TMainWindow::PasteClick);
-    edit("&Clear", "Erases the selection", QKeySequence(Qt::CTRL | Qt::Key_Delete),
-         &TMainWindow::ClearClick);
-    for (const char* text : {"Cu&t", "&Copy", "&Paste", "&Clear"}) {
-        QAction* item = MenuItem(QString::fromLatin1(text));
-        item->setToolTip(QString::fromLatin1(text).remove(QLatin1Char('&')));
-    }
+    edit(TMenuCommand::Paste, "&Paste", "Inserts Clipboard contents",
+         QKeySequence(Qt::CTRL | Qt::Key_V), &TMainWindow::PasteClick);
+    edit(TMenuCommand::Clear, "&Clear", "Erases the selection",
+         QKeySequence(Qt::CTRL | Qt::Key_Delete), &TMainWindow::ClearClick);
     m->addSeparator();
-    connect(AddItem(m, QStringLiteral("&Selection"), QKeySequence(Qt::SHIFT | Qt::Key_S)),
+    connect(AddItem(m, TMenuCommand::Selection, QStringLiteral("&Selection"),
+                    QKeySequence(Qt::SHIFT | Qt::Key_S)),
             &QAction::triggered, this, &TMainWindow::ToggleSelection);
-    connect(AddItem(m, QStringLiteral("Cr&op")), &QAction::triggered, this,
+    connect(AddItem(m, TMenuCommand::Crop, QStringLiteral("Cr&op")), &QAction::triggered, this,
             &TMainWindow::CropClick);
 }
 
 void TMainWindow::BuildViewMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("&View"));
-    auto action = [this, m](const char* text, QKeySequence shortcut, int code) {
-        connect(AddItem(m, QString::fromLatin1(text), shortcut), &QAction::triggered, this,
-                [this, code] { MainFrame->RunAction(code); });
+    auto action = [this, m](TMenuCommand command, const char* text, QKeySequence shortcut,
+                            int code) {
+        connect(AddItem(m, command, QString::fromLatin1(text), shortcut), &QAction::triggered, this,
+                [this, code] { viewerFrame_->RunAction(code); });
     };
-    action("&Full Screen", QKeySequence(Qt::Key_F), acFullScreen);
-    action("&Auto Zoom", QKeySequence(Qt::Key_A), acFullView);
-    action("&Center (Zoom to 100%)", QKeySequence(Qt::Key_C), acCenterImage);
+    action(TMenuCommand::FullScreen, "&Full Screen", QKeySequence(Qt::Key_F), acFullScreen);
+    action(TMenuCommand::AutoZoom, "&Auto Zoom", QKeySequence(Qt::Key_A), acFullView);
+    action(TMenuCommand::CenterImage, "&Center (Zoom to 100%)", QKeySequence(Qt::Key_C),
+           acCenterImage);
     m->addSeparator();
-    action("Zoom &In", QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), acZoomIn);
-    action("Zoom &Out", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), acZoomOut);
+    action(TMenuCommand::ZoomIn, "Zoom &In", QKeySequence(Qt::KeypadModifier | Qt::Key_Plus),
+           acZoomIn);
+    action(TMenuCommand::ZoomOut, "Zoom &Out", QKeySequence(Qt::KeypadModifier | Qt::Key_Minus),
+           acZoomOut);
     m->addSeparator();
-    action("&Previous Image", QKeySequence(Qt::Key_PageUp), acPreviousImage);
-    action("&Next Image", QKeySequence(Qt::Key_PageDown), acNextImage);
-    connect(AddItem(m, QStringLiteral("F&irst Image"), QKeySequence(Qt::Key_Home)),
+    action(TMenuCommand::PreviousImage, "&Previous Image", QKeySequence(Qt::Key_PageUp),
+           acPreviousImage);
+    action(TMenuCommand::NextImage, "&Next Image", QKeySequence(Qt::Key_PageDown), acNextImage);
+    connect(AddItem(m, TMenuCommand::FirstImage, QStringLiteral("F&irst Image"),
+                    QKeySequence(Qt::Key_Home)),
             &QAction::triggered, this,
-            [this] { MainFrame->StepImage(TViewerFrame::TStep::First); });
-    connect(AddItem(m, QStringLiteral("&Last Image"), QKeySequence(Qt::Key_End)),
-            &QAction::triggered, this, [this] { MainFrame->StepImage(TViewerFrame::TStep::Last); });
+            [this] { viewerFrame_->StepImage(TViewerFrame::TStep::First); });
+    connect(AddItem(m, TMenuCommand::LastImage, QStringLiteral("&Last Image"),
+                    QKeySequence(Qt::Key_End)),
+            &QAction::triggered, this,
+            [this] { viewerFrame_->StepImage(TViewerFrame::TStep::Last); });
     m->addSeparator();
-    connect(AddItem(m, QStringLiteral("Slideshow &Backward"), QKeySequence(Qt::CTRL | Qt::Key_F3)),
+    connect(AddItem(m, TMenuCommand::SlideshowBackward, QStringLiteral("Slideshow &Backward"),
+                    QKeySequence(Qt::CTRL | Qt::Key_F3)),
             &QAction::triggered, this, [this] { StartSlideshow(true); });
-    connect(AddItem(m, QStringLiteral("Slideshow Fo&rward"), QKeySequence(Qt::CTRL | Qt::Key_F4)),
+    connect(AddItem(m, TMenuCommand::SlideshowForward, QStringLiteral("Slideshow Fo&rward"),
+                    QKeySequence(Qt::CTRL | Qt::Key_F4)),
             &QAction::triggered, this, [this] { StartSlideshow(false); });
-    connect(AddItem(m, QStringLiteral("Slideshow &Stop"), QKeySequence(Qt::CTRL | Qt::Key_F5)),
+    connect(AddItem(m, TMenuCommand::SlideshowStop, QStringLiteral("Slideshow &Stop"),
+                    QKeySequence(Qt::CTRL | Qt::Key_F5)),
             &QAction::triggered, this, &TMainWindow::StopSlideshow);
     m->addSeparator();
-    AddViewItem(m, QStringLiteral("&Menubar"), TViewItem::MenuBar);
+    AddViewItem(m, TMenuCommand::MenuBar, QStringLiteral("&Menubar"), TViewItem::MenuBar);
     QMenu* toolbar = m->addMenu(QStringLiteral("&Toolbar"));
-    AddLater(toolbar, QStringLiteral("&Manage")); // the toolbar manager
+    AddLater(toolbar, TMenuCommand::ManageToolbar, QStringLiteral("&Manage"));
     toolbar->addSeparator();
-    AddViewItem(toolbar, QStringLiteral("S&how"), TViewItem::Toolbars);
-    AddViewItem(toolbar, QStringLiteral("Bottom"), TViewItem::Bottom);
-    AddViewItem(m, QStringLiteral("T&abs"), TViewItem::TabsEnabled);
-    AddViewItem(m, QStringLiteral("Status&bar"), TViewItem::StatusBar);
+    AddViewItem(toolbar, TMenuCommand::ShowToolbar, QStringLiteral("S&how"), TViewItem::Toolbars);
+    AddViewItem(toolbar, TMenuCommand::ToolbarAtBottom, QStringLiteral("Bottom"),
+                TViewItem::Bottom);
+    AddViewItem(m, TMenuCommand::Tabs, QStringLiteral("T&abs"), TViewItem::TabsEnabled);
+    AddViewItem(m, TMenuCommand::StatusBar, QStringLiteral("Status&bar"), TViewItem::StatusBar);
 }
 
 void TMainWindow::BuildAlbumMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("&Album"));
     // The tree browses to the folder; the list follows.
-    connect(AddItem(m, QStringLiteral("My Pictures")), &QAction::triggered, this,
-            [this] { AlbumPage->BrowseFolder(TAppFolders::MyPictures()); });
-    connect(AddItem(m, QStringLiteral("My Documents")), &QAction::triggered, this,
-            [this] { AlbumPage->BrowseFolder(TAppFolders::MyDocuments()); });
+    connect(AddItem(m, TMenuCommand::MyPictures, QStringLiteral("My Pictures")),
+            &QAction::triggered, this,
+            [this] { albumPage_->BrowseFolder(TAppFolders::MyPictures()); });
+    connect(AddItem(m, TMenuCommand::MyDocuments, QStringLiteral("My Documents")),
+            &QAction::triggered, this,
+            [this] { albumPage_->BrowseFolder(TAppFolders::MyDocuments()); });
     m->addSeparator();
-    connect(AddItem(m, QStringLiteral("&Select All"),
+    connect(AddItem(m, TMenuCommand::SelectAll, QStringLiteral("&Select All"),
                     QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Plus)),
             &QAction::triggered, this, [this] { SelectAllAlbum(true); });
-    connect(AddItem(m, QStringLiteral("U&nselect All"),
+    connect(AddItem(m, TMenuCommand::UnselectAll, QStringLiteral("U&nselect All"),
                     QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus)),
             &QAction::triggered, this, [this] { SelectAllAlbum(false); });
     m->addSeparator();
+    // In the order of the album list's view styles.
+    struct TStyleItem {
+        TMenuCommand Command;
+        const char* Text;
+    };
+    constexpr TStyleItem styles[] = {
+        {TMenuCommand::IconsStyle, "&Icons"},
+        {TMenuCommand::SmallIconsStyle, "S&mall Icons"},
+        {TMenuCommand::ListStyle, "&List"},
+        {TMenuCommand::ReportStyle, "&Report"},
+        {TMenuCommand::ThumbnailsStyle, "&Thumbnails"},
+    };
     viewStyles_ = new QActionGroup(this);
-    const char* styles[] = {"&Icons", "S&mall Icons", "&List", "&Report", "&Thumbnails"};
-    for (int style = 0; style < 5; ++style) {
-        QAction* item = AddItem(m, QString::fromLatin1(styles[style]));
+    for (int style = 0; style < int(std::size(styles)); ++style) {
+        QAction* item = AddItem(m, styles[style].Command, QString::fromLatin1(styles[style].Text));
         item->setCheckable(true);
         viewStyles_->addAction(item);
         connect(item, &QAction::triggered, this, [this, style] { ViewStyleClick(style); });
     }
     m->addSeparator();
-    QAction* captions = AddItem(m, QStringLiteral("Captions"));
+    QAction* captions = AddItem(m, TMenuCommand::Captions, QStringLiteral("Captions"));
     captions->setCheckable(true);
     connect(captions, &QAction::triggered, this, [this, captions] {
         captions->setChecked(!captions->isChecked());
         CaptionsClick();
     });
-    QAction* details = AddItem(m, QStringLiteral("&Details"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    QAction* details = AddItem(m, TMenuCommand::Details, QStringLiteral("&Details"),
+                               QKeySequence(Qt::SHIFT | Qt::Key_F1));
     details->setCheckable(true);
     connect(details, &QAction::triggered, this, [this, details] {
         details->setChecked(!details->isChecked());
@@ -459,53 +459,54 @@ void TMainWindow::BuildAlbumMenu() {
 
 void TMainWindow::BuildEffectsMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("Effe&cts"));
-    QAction* browser =
-        AddLater(m, QStringLiteral("&Effect Browser"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction* browser = AddLater(m, TMenuCommand::EffectBrowser, QStringLiteral("&Effect Browser"),
+                                QKeySequence(Qt::CTRL | Qt::Key_E));
     actionItems_.append({browser, acEffectBrowser});
     connect(browser, &QAction::triggered, this,
-            [this] { MainFrame->RunAction(acEffectBrowser, 0); });
+            [this] { viewerFrame_->RunAction(acEffectBrowser, 0); });
     m->addSeparator();
-    for (const TEffectItem& effect : kEffectItems) {
-        if (!effect.Text) {
-            m->addSeparator();
-            continue;
-        }
-        QAction* item = AddLater(m, QString::fromLatin1(effect.Text));
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        const TEffectEntry& entry = kEffectCatalog[effect];
+        QAction* item = NewItem(m, QString::fromLatin1(entry.MenuItem), QKeySequence());
+        item->setEnabled(false);
+        effectItems_[std::size_t(effect)] = item;
         actionItems_.append({item, acEffectBrowser});
-        const int tag = effect.Tag;
         connect(item, &QAction::triggered, this,
-                [this, tag] { MainFrame->RunAction(acEffectBrowser, tag); });
+                [this, effect] { viewerFrame_->RunAction(acEffectBrowser, effect); });
+        if (entry.EndsGroup) m->addSeparator();
     }
 }
 
 void TMainWindow::BuildToolsMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("&Tools"));
-    QAction* tuning = AddLater(m, QStringLiteral("Tuning Wizard"));
+    QAction* tuning = AddLater(m, TMenuCommand::TuningWizard, QStringLiteral("Tuning Wizard"));
     actionItems_.append({tuning, acModificationWizard});
     connect(tuning, &QAction::triggered, this,
-            [this] { MainFrame->RunAction(acModificationWizard); });
+            [this] { viewerFrame_->RunAction(acModificationWizard); });
     m->addSeparator();
-    AddLater(m, QStringLiteral("Batch Convert"));
+    AddLater(m, TMenuCommand::BatchConvert, QStringLiteral("Batch Convert"));
     QMenu* wallpaper = m->addMenu(QStringLiteral("Set &Wallpaper"));
-    AddLater(wallpaper, QStringLiteral("&Centred"));
-    AddLater(wallpaper, QStringLiteral("&Tiled"));
-    AddLater(wallpaper, QStringLiteral("&Stretch"));
+    AddLater(wallpaper, TMenuCommand::WallpaperCentred, QStringLiteral("&Centred"));
+    AddLater(wallpaper, TMenuCommand::WallpaperTiled, QStringLiteral("&Tiled"));
+    AddLater(wallpaper, TMenuCommand::WallpaperStretched, QStringLiteral("&Stretch"));
     QMenu* capture = m->addMenu(QStringLiteral("Screen To Bitmap"));
-    AddLater(capture, QStringLiteral("Hide And Capture "), QKeySequence(Qt::CTRL | Qt::Key_H));
-    AddLater(capture, QStringLiteral("Capture"));
-    AddLater(m, QStringLiteral("Image Info"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    AddViewItem(m, QStringLiteral("Color Dropper"), TViewItem::Dropper,
+    AddLater(capture, TMenuCommand::HideAndCapture, QStringLiteral("Hide And Capture "),
+             QKeySequence(Qt::CTRL | Qt::Key_H));
+    AddLater(capture, TMenuCommand::Capture, QStringLiteral("Capture"));
+    AddLater(m, TMenuCommand::ImageInfo, QStringLiteral("Image Info"),
+             QKeySequence(Qt::CTRL | Qt::Key_I));
+    AddViewItem(m, TMenuCommand::ColorDropper, QStringLiteral("Color Dropper"), TViewItem::Dropper,
                 QKeySequence(Qt::CTRL | Qt::Key_D));
-    AddLater(m, QStringLiteral("Picture Frame"));
+    AddLater(m, TMenuCommand::PictureFrame, QStringLiteral("Picture Frame"));
     m->addSeparator();
-    AddLater(m, QStringLiteral("Open With..."));
+    AddLater(m, TMenuCommand::OpenWith, QStringLiteral("Open With..."));
 }
 
 void TMainWindow::BuildFavoritesMenu() {
     // The favorites list comes with the favorites; its two fixed items are in place.
     QMenu* m = menuBar()->addMenu(QStringLiteral("Fav&orites"));
-    AddLater(m, QStringLiteral("&Add"));
-    AddLater(m, QStringLiteral("&Manage Favorites"));
+    AddLater(m, TMenuCommand::AddFavorite, QStringLiteral("&Add"));
+    AddLater(m, TMenuCommand::ManageFavorites, QStringLiteral("&Manage Favorites"));
     m->addSeparator();
 }
 
@@ -513,27 +514,28 @@ void TMainWindow::BuildAboutMenu() {
     // At the right end of the menu bar.
     auto* corner = new QMenuBar(menuBar());
     QMenu* m = corner->addMenu(QStringLiteral("About Product"));
-    connect(AddItem(m, QStringLiteral("About Vistello &Zavo")), &QAction::triggered, this,
-            &TMainWindow::ShowAbout);
+    connect(AddItem(m, TMenuCommand::About, QStringLiteral("About Vistello &Zavo")),
+            &QAction::triggered, this, &TMainWindow::ShowAbout);
     menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
 }
 
 void TMainWindow::BuildPopup() {
-    DefaultPosition = new QMenu(this);
-    DefaultPosition->setObjectName(QStringLiteral("DefaultPosition"));
-    QAction* manage = DefaultPosition->addAction(QStringLiteral("Manage Toolbar"));
-    manage->setEnabled(false); // the toolbar manager
-    DefaultPosition->addSeparator();
-    popupMenubar_ = DefaultPosition->addAction(QStringLiteral("Menubar"));
-    popupMenubar_->setCheckable(true);
-    connect(popupMenubar_, &QAction::triggered, this, [this] {
+    toolbarPopup_ = new QMenu(this);
+    toolbarPopup_->setObjectName(QStringLiteral("DefaultPosition"));
+    // The toolbar manager enables its item.
+    AddLater(toolbarPopup_, TMenuCommand::PopupManageToolbar, QStringLiteral("Manage Toolbar"));
+    toolbarPopup_->addSeparator();
+    QAction* menuBarItem =
+        AddItem(toolbarPopup_, TMenuCommand::PopupMenuBar, QStringLiteral("Menubar"));
+    menuBarItem->setCheckable(true);
+    connect(menuBarItem, &QAction::triggered, this, [this] {
         QAction* item = viewItems_[std::size_t(TViewItem::MenuBar)];
         ApplyViewItem(TViewItem::MenuBar, ToggleViewItem(item, TViewItem::MenuBar));
     });
 }
 
 void TMainWindow::ShowPopup(const QPoint& globalPos) {
-    DefaultPosition->popup(globalPos);
+    toolbarPopup_->popup(globalPos);
 }
 
 // --- edit state, album, outside features ---
@@ -544,7 +546,7 @@ void TMainWindow::InitEditState() {
     QToolTip::setPalette(tips);
     SelectTab(kViewPage);
     EnableAlbumItems(false);
-    MenuItem(QStringLiteral("Cr&op"))->setEnabled(false);
+    Item(TMenuCommand::Crop)->setEnabled(false);
     const TSettings& settings = *document_.Settings;
     selection_->SetVeilColor(settings.Read(kSelectionColor));
     selection_->SetFrameColor(settings.Read(kSelectionFrame));
@@ -552,16 +554,17 @@ void TMainWindow::InitEditState() {
 }
 
 void TMainWindow::EnableAlbumItems(bool on) {
-    for (const char* text : {"My Pictures", "My Documents", "&Select All", "U&nselect All"})
-        MenuItem(QString::fromLatin1(text))->setEnabled(on);
+    for (TMenuCommand command : {TMenuCommand::MyPictures, TMenuCommand::MyDocuments,
+                                 TMenuCommand::SelectAll, TMenuCommand::UnselectAll})
+        Item(command)->setEnabled(on);
 }
 
 void TMainWindow::ToggleSelection() {
     if (!selection_) return;
     selection_->SetEnabled(!selection_->Enabled());
     const bool on = selection_->Enabled();
-    MenuItem(QStringLiteral("Cr&op"))->setEnabled(on);
-    MenuItem(QStringLiteral("&Selection"))
+    Item(TMenuCommand::Crop)->setEnabled(on);
+    Item(TMenuCommand::Selection)
         ->setText(on ? QStringLiteral("Select All") : QStringLiteral("Selection"));
 }
 
@@ -577,14 +580,14 @@ void TMainWindow::SelectionModeOff() {
 void TMainWindow::CommitPaste() {
     // Runs inside the view's mouse handling, where nothing may be thrown.
     try {
-        if (editor_ && editor_->CommitPaste()) MainFrame->Render();
+        if (editor_ && editor_->CommitPaste()) viewerFrame_->Render();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
 }
 
 void TMainWindow::RefreshAlbum() {
-    AlbumPage->Album->Refresh();
+    albumPage_->Album->Refresh();
 }
 
 void TMainWindow::SetActionHandler(int code, TViewerFrame::TActionHandler handler) {
@@ -592,7 +595,7 @@ void TMainWindow::SetActionHandler(int code, TViewerFrame::TActionHandler handle
         // The Options dialog may clear the thumbnail cache: the cache is written
         // before it opens and the Album list rests while it is open.
         handler = [this, options = std::move(handler)](int argument) {
-            TAlbumList& album = *AlbumPage->Album;
+            TAlbumList& album = *albumPage_->Album;
             try {
                 SaveThumbnailCache();
             } catch (const std::exception& e) {
@@ -604,19 +607,19 @@ void TMainWindow::SetActionHandler(int code, TViewerFrame::TActionHandler handle
             return options(argument);
         };
     }
-    MainFrame->SetActionHandler(code, std::move(handler));
+    viewerFrame_->SetActionHandler(code, std::move(handler));
     EnableActionItems();
 }
 
 void TMainWindow::EnableActionItems() {
     for (const auto& [item, code] : actionItems_)
-        item->setEnabled(MainFrame->HasActionHandler(code));
+        item->setEnabled(viewerFrame_->HasActionHandler(code));
 }
 
 void TMainWindow::RefreshEditItems() {
-    MenuItem(QStringLiteral("&Undo"))->setEnabled(document_.CanUndo());
-    MenuItem(QStringLiteral("&Redo"))->setEnabled(document_.CanRedo());
-    MenuItem(QStringLiteral("&Paste"))->setEnabled(ClipboardHasBitmap());
+    Item(TMenuCommand::Undo)->setEnabled(document_.CanUndo());
+    Item(TMenuCommand::Redo)->setEnabled(document_.CanRedo());
+    Item(TMenuCommand::Paste)->setEnabled(ClipboardHasBitmap());
 }
 
 // --- settings ---
@@ -624,17 +627,17 @@ void TMainWindow::RefreshEditItems() {
 void TMainWindow::ApplySettings() {
     TSettings& settings = *document_.Settings;
     // 1. The thumbnail cache lives in the data folder.
-    AlbumPage->Album->SetCacheFolder(DataFolderPath());
+    albumPage_->Album->SetCacheFolder(DataFolderPath());
     // 2.
-    if (settings.Read(kViewFullScreen) && !fFullScreen_) ToggleFullScreen();
+    if (settings.Read(kViewFullScreen) && !fullScreen_) ToggleFullScreen();
     // 3.
     ApplyViewItems();
     // 4. Each check mark starts opposite to the stored value; the handler flips it,
     // applies it and writes it back.
-    QAction* captions = MenuItem(QStringLiteral("Captions"));
+    QAction* captions = Item(TMenuCommand::Captions);
     captions->setChecked(!settings.Read(kAlbumCaptions));
     CaptionsClick();
-    QAction* details = MenuItem(QStringLiteral("&Details"));
+    QAction* details = Item(TMenuCommand::Details);
     details->setChecked(!settings.Read(kAlbumDetails));
     DetailsClick();
     // 5.
@@ -642,15 +645,15 @@ void TMainWindow::ApplySettings() {
     // 6.
     SwapMouseButtons(settings.Read(kMouseFlipButtons));
     // 7.
-    AlbumPage->Album->SetThumbnailSize(settings.Read(kAlbumThumbSizeHorizontal),
-                                       settings.Read(kAlbumThumbSizeVertical));
+    albumPage_->Album->SetThumbnailSize(settings.Read(kAlbumThumbSizeHorizontal),
+                                        settings.Read(kAlbumThumbSizeVertical));
     // 8.
     if (settings.Read(kAlbumRebuildTree)) {
         settings.Write(kAlbumRebuildTree, false);
         RefreshAlbum();
     }
     // 9.
-    Slideshow->setInterval(settings.Read(kSlideshowTime));
+    slideshow_->setInterval(settings.Read(kSlideshowTime));
     // 10.
     document_.WheelUpAction = std::uint8_t(settings.Read(kMouseWheelUp));
     document_.WheelDownAction = std::uint8_t(settings.Read(kMouseWheelDown));
@@ -658,16 +661,16 @@ void TMainWindow::ApplySettings() {
 }
 
 void TMainWindow::CaptionsClick() {
-    QAction* item = MenuItem(QStringLiteral("Captions"));
+    QAction* item = Item(TMenuCommand::Captions);
     item->setChecked(!item->isChecked());
-    AlbumPage->Album->SetCaptions(item->isChecked());
+    albumPage_->Album->SetCaptions(item->isChecked());
     document_.Settings->Write(kAlbumCaptions, item->isChecked());
 }
 
 void TMainWindow::DetailsClick() {
-    QAction* item = MenuItem(QStringLiteral("&Details"));
+    QAction* item = Item(TMenuCommand::Details);
     item->setChecked(!item->isChecked());
-    AlbumPage->Album->SetDetails(item->isChecked());
+    albumPage_->Album->SetDetails(item->isChecked());
     document_.Settings->Write(kAlbumDetails, item->isChecked());
 }
 
@@ -675,20 +678,20 @@ void TMainWindow::ViewStyleClick(int style) {
     const QList<QAction*> items = viewStyles_->actions();
     if (style < 0 || style >= items.size()) return;
     items.at(style)->setChecked(true);
-    AlbumPage->Album->SetViewStyle(style);
+    albumPage_->Album->SetViewStyle(style);
     document_.Settings->Write(kAlbumViewStyle, style);
 }
 
 bool TMainWindow::ToggleViewItem(QAction* item, TViewItem value) {
     item->setChecked(!item->isChecked());
-    document_.Settings->Write(ViewItemSetting(fFullScreen_, value), item->isChecked());
+    document_.Settings->Write(ViewItemSetting(fullScreen_, value), item->isChecked());
     return item->isChecked();
 }
 
 void TMainWindow::ApplyViewItems() {
     for (TViewItem value : {TViewItem::Toolbars, TViewItem::Bottom, TViewItem::TabsEnabled,
                             TViewItem::StatusBar, TViewItem::MenuBar, TViewItem::Dropper}) {
-        const bool on = document_.Settings->Read(ViewItemSetting(fFullScreen_, value));
+        const bool on = document_.Settings->Read(ViewItemSetting(fullScreen_, value));
         viewItems_[std::size_t(value)]->setChecked(on);
         ApplyViewItem(value, on);
     }
@@ -697,39 +700,39 @@ void TMainWindow::ApplyViewItems() {
 void TMainWindow::ApplyViewItem(TViewItem value, bool on) {
     switch (value) {
     case TViewItem::Toolbars:
-        ToolBarPanel->setVisible(on);
+        toolbarPanel_->setVisible(on);
         break;
     case TViewItem::Bottom: {
-        auto* layout = static_cast<QVBoxLayout*>(ViewPage->layout());
-        layout->removeWidget(ToolBarPanel);
-        layout->insertWidget(on ? 1 : 0, ToolBarPanel);
+        auto* layout = static_cast<QVBoxLayout*>(viewPage_->layout());
+        layout->removeWidget(toolbarPanel_);
+        layout->insertWidget(on ? 1 : 0, toolbarPanel_);
         break;
     }
     case TViewItem::TabsEnabled:
-        MainTabs->setVisible(on);
+        tabBar_->setVisible(on);
         break;
     case TViewItem::StatusBar:
-        StatusBar->setVisible(on);
+        statusBar_->setVisible(on);
         break;
     case TViewItem::MenuBar:
         menuBar()->setVisible(on);
-        popupMenubar_->setChecked(on);
+        Item(TMenuCommand::PopupMenuBar)->setChecked(on);
         break;
     case TViewItem::Dropper:
-        Dropper->setVisible(on);
-        MainFrame->Image->setToolTip(
+        dropper_->setVisible(on);
+        viewerFrame_->Image->setToolTip(
             on ? QStringLiteral("Push key [D] - copy HTML color value to clipboard") : QString());
         break;
     }
 }
 
 void TMainWindow::ToggleFullScreen() {
-    if (!fFullScreen_)
+    if (!fullScreen_)
         setWindowState(windowState() | Qt::WindowFullScreen | Qt::WindowMaximized);
     else
         setWindowState((windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
-    fFullScreen_ = !fFullScreen_;
-    document_.Settings->Write(kViewFullScreen, fFullScreen_);
+    fullScreen_ = !fullScreen_;
+    document_.Settings->Write(kViewFullScreen, fullScreen_);
     ApplyViewItems();
 }
 
@@ -747,42 +750,28 @@ void TMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    FormShow();
+    FirstRunSetup();
 }
 
-void TMainWindow::FormShow() {
+void TMainWindow::FirstRunSetup() {
     TSettings& settings = *document_.Settings;
     if (!settings.IsFirstRun()) return;
     settings.Write(kAppShadow, false);
     settings.Write(kAppAlphaBlend, false);
     settings.Write(kAppAlphaBlendValue, 255);
     // The Options dialog opens on its "File Types" page once it is part of the program.
-    MainFrame->RunAction(acApplicationOptions, 1);
-}
-
-void TMainWindow::FormDestroy() {
-    EndEditState();
-    editor_.reset();
-    selection_.reset();
-    document_.EndEditState = nullptr;
-    StopSlideshow();
-    MainFrame->Loader().Cancel();
-    // The cache only saves work: a cache that cannot be written is made again later.
-    try {
-        SaveThumbnailCache();
-    } catch (const std::exception&) {
-    }
+    viewerFrame_->RunAction(acApplicationOptions, 1);
 }
 
 void TMainWindow::wheelEvent(QWheelEvent* event) {
     wheelRemainder_ += event->angleDelta().y();
     while (wheelRemainder_ >= 120) {
         wheelRemainder_ -= 120;
-        MainFrame->FrameMouseWheelUp();
+        viewerFrame_->FrameMouseWheelUp();
     }
     while (wheelRemainder_ <= -120) {
         wheelRemainder_ += 120;
-        MainFrame->FrameMouseWheelDown();
+        viewerFrame_->FrameMouseWheelDown();
     }
     event->accept();
 }
@@ -799,57 +788,57 @@ bool TMainWindow::KeyDown(const QKeyEvent& event) {
         close();
         return true;
     case Qt::Key_PageUp:
-        MainFrame->RunAction(acPreviousImage);
+        viewerFrame_->RunAction(acPreviousImage);
         return true;
     case Qt::Key_PageDown:
-        MainFrame->RunAction(acNextImage);
+        viewerFrame_->RunAction(acNextImage);
         return true;
     case Qt::Key_End:
-        MainFrame->StepImage(TViewerFrame::TStep::Last);
+        viewerFrame_->StepImage(TViewerFrame::TStep::Last);
         return true;
     case Qt::Key_Home:
-        MainFrame->StepImage(TViewerFrame::TStep::First);
+        viewerFrame_->StepImage(TViewerFrame::TStep::First);
         return true;
     case Qt::Key_Left:
-        MainFrame->MoveImage(movement, 0);
+        viewerFrame_->MoveImage(movement, 0);
         return true;
     case Qt::Key_Up:
-        MainFrame->MoveImage(0, movement);
+        viewerFrame_->MoveImage(0, movement);
         return true;
     case Qt::Key_Right:
-        MainFrame->MoveImage(-movement, 0);
+        viewerFrame_->MoveImage(-movement, 0);
         return true;
     case Qt::Key_Down:
-        MainFrame->MoveImage(0, -movement);
+        viewerFrame_->MoveImage(0, -movement);
         return true;
     case Qt::Key_Delete:
-        MainFrame->RunAction(acRecycleImage);
+        viewerFrame_->RunAction(acRecycleImage);
         return true;
     case Qt::Key_A:
-        MainFrame->RunAction(acFullView);
+        viewerFrame_->RunAction(acFullView);
         return true;
     case Qt::Key_C:
-        MainFrame->RunAction(acCenterImage);
+        viewerFrame_->RunAction(acCenterImage);
         return true;
     case Qt::Key_F:
-        MainFrame->RunAction(acFullScreen);
+        viewerFrame_->RunAction(acFullScreen);
         return true;
     case Qt::Key_Plus:
         if (!keypad) return false;
-        MainFrame->RunAction(acZoomIn);
+        viewerFrame_->RunAction(acZoomIn);
         return true;
     case Qt::Key_Minus:
         if (!keypad) return false;
-        MainFrame->RunAction(acZoomOut);
+        viewerFrame_->RunAction(acZoomOut);
         return true;
     case Qt::Key_F6:
-        MainFrame->RunAction(acRenameImage);
+        viewerFrame_->RunAction(acRenameImage);
         return true;
     case Qt::Key_F8:
-        MainFrame->RunAction(acRecycleImage);
+        viewerFrame_->RunAction(acRecycleImage);
         return true;
     case Qt::Key_D:
-        if (!Dropper->isVisible()) return false;
+        if (!dropper_->isVisible()) return false;
         CopyDropperColor();
         return true;
     default:
@@ -862,78 +851,78 @@ bool TMainWindow::KeyDown(const QKeyEvent& event) {
 void TMainWindow::UpdateStatus() {
     setWindowTitle(document_.Caption.isEmpty() ? QString::fromLatin1(ProductTitle)
                                                : document_.Caption);
-    Resolution->setText(
+    sizeLabel_->setText(
         QStringLiteral("%1 x %2").arg(document_.Bitmap.Width()).arg(document_.Bitmap.Height()));
-    ColorResolution->setText(LabelText(document_.DepthLabel));
-    Transparent->setText(document_.DepthLabel == QLatin1String("32 bit True Colors")
-                             ? QStringLiteral("Transparent")
-                             : QStringLiteral("Classic"));
-    Date->setText(document_.ModifiedDate);
-    Time->setText(document_.ModifiedTime);
+    depthLabel_->setText(LabelText(document_.DepthLabel));
+    transparencyLabel_->setText(document_.DepthLabel == QLatin1String("32 bit True Colors")
+                                    ? QStringLiteral("Transparent")
+                                    : QStringLiteral("Classic"));
+    dateLabel_->setText(document_.ModifiedDate);
+    timeLabel_->setText(document_.ModifiedTime);
     const QString hint =
         QStringLiteral("Created: %1 %2\nAccessed: %3 %4\nModified: %5 %6")
             .arg(document_.CreatedDate, document_.CreatedTime, document_.AccessedDate,
                  document_.AccessedTime, document_.ModifiedDate, document_.ModifiedTime);
-    Date->setToolTip(hint);
-    Time->setToolTip(hint);
+    dateLabel_->setToolTip(hint);
+    timeLabel_->setToolTip(hint);
     UpdateZoomLabel();
     RefreshEditItems();
 }
 
 void TMainWindow::UpdateZoomLabel() {
-    Zoom->setText(QString::fromStdString(ZoomLabel(document_.Zoom)));
+    zoomLabel_->setText(QString::fromStdString(ZoomLabel(document_.Zoom)));
 }
 
 // --- tabs ---
 
 void TMainWindow::SelectTab(int page) {
-    for (QPushButton* tab : {BtnView, BtnAlbum}) {
+    for (QPushButton* tab : {viewTab_, albumTab_}) {
         QFont font = tab->font();
-        font.setBold((tab == BtnView) == (page == kViewPage));
+        font.setBold((tab == viewTab_) == (page == kViewPage));
         tab->setFont(font);
     }
 }
 
-void TMainWindow::BtnAlbumClick() {
+void TMainWindow::ShowAlbumPage() {
     SelectTab(kAlbumPage);
     EnableAlbumItems(true);
-    Pages->setCurrentIndex(kAlbumPage);
-    AlbumPage->Preview->SetPicture(document_.Bitmap);
-    AlbumPage->Activate();
-    AlbumPage->ShowCurrentFile(document_.FileName);
+    pages_->setCurrentIndex(kAlbumPage);
+    albumPage_->Preview->SetPicture(document_.Bitmap);
+    albumPage_->Activate();
+    albumPage_->ShowCurrentFile(document_.FileName);
 }
 
-void TMainWindow::AlbumClick() {
-    const QString path = AlbumPage->Album->FirstSelectedPath();
+void TMainWindow::OpenAlbumSelection() {
+    const QString path = albumPage_->Album->FirstSelectedPath();
     document_.FileList.SetFile(path);
     try {
         document_.Reload();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
-    MainFrame->Render();
-    AlbumPage->Preview->SetPicture(document_.Bitmap);
+    viewerFrame_->Render();
+    albumPage_->Preview->SetPicture(document_.Bitmap);
     UpdateStatus();
 }
 
-void TMainWindow::AlbumDblClick() {
-    AlbumClick();
-    BtnViewClick();
+void TMainWindow::ViewAlbumSelection() {
+    OpenAlbumSelection();
+    ShowViewPage();
 }
 
 void TMainWindow::SelectAllAlbum(bool on) {
-    AlbumPage->Album->SelectAllAlbum(on);
+    albumPage_->Album->SelectAllAlbum(on);
 }
 
 void TMainWindow::SaveThumbnailCache() {
-    AlbumPage->Album->SaveThumbnailCache();
+    albumPage_->Album->SaveThumbnailCache();
 }
 
-void TMainWindow::BtnViewClick() {
+void TMainWindow::ShowViewPage() {
     SelectTab(kViewPage);
     EnableAlbumItems(false);
-    Pages->setCurrentIndex(kViewPage);
-    if (fKeyboard_) fKeyboard_->setFocus();
+    pages_->setCurrentIndex(kViewPage);
+    if (keyboard_) keyboard_->setFocus();
 }
 
 // --- commands of the window ---
@@ -958,14 +947,14 @@ void TMainWindow::SaveClick() {
 void TMainWindow::UndoClick() {
     EndEditState();
     document_.Undo();
-    MainFrame->Render();
+    viewerFrame_->Render();
     RefreshEditItems();
 }
 
 void TMainWindow::RedoClick() {
     EndEditState();
     document_.Redo();
-    MainFrame->Render();
+    viewerFrame_->Render();
     RefreshEditItems();
 }
 
@@ -975,7 +964,7 @@ void TMainWindow::ReloadClick() {
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
-    MainFrame->Render();
+    viewerFrame_->Render();
 }
 
 // The edit commands: an error stops the command where it failed and is shown.
@@ -984,7 +973,7 @@ void TMainWindow::CutClick() {
     try {
         editor_->CutToClipboard();
         EndEditState();
-        MainFrame->Render();
+        viewerFrame_->Render();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -1002,7 +991,7 @@ void TMainWindow::CopyClick() {
 void TMainWindow::PasteClick() {
     try {
         EndEditState();
-        if (editor_->PasteFromClipboard()) MainFrame->Render();
+        if (editor_->PasteFromClipboard()) viewerFrame_->Render();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -1012,7 +1001,7 @@ void TMainWindow::ClearClick() {
     try {
         editor_->ClearSelection();
         EndEditState();
-        MainFrame->Render();
+        viewerFrame_->Render();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -1022,50 +1011,49 @@ void TMainWindow::CropClick() {
     try {
         editor_->CropToSelection();
         EndEditState();
-        MainFrame->Render();
+        viewerFrame_->Render();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
 }
 
 void TMainWindow::StartSlideshow(bool backward) {
-    fSlideBackward_ = backward;
-    Slideshow->start();
+    slideBackward_ = backward;
+    slideshow_->start();
 }
 
 void TMainWindow::StopSlideshow() {
-    Slideshow->stop();
+    slideshow_->stop();
 }
 
-void TMainWindow::SlideshowTimer() {
+void TMainWindow::NextSlide() {
     // A picture still being decoded is not overtaken: the tick is skipped, so a
     // short interval over large pictures never piles up work.
-    if (MainFrame->Loading()) return;
-    MainFrame->StepImage(fSlideBackward_ ? TViewerFrame::TStep::Previous
-                                         : TViewerFrame::TStep::Next);
+    if (viewerFrame_->Loading()) return;
+    viewerFrame_->StepImage(slideBackward_ ? TViewerFrame::TStep::Previous
+                                           : TViewerFrame::TStep::Next);
 }
 
 // --- dropper ---
 
 bool TMainWindow::DropperShown() const {
-    return Dropper->isVisible();
+    return dropper_->isVisible();
 }
 
 void TMainWindow::DropperReadOut(TColor32 color) {
-    dropperColor_ = color;
-    QPalette palette = DropperPreview->palette();
+    QPalette palette = dropperSwatch_->palette();
     palette.setColor(QPalette::Window,
                      QColor(int(RedOf(color)), int(GreenOf(color)), int(BlueOf(color))));
-    DropperPreview->setPalette(palette);
-    DropperTitle->setText(QStringLiteral("R:%1, G:%2, B:%3, A:%4")
-                              .arg(RedOf(color))
-                              .arg(GreenOf(color))
-                              .arg(BlueOf(color))
-                              .arg(AlphaOf(color)));
+    dropperSwatch_->setPalette(palette);
+    dropperTitle_->setText(QStringLiteral("R:%1, G:%2, B:%3, A:%4")
+                               .arg(RedOf(color))
+                               .arg(GreenOf(color))
+                               .arg(BlueOf(color))
+                               .arg(AlphaOf(color)));
 }
 
 void TMainWindow::CopyDropperColor() {
-    const QColor swatch = DropperPreview->palette().color(QPalette::Window);
+    const QColor swatch = dropperSwatch_->palette().color(QPalette::Window);
     QApplication::clipboard()->setText(QStringLiteral("#%1%2%3")
                                            .arg(swatch.red(), 2, 16, QLatin1Char('0'))
                                            .arg(swatch.green(), 2, 16, QLatin1Char('0'))

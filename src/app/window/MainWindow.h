@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/window/MenuCommand.h"
 #include "app/window/ViewerFrame.h"
+#include "imaging/effects/EffectCatalog.h"
 #include "settings/SettingsTable.h"
 
-#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
@@ -29,77 +30,50 @@ class TDocument;
 // The main window: the menu, the View page with the viewer frame (and the Album
 // page), the tab bar with the colour dropper, the status bar, the key table, the
 // mouse wheel, the view items of each view mode, full-screen view and the slideshow.
-// Every command works on the one document it is given.
+// Every command works on the one document it is given. Menu items are found by
+// their command (Item); items whose feature is not part of the program yet are
+// shown disabled until the feature installs itself.
 //
-// Constructing it runs FormCreate; destroying it runs FormDestroy. Items whose
-// feature is not part of the program yet are shown disabled.
+// Settings are applied on construction; the first run's defaults are written when
+// the window is first shown. Destroying the window ends the edit state and the
+// slideshow, cancels a read-ahead and writes the album's thumbnail cache.
 class TMainWindow : public QMainWindow, public TViewerFrameHost {
     Q_OBJECT
 public:
     explicit TMainWindow(TDocument& document, QWidget* parent = nullptr);
     ~TMainWindow() override;
 
-    // --- controls ---
-    TViewerFrame* MainFrame = nullptr;
-    QStackedWidget* Pages = nullptr;
-    QWidget* ViewPage = nullptr;
-    TAlbumPage* AlbumPage = nullptr;
-    QFrame* ToolBarPanel = nullptr;
-    QWidget* MainTabs = nullptr;
-    QPushButton* BtnView = nullptr;
-    QPushButton* BtnAlbum = nullptr;
-    QFrame* Dropper = nullptr;
-    QLabel* DropperTitle = nullptr;
-    QFrame* DropperPreview = nullptr;
-    QFrame* StatusBar = nullptr;
-    QLabel* Resolution = nullptr;
-    QLabel* ColorResolution = nullptr;
-    QLabel* Transparent = nullptr;
-    QLabel* Date = nullptr;
-    QLabel* Time = nullptr;
-    QLabel* Zoom = nullptr;
-    QMenu* DefaultPosition = nullptr;
-    QTimer* Slideshow = nullptr;
-    TKeyboard* Keyboard() const { return fKeyboard_; }
+    TViewerFrame& ViewerFrame() const { return *viewerFrame_; }
+    TAlbumPage& AlbumPage() const { return *albumPage_; }
+    // The panel above (or below) the viewer frame that holds the toolbar.
+    QFrame* ToolbarPanel() const { return toolbarPanel_; }
+    // The popup of the toolbar panel and of the picture.
+    QMenu* ToolbarPopup() const { return toolbarPopup_; }
+    TKeyboard* Keyboard() const { return keyboard_; }
 
-    // A menu item by its text ("&Undo", "Slideshow Fo&rward", ...), null when unknown.
-    QAction* MenuItem(const QString& text) const { return items_.value(text); }
-    // The popup's own "Menubar" item.
-    QAction* PopupMenubar() const { return popupMenubar_; }
+    // The item of a command; every command has one.
+    QAction* Item(TMenuCommand command) const { return items_[std::size_t(command)]; }
+    // The Effects menu's item of an effect of the catalog (0..kEffectCount - 1).
+    QAction* EffectItem(int effect) const { return effectItems_.at(std::size_t(effect)); }
 
-    bool FullScreen() const { return fFullScreen_; }
-    bool SlideBackward() const { return fSlideBackward_; }
-    TColor32 DropperColor() const { return dropperColor_; }
+    bool FullScreen() const { return fullScreen_; }
+    bool SlideshowRunning() const { return slideshow_->isActive(); }
+    bool SlideBackward() const { return slideBackward_; }
+    int SlideshowInterval() const { return slideshow_->interval(); }
 
     void ApplySettings();
-    void ApplyViewItems();
-    // Flips the item's check mark, stores it under the current view mode and
-    // returns the new state; the caller applies it.
-    bool ToggleViewItem(QAction* item, TViewItem value);
     void ToggleFullScreen() override;
-    // The key table; false when the key is not one of it.
-    bool KeyDown(const QKeyEvent& event);
     void UpdateStatus() override;
-    void UpdateZoomLabel();
-    void SelectTab(int page);
-    void BtnViewClick();
-    // The Album page (Ctrl+O, the Album tab), a click and a double click in its list,
-    // the album's select-all items, and writing the album's thumbnail cache.
-    void BtnAlbumClick();
-    void AlbumClick();
-    void AlbumDblClick();
-    void SelectAllAlbum(bool on);
-    void SaveThumbnailCache();
-    void ShowAbout();
+    // The View page (a double click on the album or its preview, the View tab).
+    void ShowViewPage();
+    // The Album page (Ctrl+O, the Album tab); its tree and list read nothing until
+    // it is first shown.
+    void ShowAlbumPage();
     void StartSlideshow(bool backward);
     void StopSlideshow() override;
-    void CopyDropperColor();
     // Installs the operation of an action code whose feature lives in another part
     // of the program, and enables the items that run it.
     void SetActionHandler(int code, TViewerFrame::TActionHandler handler);
-    // Selection mode on or off; "Cr&op" is enabled and "&Selection" reads "Select
-    // All" exactly while it is on.
-    void ToggleSelection();
     TImageSelection* Selection() const { return selection_.get(); }
     // The Edit menu's operations on the document through the view.
     TDocumentEditor& Editor() const { return *editor_; }
@@ -114,7 +88,6 @@ public:
     bool DropperShown() const override;
     void DropperReadOut(TColor32 color) override;
     void ShowError(const QString& message) override;
-
     // A message box that does not hold up the caller (the program's message display).
     void ShowMessage(const QString& message) override;
 
@@ -129,10 +102,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
-    void FormDestroy();
-    void CreateParams();
+    void BuildControls();
+    void BuildKeyboard();
+    void LoadStartFile();
+    void FirstRunSetup();
     void InitEditState();
     void EnableAlbumItems(bool on);
     void RefreshEditItems();
@@ -148,13 +121,36 @@ private:
     void BuildFavoritesMenu();
     void BuildAboutMenu();
     void BuildPopup();
-    QWidget* BuildViewPage();
+    QWidget* BuildViewPage(QWidget* parent);
     QWidget* BuildTabs();
     QFrame* BuildStatusBar();
-    QAction* AddItem(QMenu* menu, const QString& text, const QKeySequence& shortcut = {});
-    QAction* AddLater(QMenu* menu, const QString& text, const QKeySequence& shortcut = {});
-    QAction* AddViewItem(QMenu* menu, const QString& text, TViewItem value,
+    QAction* AddItem(QMenu* menu, TMenuCommand command, const QString& text,
+                     const QKeySequence& shortcut = {});
+    QAction* AddLater(QMenu* menu, TMenuCommand command, const QString& text,
+                      const QKeySequence& shortcut = {});
+    QAction* AddViewItem(QMenu* menu, TMenuCommand command, const QString& text, TViewItem value,
                          const QKeySequence& shortcut = {});
+
+    // Opens the album list's first selected file (a click in the list, on an item
+    // or not), and with a double click goes on to the View page.
+    void OpenAlbumSelection();
+    void ViewAlbumSelection();
+    // The key table; false when the key is not one of it.
+    bool KeyDown(const QKeyEvent& event);
+    void UpdateZoomLabel();
+    void SelectTab(int page);
+    void SelectAllAlbum(bool on);
+    void SaveThumbnailCache();
+    void ShowAbout();
+    void CopyDropperColor();
+    // Selection mode on or off; "Cr&op" is enabled and "&Selection" reads "Select
+    // All" exactly while it is on.
+    void ToggleSelection();
+    void ApplyViewItems();
+    // Flips the item's check mark, stores it under the current view mode and
+    // returns the new state; the caller applies it.
+    bool ToggleViewItem(QAction* item, TViewItem value);
+    void ApplyViewItem(TViewItem value, bool on);
 
     void SaveClick();
     void UndoClick();
@@ -168,23 +164,41 @@ private:
     void CaptionsClick();
     void DetailsClick();
     void ViewStyleClick(int style);
-    void ApplyViewItem(TViewItem value, bool on);
-    void SlideshowTimer();
+    void NextSlide();
     void ShowPopup(const QPoint& globalPos);
 
     TDocument& document_;
-    TKeyboard* fKeyboard_ = nullptr;
+    TViewerFrame* viewerFrame_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* viewPage_ = nullptr;
+    TAlbumPage* albumPage_ = nullptr;
+    QFrame* toolbarPanel_ = nullptr;
+    QWidget* tabBar_ = nullptr;
+    QPushButton* viewTab_ = nullptr;
+    QPushButton* albumTab_ = nullptr;
+    QFrame* dropper_ = nullptr;
+    QLabel* dropperTitle_ = nullptr;
+    QFrame* dropperSwatch_ = nullptr;
+    QFrame* statusBar_ = nullptr;
+    QLabel* sizeLabel_ = nullptr;
+    QLabel* depthLabel_ = nullptr;
+    QLabel* transparencyLabel_ = nullptr;
+    QLabel* dateLabel_ = nullptr;
+    QLabel* timeLabel_ = nullptr;
+    QLabel* zoomLabel_ = nullptr;
+    QMenu* toolbarPopup_ = nullptr;
+    QTimer* slideshow_ = nullptr;
+    TKeyboard* keyboard_ = nullptr;
     std::unique_ptr<TImageSelection> selection_;
     std::unique_ptr<TDocumentEditor> editor_;
-    bool fFullScreen_ = false;
-    bool fSlideBackward_ = false;
+    bool fullScreen_ = false;
+    bool slideBackward_ = false;
     bool shown_ = false;
     bool composites_ = false;
-    TColor32 dropperColor_ = 0;
     int wheelRemainder_ = 0;
-    QHash<QString, QAction*> items_;
+    std::array<QAction*, kMenuCommandCount> items_{};
+    std::array<QAction*, kEffectCount> effectItems_{};
     std::array<QAction*, 6> viewItems_{}; // by TViewItem
-    QAction* popupMenubar_ = nullptr;
     QActionGroup* viewStyles_ = nullptr;
     QList<QPair<QAction*, int>> actionItems_; // items running an outside action code
 };

@@ -36,18 +36,17 @@ TDesktopUtilities::TDesktopUtilities(TMainWindow& window, TDocument& document)
 
     window.SetActionHandler(acPrintImage, [this](int) { return PrintClick(); });
     window.SetActionHandler(acSendMail, [this](int) { return SendMailClick(); });
-    Connect(QStringLiteral("&Centred"), [this] { WallpaperClick(false, false); });
-    Connect(QStringLiteral("&Tiled"), [this] { WallpaperClick(true, false); });
-    Connect(QStringLiteral("&Stretch"), [this] { WallpaperClick(false, true); });
-    Connect(QStringLiteral("Capture"), [this] { CaptureClick(); });
-    Connect(QStringLiteral("Hide And Capture "), [this] { HideAndCaptureClick(); });
-    Connect(QStringLiteral("Open With..."), [this] { OpenWithClick(); });
-    Connect(QStringLiteral("Proper&ties..."), [this] { PropertiesClick(); });
+    Connect(TMenuCommand::WallpaperCentred, [this] { WallpaperClick(false, false); });
+    Connect(TMenuCommand::WallpaperTiled, [this] { WallpaperClick(true, false); });
+    Connect(TMenuCommand::WallpaperStretched, [this] { WallpaperClick(false, true); });
+    Connect(TMenuCommand::Capture, [this] { CaptureClick(); });
+    Connect(TMenuCommand::HideAndCapture, [this] { HideAndCaptureClick(); });
+    Connect(TMenuCommand::OpenWith, [this] { OpenWithClick(); });
+    Connect(TMenuCommand::Properties, [this] { PropertiesClick(); });
 }
 
-void TDesktopUtilities::Connect(const QString& item, std::function<void()> operation) {
-    QAction* action = window_.MenuItem(item);
-    if (!action) return;
+void TDesktopUtilities::Connect(TMenuCommand command, std::function<void()> operation) {
+    QAction* action = window_.Item(command);
     action->setEnabled(true);
     // The items outside RunAction show their errors the way RunAction does.
     connect(action, &QAction::triggered, this, [this, operation = std::move(operation)] {
@@ -74,7 +73,7 @@ void TDesktopUtilities::WallpaperClick(bool tile, bool stretch) {
 void TDesktopUtilities::CaptureClick() {
     window_.EndEditState();
     CaptureScreen(document_);
-    window_.MainFrame->Render();
+    window_.ViewerFrame().Render();
     window_.UpdateStatus();
 }
 
@@ -92,7 +91,7 @@ void TDesktopUtilities::HideAndCaptureClick() {
 
 bool TDesktopUtilities::SendMailClick() {
     // Failures of the mail client are its own to report.
-    SendMail(MailAttachments(document_.FileName, window_.AlbumPage->Album->SelectedPaths()),
+    SendMail(MailAttachments(document_.FileName, window_.AlbumPage().Album->SelectedPaths()),
              Launch);
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window/MenuCommand.h"
 #include "platform/shell/DesktopBackground.h"
 #include "platform/shell/ShellCommands.h"
 
@@ -47,7 +48,7 @@ public:
     void PropertiesClick();
 
 private:
-    void Connect(const QString& item, std::function<void()> operation);
+    void Connect(TMenuCommand command, std::function<void()> operation);
 
     TMainWindow& window_;
     TDocument& document_;

@@ -1,6 +1,7 @@
 #include "features/effect_browser/EffectBrowserDialog.h"
 
 #include "imaging/core/PixelMath.h"
+#include "imaging/effects/EffectCatalog.h"
 #include "imaging/effects/EffectRecipes.h"
 #include "imaging/effects/NeighbourFilters.h"
 #include "imaging/effects/Resampler.h"
@@ -55,32 +56,6 @@ constexpr TColor32 kPreviewFill = 0x00FFFFFF;
 
 const QString kCaption = QStringLiteral("Effect Browser");
 const QString kWaitCaption = QStringLiteral("Effect Browser - Please wait...");
-
-struct TEffectPage {
-    const char* Item;
-    const char* Page;
-    const char* Title;
-};
-constexpr TEffectPage kEffectPages[kEffectCount] = {
-    {"Brightness & Contrast", "Contrast", "Brightness & Contrast (32 bit)"},
-    {"Color Transform", "Color Transform", "Color Transform (32 bit)"},
-    {"Gamma Correction", "Gamma", "Gamma Correction (32 bit)"},
-    {"Hue & Saturation", "HSL", "Hue, Saturation, Lightness (32 bit)"},
-    {"Red, Green, Blue", "RGB", "Color Channels (32 bit)"},
-    {"Old Look - Sepia", "Sepia", "Sepia (32 bit)"},
-    {"Glass Satin", "Tint", "Glass Satin (32 bit)"},
-    {"Antialiasing - Blur", "Blur", "Antialiasing (32 bit)"},
-    {"Despeckle - Remove Noise", "Despeckle", "Remove Noise (32 bit)"},
-    {"Sharpen", "Sharpen", "Sharpen (32 bit)"},
-    {"Film Grain", "Add Noise", "Film Grain (32 bit)"},
-    {"Double Vision", "Glow", "Double Vision (32 bit)"},
-    {"Edge Detect", "Edge", "Edges (32 bit)"},
-    {"Emboss - Relief", "Emboss", "Emboss (32 bit)"},
-    {"Mosaic - Pixelate", "Mosaic", "Mosaic (32 bit)"},
-    {"Vibrate", "Vibrate", "Vibrate (32 bit)"},
-    {"Resize", "Resize", "Resize (32 bit)"},
-    {"Rotate", "Rotate", "Rotate (32 bit)"},
-};
 
 // What an item of a kernel list runs.
 enum class TKernelKind { Kernel3, Kernel5, EmbossClassic };
@@ -263,8 +238,8 @@ void TEffectBrowserDialog::BuildForm() {
     left->addWidget(listTitle);
     EffectList = new QListWidget(this);
     EffectList->setObjectName(QStringLiteral("EffectList"));
-    for (const TEffectPage& page : kEffectPages)
-        EffectList->addItem(QString::fromUtf8(page.Item));
+    for (const TEffectEntry& effect : kEffectCatalog)
+        EffectList->addItem(QString::fromUtf8(effect.ListItem));
     EffectList->setCurrentRow(0);
     left->addWidget(EffectList, 1);
     ApplyBox = Box("ApplyBox", QStringLiteral("Change && Apply"));
@@ -394,8 +369,8 @@ QWidget* TEffectBrowserDialog::BuildPage(int index) {
         break; // "Sepia" has no controls
     }
     auto* page = new QWidget(this);
-    page->setObjectName(QString::fromUtf8(kEffectPages[index].Page));
-    auto* title = new QLabel(QString::fromUtf8(kEffectPages[index].Title), page);
+    page->setObjectName(QString::fromUtf8(kEffectCatalog[index].Page));
+    auto* title = new QLabel(QString::fromUtf8(kEffectCatalog[index].Title), page);
     title->setObjectName(QStringLiteral("Title"));
     title->setAutoFillBackground(true);
     title->setStyleSheet(QStringLiteral("background: white; font-weight: bold; padding: 3px"));

@@ -30,9 +30,6 @@ class TPalettePicture;
 class TPreviewImage;
 class TSettings;
 
-// Number of effects of the browser, numbered 0..17 in list order.
-constexpr int kEffectCount = 18;
-
 // The Effect Browser: the user picks one of 18 effects, sets its controls and
 // watches it applied to a crop of the working image the size of the preview (left
 // before, right after). The working image starts as a copy of the image given to

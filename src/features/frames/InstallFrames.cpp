@@ -21,7 +21,7 @@ bool ShowFrames(TDocument& document, const QString& framesFolder, QWidget* paren
 }
 
 void InstallFrames(TMainWindow& window, TDocument& document) {
-    QAction* item = window.MenuItem(QStringLiteral("Picture Frame"));
+    QAction* item = window.Item(TMenuCommand::PictureFrame);
     item->setEnabled(true);
     QObject::connect(item, &QAction::triggered, &window, [&window, &document] {
         window.StopSlideshow();
@@ -29,7 +29,8 @@ void InstallFrames(TMainWindow& window, TDocument& document) {
         try {
             // Making the folder object restores a frames folder the user removed.
             const TAppFolders folders(WithTrailingSlash(QApplication::applicationDirPath()));
-            if (ShowFrames(document, folders.FramesFolder(), &window)) window.MainFrame->Render();
+            if (ShowFrames(document, folders.FramesFolder(), &window))
+                window.ViewerFrame().Render();
         } catch (const std::exception& error) {
             window.ShowError(QString::fromStdString(error.what()));
         }

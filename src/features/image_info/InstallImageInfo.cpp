@@ -29,7 +29,7 @@ void ShowImageInfo(TMainWindow& window, TDocument& document) {
 }
 
 void InstallImageInfo(TMainWindow& window, TDocument& document) {
-    QAction* item = window.MenuItem(QStringLiteral("Image Info"));
+    QAction* item = window.Item(TMenuCommand::ImageInfo);
     item->setEnabled(true);
     QObject::connect(item, &QAction::triggered, &window,
                      [&window, &document] { ShowImageInfo(window, document); });

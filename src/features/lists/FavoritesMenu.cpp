@@ -17,9 +17,6 @@ namespace vz {
 
 namespace {
 
-const QString kAddItem = QStringLiteral("&Add");
-const QString kManageItem = QStringLiteral("&Manage Favorites");
-
 QMenu* MenuOf(QAction* item) {
     if (!item) return nullptr;
     for (QObject* holder : item->associatedObjects())
@@ -38,9 +35,9 @@ QString MenuText(const QString& title) {
 TFavoritesMenu::TFavoritesMenu(TMainWindow& window, TDocument& document)
     : QObject(&window), window_(window), document_(document) {
     setObjectName(QStringLiteral("FavoritesMenu"));
-    FavoritesMenu = MenuOf(window.MenuItem(kAddItem));
-    QAction* add = window.MenuItem(kAddItem);
-    QAction* manage = window.MenuItem(kManageItem);
+    QAction* add = window.Item(TMenuCommand::AddFavorite);
+    QAction* manage = window.Item(TMenuCommand::ManageFavorites);
+    FavoritesMenu = MenuOf(add);
     add->setEnabled(true);
     manage->setEnabled(true);
     connect(add, &QAction::triggered, this, &TFavoritesMenu::AddToFavorites);
@@ -72,7 +69,7 @@ void TFavoritesMenu::BuildFavoritesMenu() {
 }
 
 void TFavoritesMenu::AddToFavorites() {
-    const QStringList selected = window_.AlbumPage->Album->SelectedPaths();
+    const QStringList selected = window_.AlbumPage().Album->SelectedPaths();
     const QStringList paths = selected.size() >= 2 ? selected : QStringList{document_.FileName};
     try {
         // Read again, so the file is never written from a list that failed to load and
@@ -110,14 +107,14 @@ void TFavoritesMenu::LoadFavoriteItem(const QString& title) {
     } catch (const std::exception& e) {
         ShowError(QString::fromLocal8Bit(e.what()));
     }
-    window_.MainFrame->Render();
-    window_.AlbumPage->Preview->SetPicture(document_.Bitmap);
+    window_.ViewerFrame().Render();
+    window_.AlbumPage().Preview->SetPicture(document_.Bitmap);
     window_.UpdateStatus();
-    window_.BtnViewClick();
+    window_.ShowViewPage();
 }
 
 TFavoritesMenu* InstallFavorites(TMainWindow& window, TDocument& document) {
-    if (!MenuOf(window.MenuItem(kAddItem))) return nullptr;
+    if (!MenuOf(window.Item(TMenuCommand::AddFavorite))) return nullptr;
     return new TFavoritesMenu(window, document);
 }
 

@@ -34,7 +34,7 @@ bool ShowOptions(TMainWindow& window, TDocument& document, int page, const QStri
     window.ApplySettings();
     emit window.OptionsApplied();
     document.Zoom = zoom;
-    window.MainFrame->RefreshView();
+    window.ViewerFrame().RefreshView();
     return true;
 }
 

@@ -29,17 +29,14 @@ void InstallSaveDialogs(TMainWindow& window, TDocument& document) {
 }
 
 void InstallBatchConvert(TMainWindow& window, TDocument& document) {
-    QAction* item = window.MenuItem(QStringLiteral("Batch Convert"));
-    if (!item) return;
+    QAction* item = window.Item(TMenuCommand::BatchConvert);
     item->setEnabled(true);
     QObject::connect(item, &QAction::triggered, &window,
                      [&window, &document] { BatchConvert(window, document); });
 }
 
 bool BatchConvert(TMainWindow& window, TDocument& document) {
-    QStringList selection;
-    if (window.AlbumPage && window.AlbumPage->Album)
-        selection = window.AlbumPage->Album->SelectedPaths();
+    const QStringList selection = window.AlbumPage().Album->SelectedPaths();
     const QStringList initial = InitialImageList(selection, document.FileName);
     const QString folder =
         document.FileName.isEmpty() ? QString() : QFileInfo(document.FileName).absolutePath();

@@ -10,7 +10,7 @@ namespace {
 
 void TwainTwainAcquire(TMainWindow& window, TDocument& document, const TBitmap32& picture) {
     document.AcceptImage(picture);
-    window.MainFrame->Render();
+    window.ViewerFrame().Render();
 }
 
 } // namespace

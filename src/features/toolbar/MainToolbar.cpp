@@ -17,43 +17,12 @@ namespace vz {
 
 namespace {
 
-// What each button runs: the menu item of the same command, and whether the button
-// returns to its normal look afterwards (its command opens a dialog, so the pointer
-// has left it without the button noticing). "Save &As..." itself returns BSave to its
-// normal look, from the button as from the menu.
-struct TButtonCommand {
-    const char* Button;
-    const char* MenuItem;
-    bool ResetAfter;
-};
-
-constexpr TButtonCommand kCommands[] = {
-    {"BModify", "Tuning Wizard", true},
-    {"BSave", "Save &As...", false},
-    {"BDesktop", "&Centred", false},
-    {"BPrint", "&Print Image...", false},
-    {"BBin", "&Delete", false},
-    {"BBackward", "Slideshow &Backward", false},
-    {"BBack", "&Previous Image", false},
-    {"BStop", "Slideshow &Stop", false},
-    {"BNext", "&Next Image", false},
-    {"BForward", "Slideshow Fo&rward", false},
-    {"BCenter", "&Center (Zoom to 100%)", false},
-    {"BZoomIn", "Zoom &In", false},
-    {"BZoomOut", "Zoom &Out", false},
-    {"BAutoZoom", "&Auto Zoom", false},
-    {"BFullScreen", "&Full Screen", false},
-    {"BEffects", "&Effect Browser", true},
-    {"BMail", "S&end e-mail", false},
-};
-
 // The buttons that return to their normal look when the toolbar's popup opens.
 constexpr int kPopupResetButtons = 15;
 
-const TButtonCommand* CommandOf(const QString& button) {
-    for (const TButtonCommand& command : kCommands)
-        if (button.compare(QLatin1String(command.Button), Qt::CaseInsensitive) == 0)
-            return &command;
+const TToolbarButtonInfo* InfoOf(const QString& button) {
+    for (const TToolbarButtonInfo& info : kToolbarButtons)
+        if (button.compare(QLatin1String(info.Name), Qt::CaseInsensitive) == 0) return &info;
     return nullptr;
 }
 
@@ -62,15 +31,9 @@ TToolbarImageList ToolbarPictures() {
                                         kToolbarButtonWidth);
 }
 
-QAction* PopupItem(const TMainWindow& window, const QString& text) {
-    for (QAction* item : window.DefaultPosition->actions())
-        if (item->text() == text) return item;
-    return nullptr;
-}
-
 // ToolbarBk inside the panel's one-pixel border.
 TToolbarBackground* MakeBackground(TMainWindow& window) {
-    QFrame* panel = window.ToolBarPanel;
+    QFrame* panel = window.ToolbarPanel();
     panel->setFrameStyle(QFrame::Box | QFrame::Plain);
     panel->setLineWidth(1);
     panel->setAutoFillBackground(true);
@@ -86,7 +49,7 @@ TToolbarBackground* MakeBackground(TMainWindow& window) {
     background->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(background, &QWidget::customContextMenuRequested, &window,
                      [&window, background](const QPoint& p) {
-                         window.DefaultPosition->popup(background->mapToGlobal(p));
+                         window.ToolbarPopup()->popup(background->mapToGlobal(p));
                      });
     return background;
 }
@@ -112,25 +75,22 @@ TMainToolbar::TMainToolbar(TMainWindow& window, TKeyStore store)
         connect(button, &TBitmapButton::OnClick, this, &TMainToolbar::ButtonClick);
     MirrorItems();
     buttons_.Available.SetButtonsVisible(false);
-    buttons_.Available.SetParentControl(window.ToolBarPanel);
+    buttons_.Available.SetParentControl(window.ToolbarPanel());
     buttons_.Current.SetParentControl(ToolbarBk);
     buttons_.Current.SetOriginX(4);
     buttons_.Current.SetButtonsVisible(true);
-    connect(window.DefaultPosition, &QMenu::aboutToShow, this, &TMainToolbar::DefaultPositionPopup);
-    if (QAction* saveAs = window.MenuItem(QStringLiteral("Save &As...")))
-        connect(saveAs, &QAction::triggered, this,
-                [this] { Button(QStringLiteral("BSave"))->ResetHover(); });
+    connect(window.ToolbarPopup(), &QMenu::aboutToShow, this, &TMainToolbar::DefaultPositionPopup);
+    // "Save &As..." itself returns BSave to its normal look, from the button as from the
+    // menu.
+    connect(window.Item(TMenuCommand::SaveAs), &QAction::triggered, this,
+            [this] { Button(QStringLiteral("BSave"))->ResetHover(); });
 }
 
 void TMainToolbar::MirrorItems() {
-    for (const TButtonCommand& command : kCommands) {
-        TBitmapButton* button = form_.Button(QString::fromLatin1(command.Button));
-        QAction* item = window_.MenuItem(QString::fromLatin1(command.MenuItem));
+    for (const TToolbarButtonInfo& info : kToolbarButtons) {
+        TBitmapButton* button = form_.Button(QString::fromLatin1(info.Name));
+        QAction* item = window_.Item(info.Command);
         if (!button) continue;
-        if (!item) {
-            button->setEnabled(false);
-            continue;
-        }
         button->setEnabled(item->isEnabled());
         connect(item, &QAction::changed, button,
                 [button, item] { button->setEnabled(item->isEnabled()); });
@@ -138,11 +98,11 @@ void TMainToolbar::MirrorItems() {
 }
 
 void TMainToolbar::ButtonClick(TBitmapButton* button) {
-    const TButtonCommand* command = CommandOf(button->objectName());
-    if (!command) return;
+    const TToolbarButtonInfo* info = InfoOf(button->objectName());
+    if (!info) return;
     // A disabled item does nothing when triggered.
-    if (QAction* item = window_.MenuItem(QString::fromLatin1(command->MenuItem))) item->trigger();
-    if (command->ResetAfter) button->ResetHover();
+    window_.Item(info->Command)->trigger();
+    if (info->ResetAfter) button->ResetHover();
 }
 
 void TMainToolbar::LoadLayout() {
@@ -177,9 +137,8 @@ void InstallToolbar(TMainWindow& window, TDocument& document) {
     auto* toolbar = new TMainToolbar(window, store);
     toolbar->LoadLayout();
     QObject::connect(&window, &TMainWindow::OptionsApplied, toolbar, &TMainToolbar::LoadLayout);
-    for (QAction* item : {window.MenuItem(QStringLiteral("&Manage")),
-                          PopupItem(window, QStringLiteral("Manage Toolbar"))}) {
-        if (!item) continue;
+    for (TMenuCommand command : {TMenuCommand::ManageToolbar, TMenuCommand::PopupManageToolbar}) {
+        QAction* item = window.Item(command);
         item->setEnabled(true);
         QObject::connect(item, &QAction::triggered, toolbar, &TMainToolbar::ManageToolbarClick);
     }

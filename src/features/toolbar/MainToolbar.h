@@ -27,7 +27,7 @@ private:
     QPixmap tile_;
 };
 
-// The main window's toolbar: `ToolbarBk` inside the window's ToolBarPanel carrying
+// The main window's toolbar: `ToolbarBk` inside the window's toolbar panel carrying
 // the buttons of the stored layout (Available buttons sit hidden on the panel). Each
 // button runs what its menu item runs and shows faded while that item is disabled.
 // "&Manage" and "Manage Toolbar" open the manage dialog; the layout is loaded again

@@ -22,8 +22,13 @@ using vz::test::TWindowFixture;
 
 namespace {
 
-bool Bold(const QPushButton* tab) {
-    return tab->font().bold();
+// Whether the tab of this name ("BtnView", "BtnAlbum") is the selected one.
+bool Bold(const TMainWindow& window, const char* tab) {
+    return vz::test::Control<QPushButton>(window, tab).font().bold();
+}
+
+int PageShown(const TMainWindow& window) {
+    return vz::test::Control<QStackedWidget>(window, "Pages").currentIndex();
 }
 
 QModelIndex RowOf(const TAlbumList& album, const QString& path) {
@@ -38,9 +43,9 @@ void DoubleClick(QWidget* widget, QPoint at) {
     QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
 }
 
-void Trigger(TMainWindow& window, const char* item) {
-    QAction* action = window.MenuItem(QString::fromLatin1(item));
-    QVERIFY2(action && action->isEnabled(), item);
+void Trigger(TMainWindow& window, TMenuCommand command) {
+    QAction* action = window.Item(command);
+    QVERIFY2(action->isEnabled(), qPrintable(action->text()));
     action->trigger();
 }
 
@@ -52,22 +57,23 @@ private slots:
     void openShowsThePageWithTheCurrentFileSelected() {
         TWindowFixture f;
         TMainWindow& w = *f.window;
-        QCOMPARE(w.Pages->currentIndex(), 0);
-        QVERIFY(!w.MenuItem(QStringLiteral("&Select All"))->isEnabled());
-        QVERIFY(!w.AlbumPage->Album->Active()); // nothing read before the page is shown
-        Trigger(w, "&Open");
-        QCOMPARE(w.Pages->currentIndex(), 1);
-        QVERIFY(Bold(w.BtnAlbum) && !Bold(w.BtnView));
-        for (const char* item : {"My Pictures", "My Documents", "&Select All", "U&nselect All"})
-            QVERIFY2(w.MenuItem(QString::fromLatin1(item))->isEnabled(), item);
-        TAlbumList& album = *w.AlbumPage->Album;
+        QCOMPARE(PageShown(w), 0);
+        QVERIFY(!w.Item(TMenuCommand::SelectAll)->isEnabled());
+        QVERIFY(!w.AlbumPage().Album->Active()); // nothing read before the page is shown
+        Trigger(w, TMenuCommand::Open);
+        QCOMPARE(PageShown(w), 1);
+        QVERIFY(Bold(w, "BtnAlbum") && !Bold(w, "BtnView"));
+        for (TMenuCommand command : {TMenuCommand::MyPictures, TMenuCommand::MyDocuments,
+                                     TMenuCommand::SelectAll, TMenuCommand::UnselectAll})
+            QVERIFY2(w.Item(command)->isEnabled(), qPrintable(w.Item(command)->text()));
+        TAlbumList& album = *w.AlbumPage().Album;
         QVERIFY(album.Active());
         QCOMPARE(album.Model().rowCount(), 3);
         QCOMPARE(album.SelectedPaths(), QStringList{f.Picture("a.png")});
-        QCOMPARE(w.AlbumPage->Folders->CurrentFolder() + "/", f.pictures);
-        QVERIFY(!w.AlbumPage->Preview->Shown().isNull());
-        w.BtnViewClick();
-        QVERIFY(!w.MenuItem(QStringLiteral("&Select All"))->isEnabled());
+        QCOMPARE(w.AlbumPage().Folders->CurrentFolder() + "/", f.pictures);
+        QVERIFY(!w.AlbumPage().Preview->Shown().isNull());
+        w.ShowViewPage();
+        QVERIFY(!w.Item(TMenuCommand::SelectAll)->isEnabled());
     }
 
     void doubleClickShowsThatImageInTheViewPage() {
@@ -75,19 +81,19 @@ private slots:
         TMainWindow& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.BtnAlbumClick();
-        TAlbumList& album = *w.AlbumPage->Album;
+        w.ShowAlbumPage();
+        TAlbumList& album = *w.AlbumPage().Album;
         QListView* view = album.ListView();
         const QPoint at = view->visualRect(RowOf(album, f.Picture("c.png"))).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTRY_COMPARE(f.document->FileName, f.Picture("c.png")); // AlbumClick
-        QCOMPARE(w.Pages->currentIndex(), 1);
+        QTRY_COMPARE(f.document->FileName, f.Picture("c.png")); // the click opens it
+        QCOMPARE(PageShown(w), 1);
         QVERIFY(w.windowTitle().contains(QStringLiteral("c.png")));
         DoubleClick(view->viewport(), view->visualRect(RowOf(album, f.Picture("B.png"))).center());
-        QTRY_COMPARE(w.Pages->currentIndex(), 0);
+        QTRY_COMPARE(PageShown(w), 0);
         QCOMPARE(f.document->FileName, f.Picture("B.png"));
         QCOMPARE(f.document->Bitmap.Width(), 20);
-        QVERIFY(Bold(w.BtnView) && !Bold(w.BtnAlbum));
+        QVERIFY(Bold(w, "BtnView") && !Bold(w, "BtnAlbum"));
     }
 
     void clickOnNothingKeepsThePictureUnderTheProductTitle() {
@@ -95,8 +101,8 @@ private slots:
         TMainWindow& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.BtnAlbumClick();
-        TAlbumList& album = *w.AlbumPage->Album;
+        w.ShowAlbumPage();
+        TAlbumList& album = *w.AlbumPage().Album;
         album.SetViewStyle(2); // the list style leaves room below the three files
         QListView* view = album.ListView();
         const QPoint empty(view->viewport()->width() - 5, view->viewport()->height() - 5);
@@ -110,33 +116,33 @@ private slots:
     void sightDoubleClickShowsTheViewPage() {
         TWindowFixture f;
         TMainWindow& w = *f.window;
-        w.BtnAlbumClick();
-        emit w.AlbumPage->Preview->doubleClicked();
-        QCOMPARE(w.Pages->currentIndex(), 0);
+        w.ShowAlbumPage();
+        emit w.AlbumPage().Preview->doubleClicked();
+        QCOMPARE(PageShown(w), 0);
     }
 
     void albumMenuDrivesTheListAndItsSettings() {
         TWindowFixture f;
         TMainWindow& w = *f.window;
-        w.BtnAlbumClick();
-        TAlbumList& album = *w.AlbumPage->Album;
+        w.ShowAlbumPage();
+        TAlbumList& album = *w.AlbumPage().Album;
         QCOMPARE(album.ViewStyle(), 4);
-        Trigger(w, "&Report");
+        Trigger(w, TMenuCommand::ReportStyle);
         QCOMPARE(album.ViewStyle(), 3);
         QCOMPARE(f.document->Settings->Read(kAlbumViewStyle), 3);
-        Trigger(w, "&Thumbnails");
-        Trigger(w, "&Select All");
+        Trigger(w, TMenuCommand::ThumbnailsStyle);
+        Trigger(w, TMenuCommand::SelectAll);
         QCOMPARE(album.SelectedCount(), 3);
         QCOMPARE(album.ViewStyle(), 4);
-        QVERIFY(w.MenuItem(QStringLiteral("&Thumbnails"))->isChecked());
-        Trigger(w, "U&nselect All");
+        QVERIFY(w.Item(TMenuCommand::ThumbnailsStyle)->isChecked());
+        Trigger(w, TMenuCommand::UnselectAll);
         QCOMPARE(album.SelectedCount(), 0);
 
         QVERIFY(album.Captions() && !album.Details());
-        Trigger(w, "&Details");
+        Trigger(w, TMenuCommand::Details);
         QVERIFY(album.Details());
         QCOMPARE(f.document->Settings->Read(kAlbumDetails), true);
-        w.MenuItem(QStringLiteral("Captions"))->trigger();
+        w.Item(TMenuCommand::Captions)->trigger();
         QVERIFY(!album.Captions());
         QCOMPARE(f.document->Settings->Read(kAlbumCaptions), false);
 
@@ -146,7 +152,7 @@ private slots:
         QFile file(documents + "/doc.png");
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        Trigger(w, "My Documents");
+        Trigger(w, TMenuCommand::MyDocuments);
         QTRY_COMPARE(QDir(album.Folder()).absolutePath(), QDir(documents).absolutePath());
         QCOMPARE(album.Model().rowCount(), 1);
     }
@@ -156,8 +162,8 @@ private slots:
         TMainWindow& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.BtnAlbumClick();
-        TAlbumList& album = *w.AlbumPage->Album;
+        w.ShowAlbumPage();
+        TAlbumList& album = *w.AlbumPage().Album;
         const TThumbnailKey key =
             album.Model().KeyOf(album.Model().RowOf(f.Picture("a.png")), 130, 130);
         QTRY_VERIFY(album.Thumbnails().Known(key));
@@ -190,7 +196,7 @@ private slots:
         f.document->Settings->Write(kAlbumRebuildTree, true);
         f.Stop();
         f.Start();
-        TAlbumList& album = *f.window->AlbumPage->Album;
+        TAlbumList& album = *f.window->AlbumPage().Album;
         QCOMPARE(album.ThumbnailSize(), QSize(200, 90));
         QCOMPARE(album.ViewStyle(), 1);
         QCOMPARE(f.document->Settings->Read(kAlbumRebuildTree), false);
@@ -198,7 +204,7 @@ private slots:
                                            QStringLiteral("Thumb_Size_Horizontal"), 600);
         f.Stop();
         f.Start();
-        QCOMPARE(f.window->AlbumPage->Album->ThumbnailSize(), QSize(130, 90)); // out of range
+        QCOMPARE(f.window->AlbumPage().Album->ThumbnailSize(), QSize(130, 90)); // out of range
     }
 
     void thumbnailCacheSurvivesARestart() {
@@ -206,8 +212,8 @@ private slots:
         f.window->resize(900, 700);
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        f.window->BtnAlbumClick();
-        TAlbumList* album = f.window->AlbumPage->Album;
+        f.window->ShowAlbumPage();
+        TAlbumList* album = f.window->AlbumPage().Album;
         const TThumbnailKey key =
             album->Model().KeyOf(album->Model().RowOf(f.Picture("c.png")), 130, 130);
         QTRY_VERIFY(album->Thumbnails().Known(key));
@@ -216,7 +222,7 @@ private slots:
         QVERIFY(QFileInfo::exists(cacheFile));
 
         f.Start();
-        album = f.window->AlbumPage->Album;
+        album = f.window->AlbumPage().Album;
         QVERIFY(album->Thumbnails().Known(key)); // before anything is made
         const auto picture = album->Thumbnails().Lookup(key);
         QCOMPARE(picture.State, TAlbumThumbnails::TState::Ready);
@@ -229,7 +235,7 @@ private slots:
         corrupt.write("garbage that is no thumbnail cache");
         corrupt.close();
         f.Start();
-        QVERIFY(!f.window->AlbumPage->Album->Thumbnails().Known(key));
+        QVERIFY(!f.window->AlbumPage().Album->Thumbnails().Known(key));
         f.Stop();
         TThumbnailCache reread;
         QVERIFY(reread.Load(cacheFile));

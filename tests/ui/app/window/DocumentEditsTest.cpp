@@ -65,25 +65,25 @@ struct TEditFixture {
     }
     TMainWindow& Window() const { return *f.window; }
     TDocument& Document() const { return *f.document; }
-    TImageView* Image() const { return f.window->MainFrame->Image; }
+    TImageView* Image() const { return f.window->ViewerFrame().Image; }
     QPoint Origin() const { return f.document->ImagePos; }
     // Chooses an item as the user does: the menu is opened (and brought up to date)
     // first.
-    void Trigger(const char* item) const {
+    void Trigger(TMenuCommand item) const {
         emit EditMenu(Window())->aboutToShow();
-        Window().MenuItem(QString::fromLatin1(item))->trigger();
+        Window().Item(item)->trigger();
     }
     void SetZoom(int zoom) const {
         Document().Zoom = zoom;
-        Window().MainFrame->Render();
+        Window().ViewerFrame().Render();
     }
     void Show(const TBitmap32& picture) const {
         Document().AssignBitmap(picture);
-        Window().MainFrame->Render();
+        Window().ViewerFrame().Render();
     }
     // Selection mode on and a rectangle drawn between two points of the picture.
     void Select(QPoint from, QPoint to) const {
-        if (!Window().Selection()->Enabled()) Trigger("&Selection");
+        if (!Window().Selection()->Enabled()) Trigger(TMenuCommand::Selection);
         Hover(Image(), Origin() + from);
         Drag(Image(), Origin() + from, Origin() + to);
     }
@@ -101,8 +101,8 @@ private slots:
     void selectionMenuFollowsTheMode() {
         TEditFixture e;
         TMainWindow& w = e.Window();
-        QAction* selection = w.MenuItem("&Selection");
-        QAction* crop = w.MenuItem("Cr&op");
+        QAction* selection = w.Item(TMenuCommand::Selection);
+        QAction* crop = w.Item(TMenuCommand::Crop);
         QCOMPARE(selection->text(), QStringLiteral("&Selection"));
         QCOMPARE(selection->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_S));
         QVERIFY(!crop->isEnabled());
@@ -118,7 +118,7 @@ private slots:
 
         QTest::keyClick(w.Keyboard(), Qt::Key_S, Qt::ShiftModifier);
         QVERIFY(w.Selection()->Enabled());
-        w.MainFrame->RunAction(acZoomIn); // every action ends the mode
+        w.ViewerFrame().RunAction(acZoomIn); // every action ends the mode
         QVERIFY(!w.Selection()->Enabled());
         QCOMPARE(selection->text(), QStringLiteral("Selection"));
         QVERIFY(!crop->isEnabled());
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(s.VeilColor(), 0x80102030u);
         QCOMPARE(s.FrameColor(), 0xFF00FF00u);
         QCOMPARE(s.Opacity(), 100);
-        e.Window().MenuItem("&Selection")->trigger();
+        e.Window().Item(TMenuCommand::Selection)->trigger();
         QCOMPARE(s.Overlay()->MasterAlpha(), 100);
         QCOMPARE(s.Overlay()->Bitmap().Pixel(0, 0), 0x80102030u);
     }
@@ -183,7 +183,7 @@ private slots:
     void cropKeepsTheRectangleAndUndoes() {
         TEditFixture e;
         e.Select({-5, -4}, {10, 6}); // over the picture's top-left corner
-        e.Trigger("Cr&op");
+        e.Trigger(TMenuCommand::Crop);
         const TBitmap32& b = e.Document().Bitmap;
         QCOMPARE(b.Width(), 15);
         QCOMPARE(b.Height(), 10);
@@ -193,10 +193,10 @@ private slots:
         QCOMPARE(b.Pixel(14, 9), kRed);
         QCOMPARE(e.Document().Picture().Width, 15); // committed
         QVERIFY(!e.Window().Selection()->Enabled());
-        QVERIFY(!e.Window().MenuItem("Cr&op")->isEnabled());
-        QCOMPARE(e.Window().MainFrame->ImageLayer()->Bitmap().Width(), 15); // rendered
+        QVERIFY(!e.Window().Item(TMenuCommand::Crop)->isEnabled());
+        QCOMPARE(e.Window().ViewerFrame().ImageLayer()->Bitmap().Width(), 15); // rendered
         QVERIFY(e.Document().UndoBitmap == TBitmap32(40, 30, kRed));
-        e.Trigger("&Undo");
+        e.Trigger(TMenuCommand::Undo);
         QVERIFY(e.Document().Bitmap == TBitmap32(40, 30, kRed));
     }
 
@@ -206,9 +206,9 @@ private slots:
         const TBitmap32 earlier(5, 5, 0xFF123456);
         e.Document().AssignBitmap(earlier);
         e.Document().AcceptImage(picture); // earlier is the undo copy
-        e.Window().MainFrame->Render();
+        e.Window().ViewerFrame().Render();
         e.Select({2, 3}, {12, 9});
-        e.Trigger("&Copy");
+        e.Trigger(TMenuCommand::Copy);
         QVERIFY(e.Document().Bitmap == picture);
         QVERIFY(e.Document().UndoBitmap == earlier);
         QVERIFY(!e.Window().Selection()->Enabled());
@@ -218,18 +218,18 @@ private slots:
         QCOMPARE(block.left(4), QByteArray("\x3c\0\0\0", 4));
         QCOMPARE(quint8(block[4]), quint8(AlphaOf(picture.Pixel(2, 3))));
 
-        e.Trigger("&Clear"); // the mode is off: the document is emptied
+        e.Trigger(TMenuCommand::Clear); // the mode is off: the document is emptied
         QVERIFY(e.Document().Bitmap.Empty());
         QVERIFY(e.Document().UndoBitmap == picture);
         const int renderedLayers = e.Image()->LayerCount();
-        e.Trigger("&Paste"); // into an empty document: at once, no undo copy
+        e.Trigger(TMenuCommand::Paste); // into an empty document: at once, no undo copy
         TBitmap32 expected = picture;
         CropBitmap(expected, TRect{2, 3, 12, 9});
         QVERIFY(e.Document().Bitmap == expected);
         QVERIFY(e.Document().UndoBitmap == picture);
         QVERIFY(!e.Window().Editor().PastePending());
         QCOMPARE(e.Image()->LayerCount(), renderedLayers);
-        QVERIFY(e.Window().MainFrame->ImageLayer()->Bitmap() == expected); // rendered
+        QVERIFY(e.Window().ViewerFrame().ImageLayer()->Bitmap() == expected); // rendered
         QCOMPARE(e.Document().Picture().Width, 10);
     }
 
@@ -240,7 +240,7 @@ private slots:
         for (int i = 0; i < 6; ++i)
             small.SetPixel(i % 3, i / 3, Color32(40 * i, 200 - 30 * i, 7 * i, alpha[i]));
         e.Show(small);
-        e.Trigger("&Copy"); // the mode is off: the whole picture
+        e.Trigger(TMenuCommand::Copy); // the mode is off: the whole picture
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data->hasImage());
         QCOMPARE(data->data(QStringLiteral("G32 Bitmap32 Alpha Channel")),
@@ -257,20 +257,20 @@ private slots:
 
     void cutWithTheModeOffEmptiesAndUndoRestores() {
         TEditFixture e;
-        e.Trigger("Cu&t");
+        e.Trigger(TMenuCommand::Cut);
         QVERIFY(e.Document().Bitmap.Empty());
         QCOMPARE(e.Document().Picture().Width, 0);
         TBitmap32 onClipboard;
         PasteBitmap32FromClipboard(onClipboard);
         QVERIFY(onClipboard == TBitmap32(40, 30, kRed));
-        e.Trigger("&Undo");
+        e.Trigger(TMenuCommand::Undo);
         QVERIFY(e.Document().Bitmap == TBitmap32(40, 30, kRed));
     }
 
     void clearInsideTheSelectionLeavesTransparentWhite() {
         TEditFixture e;
         e.Select({2, 2}, {6, 5});
-        e.Trigger("&Clear");
+        e.Trigger(TMenuCommand::Clear);
         const TBitmap32& b = e.Document().Bitmap;
         QCOMPARE(b.Width(), 40);
         for (int y = 0; y < 30; ++y)
@@ -279,7 +279,7 @@ private slots:
                 QCOMPARE(b.Pixel(x, y), cleared ? 0x00FFFFFFu : kRed);
             }
         QVERIFY(!e.Window().Selection()->Enabled());
-        e.Trigger("&Undo");
+        e.Trigger(TMenuCommand::Undo);
         QVERIFY(e.Document().Bitmap == TBitmap32(40, 30, kRed));
     }
 
@@ -288,8 +288,8 @@ private slots:
         e.Show(TBitmap32());
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
         e.Select({0, 0}, {10, 10});
-        e.Trigger("Cr&op");
-        for (const char* item : {"&Copy", "Cu&t", "&Clear"})
+        e.Trigger(TMenuCommand::Crop);
+        for (TMenuCommand item : {TMenuCommand::Copy, TMenuCommand::Cut, TMenuCommand::Clear})
             e.Trigger(item);
         QVERIFY(e.Document().Bitmap.Empty());
         QVERIFY(!e.Document().CanUndo());
@@ -306,7 +306,7 @@ private slots:
             for (int x = 10; x < 20; ++x)
                 piece.SetPixel(x, y, 0x800000FF); // a half transparent right half
         CopyBitmap32ToClipboard(piece);
-        e.Trigger("&Paste");
+        e.Trigger(TMenuCommand::Paste);
         QVERIFY(e.Window().Editor().PastePending());
         QCOMPARE(e.Image()->LayerCount(), renderedLayers + 2);
         auto* band = dynamic_cast<TRubberbandLayer*>(&e.Image()->Layer(renderedLayers + 1));
@@ -341,9 +341,9 @@ private slots:
             }
         QCOMPARE(b.Pixel(5, 6), 0xFF00FF00u);
         QCOMPARE(b.Pixel(20, 6), 0xFF7F0080u);
-        QVERIFY(e.Window().MainFrame->ImageLayer()->Bitmap() == b); // rendered
+        QVERIFY(e.Window().ViewerFrame().ImageLayer()->Bitmap() == b); // rendered
         QVERIFY(e.Document().UndoBitmap == TBitmap32(40, 30, kRed));
-        e.Trigger("&Undo");
+        e.Trigger(TMenuCommand::Undo);
         QVERIFY(e.Document().Bitmap == TBitmap32(40, 30, kRed));
     }
 
@@ -351,7 +351,7 @@ private slots:
         TEditFixture e; // 100 %
         const int renderedLayers = e.Image()->LayerCount();
         CopyBitmap32ToClipboard(TBitmap32(10, 8, 0xFF0000FF));
-        e.Trigger("&Paste");
+        e.Trigger(TMenuCommand::Paste);
         QCOMPARE(e.Image()->LayerCount(), renderedLayers + 2);
         auto* band = dynamic_cast<TRubberbandLayer*>(&e.Image()->Layer(renderedLayers + 1));
         QVERIFY(band);
@@ -373,9 +373,9 @@ private slots:
         TEditFixture e;
         const int renderedLayers = e.Image()->LayerCount();
         CopyBitmap32ToClipboard(TBitmap32(6, 6, 0xFF00FF00));
-        e.Trigger("&Paste");
+        e.Trigger(TMenuCommand::Paste);
         CopyBitmap32ToClipboard(TBitmap32(4, 3, 0xFF0000FF));
-        e.Trigger("&Paste");
+        e.Trigger(TMenuCommand::Paste);
         QCOMPARE(e.Image()->LayerCount(), renderedLayers + 2);
         auto* layer = dynamic_cast<TBitmapLayer*>(&e.Image()->Layer(renderedLayers));
         QVERIFY(layer && layer->Bitmap() == TBitmap32(4, 3, 0xFF0000FF));
@@ -384,10 +384,10 @@ private slots:
             QVERIFY(!l || l->Bitmap() != TBitmap32(6, 6, 0xFF00FF00)); // the first is gone
         }
 
-        e.Trigger("&Paste");
+        e.Trigger(TMenuCommand::Paste);
         QVERIFY(e.Window().Editor().PastePending());
         const TBitmap32 before = e.Document().Bitmap;
-        e.Window().MainFrame->RunAction(acZoomOut);
+        e.Window().ViewerFrame().RunAction(acZoomOut);
         QVERIFY(!e.Window().Editor().PastePending());
         QVERIFY(e.Document().Bitmap == before);
         QCOMPARE(e.Image()->LayerCount(), renderedLayers);
@@ -405,7 +405,7 @@ private slots:
         };
         const int renderedLayers = e.Image()->LayerCount();
         mismatched();
-        e.Trigger("&Paste");
+        e.Trigger(TMenuCommand::Paste);
         QCOMPARE(TakeErrors(e.Window()),
                  QStringList{QString::fromLatin1(kAlphaCountMismatchMessage)});
         QVERIFY(!e.Window().Editor().PastePending());
@@ -414,7 +414,7 @@ private slots:
 
         e.Show(TBitmap32());
         mismatched();
-        e.Trigger("&Paste");
+        e.Trigger(TMenuCommand::Paste);
         QCOMPARE(TakeErrors(e.Window()).size(), 1);
         QVERIFY(e.Document().Bitmap.Empty());
     }
@@ -423,7 +423,7 @@ private slots:
         TEditFixture e;
         e.Show(TBitmap32());
         QGuiApplication::clipboard()->setText(QStringLiteral("words"));
-        e.Trigger("&Paste");
+        e.Trigger(TMenuCommand::Paste);
         QVERIFY(e.Document().Bitmap.Empty());
         QVERIFY(TakeErrors(e.Window()).isEmpty());
 
@@ -432,7 +432,7 @@ private slots:
         plain.fill(QColor(200, 100, 50));
         plain.setPixelColor(2, 1, QColor(1, 2, 3));
         QGuiApplication::clipboard()->setImage(plain);
-        e.Trigger("&Paste");
+        e.Trigger(TMenuCommand::Paste);
         const TBitmap32& b = e.Document().Bitmap;
         QCOMPARE(b.Width(), 3);
         QCOMPARE(b.Pixel(0, 0), 0xFFC86432u);
@@ -443,7 +443,7 @@ private slots:
         TEditFixture e;
         QMenu* edit = EditMenu(e.Window());
         QVERIFY(edit);
-        QAction* paste = e.Window().MenuItem("&Paste");
+        QAction* paste = e.Window().Item(TMenuCommand::Paste);
         QGuiApplication::clipboard()->setText(QStringLiteral("words"));
         emit edit->aboutToShow();
         QVERIFY(!paste->isEnabled());

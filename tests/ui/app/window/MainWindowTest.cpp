@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QtTest>
 
 #include <functional>
@@ -61,22 +62,23 @@ class MainWindowTest : public QObject {
 private slots:
     void startsOnTheCommandLineFileWithItsStatus() {
         TWindowFixture f;
+        auto status = [&](const char* name) -> QLabel& { return Control<QLabel>(*f.window, name); };
         QCOMPARE(f.window->windowTitle(), "Vistello Zavo - [" + f.Picture("a.png") + "]");
-        QCOMPARE(f.window->Resolution->text(), QStringLiteral("40 x 30"));
-        QCOMPARE(f.window->ColorResolution->text(), QStringLiteral("24 bit True Colors"));
-        QCOMPARE(f.window->Transparent->text(), QStringLiteral("Classic"));
-        QCOMPARE(f.window->Zoom->text(), QStringLiteral("100%"));
-        QVERIFY(!f.window->Date->text().isEmpty());
-        QVERIFY(f.window->Date->toolTip().startsWith("Created: "));
-        QVERIFY(f.window->Time->toolTip().contains("\nAccessed: "));
-        QVERIFY(f.window->Time->toolTip().contains("\nModified: " + f.window->Date->text() + " " +
-                                                   f.window->Time->text()));
+        QCOMPARE(status("Resolution").text(), QStringLiteral("40 x 30"));
+        QCOMPARE(status("ColorResolution").text(), QStringLiteral("24 bit True Colors"));
+        QCOMPARE(status("Transparent").text(), QStringLiteral("Classic"));
+        QCOMPARE(status("Zoom").text(), QStringLiteral("100%"));
+        QVERIFY(!status("Date").text().isEmpty());
+        QVERIFY(status("Date").toolTip().startsWith("Created: "));
+        QVERIFY(status("Time").toolTip().contains("\nAccessed: "));
+        QVERIFY(status("Time").toolTip().contains("\nModified: " + status("Date").text() + " " +
+                                                  status("Time").text()));
         // The 32-bit picture reads as transparent.
         f.Frame().RunAction(acPreviousImage);
         QVERIFY(f.WaitForPicture("c.png"));
-        QCOMPARE(f.window->ColorResolution->text(), QStringLiteral("32 bit True Colors"));
-        QCOMPARE(f.window->Transparent->text(), QStringLiteral("Transparent"));
-        QCOMPARE(f.window->Resolution->text(), QStringLiteral("64 x 48"));
+        QCOMPARE(status("ColorResolution").text(), QStringLiteral("32 bit True Colors"));
+        QCOMPARE(status("Transparent").text(), QStringLiteral("Transparent"));
+        QCOMPARE(status("Resolution").text(), QStringLiteral("64 x 48"));
     }
 
     void keyTableWorksWithAndWithoutMenuBar_data() {
@@ -88,7 +90,7 @@ private slots:
         QFETCH(bool, menuBar);
         TWindowFixture f;
         ShowActive(*f.window);
-        if (!menuBar) f.window->MenuItem("&Menubar")->trigger();
+        if (!menuBar) f.window->Item(TMenuCommand::MenuBar)->trigger();
         QCOMPARE(f.window->menuBar()->isVisible(), menuBar);
         TKeyboard* keys = f.window->Keyboard();
         TDocument& doc = *f.document;
@@ -103,7 +105,7 @@ private slots:
         QCOMPARE(doc.Zoom, 19);
         key(Qt::Key_A);
         QCOMPARE(doc.Zoom, kAutoZoom);
-        QCOMPARE(f.window->Zoom->text(), QStringLiteral("Auto Zoom"));
+        QCOMPARE(Control<QLabel>(*f.window, "Zoom").text(), QStringLiteral("Auto Zoom"));
         key(Qt::Key_C);
         QCOMPARE(doc.Zoom, 20);
         QVERIFY(doc.Center);
@@ -172,29 +174,30 @@ private slots:
             bool Toolbar, Bottom, Tabs, Status, Menu, Dropper;
         };
         auto check = [&](const TState& s) {
-            QCOMPARE(shown(w.ToolBarPanel), s.Toolbar);
-            QCOMPARE(w.ViewPage->layout()->indexOf(w.ToolBarPanel), s.Bottom ? 1 : 0);
-            QCOMPARE(shown(w.MainTabs), s.Tabs);
-            QCOMPARE(shown(w.StatusBar), s.Status);
+            QCOMPARE(shown(w.ToolbarPanel()), s.Toolbar);
+            QCOMPARE(w.ToolbarPanel()->parentWidget()->layout()->indexOf(w.ToolbarPanel()),
+                     s.Bottom ? 1 : 0);
+            QCOMPARE(shown(&Control<QWidget>(w, "MainTabs")), s.Tabs);
+            QCOMPARE(shown(&Control<QFrame>(w, "StatusBar")), s.Status);
             QCOMPARE(shown(w.menuBar()), s.Menu);
-            QCOMPARE(shown(w.Dropper), s.Dropper);
-            QCOMPARE(w.MenuItem("&Menubar")->isChecked(), s.Menu);
-            QCOMPARE(w.PopupMenubar()->isChecked(), s.Menu);
-            QCOMPARE(w.MenuItem("Color Dropper")->isChecked(), s.Dropper);
+            QCOMPARE(shown(&Control<QFrame>(w, "Dropper")), s.Dropper);
+            QCOMPARE(w.Item(TMenuCommand::MenuBar)->isChecked(), s.Menu);
+            QCOMPARE(w.Item(TMenuCommand::PopupMenuBar)->isChecked(), s.Menu);
+            QCOMPARE(w.Item(TMenuCommand::ColorDropper)->isChecked(), s.Dropper);
         };
         check({true, false, true, true, true, false}); // normal view defaults
-        w.MenuItem("Bottom")->trigger();
-        w.MenuItem("Status&bar")->trigger();
-        w.MenuItem("Color Dropper")->trigger();
+        w.Item(TMenuCommand::ToolbarAtBottom)->trigger();
+        w.Item(TMenuCommand::StatusBar)->trigger();
+        w.Item(TMenuCommand::ColorDropper)->trigger();
         check({true, true, true, false, true, true});
-        QCOMPARE(w.MainFrame->Image->toolTip(),
+        QCOMPARE(w.ViewerFrame().Image->toolTip(),
                  QStringLiteral("Push key [D] - copy HTML color value to clipboard"));
 
         w.ToggleFullScreen();
         check({false, false, false, false, false, false}); // full-screen defaults
-        QVERIFY(w.MainFrame->Image->toolTip().isEmpty());
-        w.MenuItem("T&abs")->trigger();
-        w.PopupMenubar()->trigger();
+        QVERIFY(w.ViewerFrame().Image->toolTip().isEmpty());
+        w.Item(TMenuCommand::Tabs)->trigger();
+        w.Item(TMenuCommand::PopupMenuBar)->trigger();
         check({false, false, true, false, true, false});
 
         TSettings& settings = *f.document->Settings;
@@ -208,12 +211,12 @@ private slots:
         f.Start();
         QVERIFY(f.window->FullScreen());
         TMainWindow& again = *f.window;
-        QVERIFY(!again.MainTabs->isHidden());
+        QVERIFY(!Control<QWidget>(again, "MainTabs").isHidden());
         QVERIFY(!again.menuBar()->isHidden());
         again.ToggleFullScreen();
-        QVERIFY(again.StatusBar->isHidden());
-        QVERIFY(!again.Dropper->isHidden());
-        QCOMPARE(again.ViewPage->layout()->indexOf(again.ToolBarPanel), 1);
+        QVERIFY(Control<QFrame>(again, "StatusBar").isHidden());
+        QVERIFY(!Control<QFrame>(again, "Dropper").isHidden());
+        QCOMPARE(again.ToolbarPanel()->parentWidget()->layout()->indexOf(again.ToolbarPanel()), 1);
     }
 
     void fullScreenToggling() {
@@ -231,7 +234,7 @@ private slots:
         QVERIFY(w.windowState() & Qt::WindowMaximized); // leaving keeps it maximised
         QCOMPARE(f.document->Settings->Read(kViewFullScreen), false);
         // A double click on the picture goes full screen.
-        QTest::mouseDClick(w.MainFrame->Image, Qt::LeftButton, {}, {10, 10});
+        QTest::mouseDClick(w.ViewerFrame().Image, Qt::LeftButton, {}, {10, 10});
         QVERIFY(w.FullScreen());
     }
 
@@ -342,9 +345,10 @@ private slots:
         const QPointF before = LayerTopLeft(f.Frame());
         f.window->StartSlideshow(false);
         f.Frame().RunAction(code);
-        QVERIFY(!f.window->Slideshow->isActive()); // every action stops the slideshow
+        QVERIFY(!f.window->SlideshowRunning()); // every action stops the slideshow
         QCOMPARE(f.document->Zoom, zoomAfter);
-        QCOMPARE(f.window->Zoom->text(), QString::fromStdString(ZoomLabel(zoomAfter)));
+        QCOMPARE(Control<QLabel>(*f.window, "Zoom").text(),
+                 QString::fromStdString(ZoomLabel(zoomAfter)));
         if (code >= acMoveDown && code <= acMoveUp)
             QCOMPARE(LayerTopLeft(f.Frame()), before + QPointF(shift));
     }
@@ -359,21 +363,21 @@ private slots:
         frame.RunAction(acPreviousImage);
         QVERIFY(f.WaitForPicture("c.png"));
         QCOMPARE(f.window->windowTitle(), "Vistello Zavo - [" + f.Picture("c.png") + "]");
-        QCOMPARE(f.window->Resolution->text(), QStringLiteral("64 x 48"));
+        QCOMPARE(Control<QLabel>(*f.window, "Resolution").text(), QStringLiteral("64 x 48"));
 
         f.document->Settings->Write(kSlideshowTime, 100);
         f.window->ApplySettings();
         f.window->StartSlideshow(false);
         QVERIFY(f.WaitForPicture("a.png"));
         QVERIFY(f.WaitForPicture("B.png"));
-        f.window->MenuItem("Slideshow &Stop")->trigger();
-        QVERIFY(!f.window->Slideshow->isActive());
-        f.window->MenuItem("Slideshow &Backward")->trigger();
+        f.window->Item(TMenuCommand::SlideshowStop)->trigger();
+        QVERIFY(!f.window->SlideshowRunning());
+        f.window->Item(TMenuCommand::SlideshowBackward)->trigger();
         QVERIFY(f.window->SlideBackward());
         QVERIFY(f.WaitForPicture("a.png"));
         QVERIFY(f.WaitForPicture("c.png"));
         frame.RunAction(acCenterImage);
-        QVERIFY(!f.window->Slideshow->isActive());
+        QVERIFY(!f.window->SlideshowRunning());
     }
 
     void steppedPictureShowsAsARenderDoes() {
@@ -492,7 +496,7 @@ private slots:
         QCOMPARE(TakeMessages().size(), 1);
         QCOMPARE(f.document->FileName, f.Picture("broken.png"));
         QCOMPARE(f.document->Bitmap.Width(), 40); // the previous picture stays
-        f.window->MenuItem("&Save")->trigger();
+        f.window->Item(TMenuCommand::Save)->trigger();
         QCOMPARE(TakeMessages().size(), 1);
         QFile check(f.Picture("broken.png"));
         QVERIFY(check.open(QIODevice::ReadOnly));
@@ -500,7 +504,7 @@ private slots:
         // "&Save" on a file whose extension has no writer.
         WritePicture(f.Picture("a.png"), 3, 3, qRgb(9, 9, 9));
         f.document->FileName = f.Picture("notes.qqq");
-        f.window->MenuItem("&Save")->trigger();
+        f.window->Item(TMenuCommand::Save)->trigger();
         QCOMPARE(TakeMessages(), QStringList{"Unsupported file format!"});
     }
 
@@ -542,28 +546,29 @@ private slots:
         TWindowFixture f;
         TMainWindow& w = *f.window;
         ShowActive(w);
-        w.MenuItem("Color Dropper")->trigger();
-        QVERIFY(w.Dropper->isVisible());
-        TImageView* image = w.MainFrame->Image;
+        w.Item(TMenuCommand::ColorDropper)->trigger();
+        QVERIFY(Control<QFrame>(w, "Dropper").isVisible());
+        TImageView* image = w.ViewerFrame().Image;
         auto hover = [image](QPoint at) {
             QMouseEvent move(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(image, &move);
         };
         hover(f.document->ImagePos + QPoint(3, 3));
-        QCOMPARE(w.DropperTitle->text(), QStringLiteral("R:255, G:0, B:0, A:255"));
+        QCOMPARE(Control<QLabel>(w, "DropperTitle").text(),
+                 QStringLiteral("R:255, G:0, B:0, A:255"));
         QTest::keyClick(w.Keyboard(), Qt::Key_D);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#FF0000"));
         hover(QPoint(1, 1));
-        QCOMPARE(w.DropperTitle->text(), QStringLiteral("R:0, G:0, B:0, A:0"));
+        QCOMPARE(Control<QLabel>(w, "DropperTitle").text(), QStringLiteral("R:0, G:0, B:0, A:0"));
 
         w.DropperReadOut(0x80FF8000);
         QTest::keyClick(w.Keyboard(), Qt::Key_D);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#FF8000"));
         // Without the panel D does nothing.
-        w.MenuItem("Color Dropper")->trigger();
+        w.Item(TMenuCommand::ColorDropper)->trigger();
         QApplication::clipboard()->setText("unchanged");
-        w.MenuItem("&Menubar")->trigger();
+        w.Item(TMenuCommand::MenuBar)->trigger();
         QTest::keyClick(w.Keyboard(), Qt::Key_D);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("unchanged"));
     }
@@ -572,7 +577,7 @@ private slots:
         TWindowFixture f;
         TMainWindow& w = *f.window;
         ShowActive(w);
-        TImageView* image = w.MainFrame->Image;
+        TImageView* image = w.ViewerFrame().Image;
         // The picture and the frame leave the wheel to the window, where it arrives.
         auto wheel = [&](int delta) {
             const QPointF at = image->mapTo(&w, QPointF(20, 20));
@@ -599,7 +604,7 @@ private slots:
             ++tuned;
             return false;
         });
-        QVERIFY(w.MenuItem("Tuning Wizard")->isEnabled());
+        QVERIFY(w.Item(TMenuCommand::TuningWizard)->isEnabled());
         QTest::mouseClick(image, Qt::MiddleButton, {}, f.document->ImagePos + QPoint(2, 2));
         QCOMPARE(tuned, 1);
     }
@@ -646,36 +651,128 @@ private slots:
         QCOMPARE(effects.mid(20), (QStringList{"-", "Resize", "Rotate"}));
 
         struct TShortcut {
-            const char* Item;
+            TMenuCommand Item;
             QKeySequence Keys;
         };
         const TShortcut shortcuts[] = {
-            {"&Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-            {"Optio&ns...", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return)},
-            {"Zoom &In", QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)},
-            {"&Clear", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
-            {"Slideshow &Stop", QKeySequence(Qt::CTRL | Qt::Key_F5)},
-            {"&Details", QKeySequence(Qt::SHIFT | Qt::Key_F1)},
-            {"E&xit", QKeySequence(Qt::Key_Escape)},
+            {TMenuCommand::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+            {TMenuCommand::Options, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return)},
+            {TMenuCommand::ZoomIn, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)},
+            {TMenuCommand::Clear, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+            {TMenuCommand::SlideshowStop, QKeySequence(Qt::CTRL | Qt::Key_F5)},
+            {TMenuCommand::Details, QKeySequence(Qt::SHIFT | Qt::Key_F1)},
+            {TMenuCommand::Exit, QKeySequence(Qt::Key_Escape)},
         };
         for (const TShortcut& s : shortcuts)
-            QCOMPARE(w.MenuItem(s.Item)->shortcut(), s.Keys);
+            QCOMPARE(w.Item(s.Item)->shortcut(), s.Keys);
 
         // Items running an outside feature are disabled until it installs its handler;
         // undo follows the document.
-        for (const char* item : {"&Print Image...", "S&end e-mail", "Acquire (&TWAIN)", "Sharpen",
-                                 "Optio&ns...", "&Undo"})
-            QVERIFY2(!w.MenuItem(item)->isEnabled(), item);
+        QAction* sharpen = w.EffectItem(9);
+        QCOMPARE(sharpen->text(), QStringLiteral("Sharpen"));
+        for (QAction* item : {w.Item(TMenuCommand::Print), w.Item(TMenuCommand::SendMail),
+                              w.Item(TMenuCommand::Acquire), sharpen, w.Item(TMenuCommand::Options),
+                              w.Item(TMenuCommand::Undo)})
+            QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
         w.SetActionHandler(acEffectBrowser, [](int) { return false; });
-        QVERIFY(w.MenuItem("Sharpen")->isEnabled());
+        QVERIFY(sharpen->isEnabled());
         f.document->AcceptImage(TBitmap32(2, 2, 0xFFFFFFFF));
         emit TopMenu(w, "&Edit")->aboutToShow();
-        QVERIFY(w.MenuItem("&Undo")->isEnabled());
-        QVERIFY(!w.MenuItem("&Redo")->isEnabled());
-        w.MenuItem("&Undo")->trigger();
+        QVERIFY(w.Item(TMenuCommand::Undo)->isEnabled());
+        QVERIFY(!w.Item(TMenuCommand::Redo)->isEnabled());
+        w.Item(TMenuCommand::Undo)->trigger();
         QCOMPARE(f.document->Bitmap.Width(), 40);
-        QVERIFY(!w.MenuItem("&Undo")->isEnabled());
-        QVERIFY(w.MenuItem("&Redo")->isEnabled());
+        QVERIFY(!w.Item(TMenuCommand::Undo)->isEnabled());
+        QVERIFY(w.Item(TMenuCommand::Redo)->isEnabled());
+    }
+
+    void everyCommandHasItsOwnItem() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        struct TCommandItem {
+            TMenuCommand Command;
+            const char* Text;
+        };
+        const TCommandItem items[] = {
+            {TMenuCommand::Open, "&Open"},
+            {TMenuCommand::Save, "&Save"},
+            {TMenuCommand::SaveAs, "Save &As..."},
+            {TMenuCommand::Delete, "&Delete"},
+            {TMenuCommand::Rename, "Rename"},
+            {TMenuCommand::Properties, "Proper&ties..."},
+            {TMenuCommand::SendMail, "S&end e-mail"},
+            {TMenuCommand::Acquire, "Acquire (&TWAIN)"},
+            {TMenuCommand::Print, "&Print Image..."},
+            {TMenuCommand::Options, "Optio&ns..."},
+            {TMenuCommand::Exit, "E&xit"},
+            {TMenuCommand::Undo, "&Undo"},
+            {TMenuCommand::Redo, "&Redo"},
+            {TMenuCommand::Reload, "Re&load"},
+            {TMenuCommand::Cut, "Cu&t"},
+            {TMenuCommand::Copy, "&Copy"},
+            {TMenuCommand::Paste, "&Paste"},
+            {TMenuCommand::Clear, "&Clear"},
+            {TMenuCommand::Selection, "&Selection"},
+            {TMenuCommand::Crop, "Cr&op"},
+            {TMenuCommand::FullScreen, "&Full Screen"},
+            {TMenuCommand::AutoZoom, "&Auto Zoom"},
+            {TMenuCommand::CenterImage, "&Center (Zoom to 100%)"},
+            {TMenuCommand::ZoomIn, "Zoom &In"},
+            {TMenuCommand::ZoomOut, "Zoom &Out"},
+            {TMenuCommand::PreviousImage, "&Previous Image"},
+            {TMenuCommand::NextImage, "&Next Image"},
+            {TMenuCommand::FirstImage, "F&irst Image"},
+            {TMenuCommand::LastImage, "&Last Image"},
+            {TMenuCommand::SlideshowBackward, "Slideshow &Backward"},
+            {TMenuCommand::SlideshowForward, "Slideshow Fo&rward"},
+            {TMenuCommand::SlideshowStop, "Slideshow &Stop"},
+            {TMenuCommand::MenuBar, "&Menubar"},
+            {TMenuCommand::ManageToolbar, "&Manage"},
+            {TMenuCommand::ShowToolbar, "S&how"},
+            {TMenuCommand::ToolbarAtBottom, "Bottom"},
+            {TMenuCommand::Tabs, "T&abs"},
+            {TMenuCommand::StatusBar, "Status&bar"},
+            {TMenuCommand::MyPictures, "My Pictures"},
+            {TMenuCommand::MyDocuments, "My Documents"},
+            {TMenuCommand::SelectAll, "&Select All"},
+            {TMenuCommand::UnselectAll, "U&nselect All"},
+            {TMenuCommand::IconsStyle, "&Icons"},
+            {TMenuCommand::SmallIconsStyle, "S&mall Icons"},
+            {TMenuCommand::ListStyle, "&List"},
+            {TMenuCommand::ReportStyle, "&Report"},
+            {TMenuCommand::ThumbnailsStyle, "&Thumbnails"},
+            {TMenuCommand::Captions, "Captions"},
+            {TMenuCommand::Details, "&Details"},
+            {TMenuCommand::EffectBrowser, "&Effect Browser"},
+            {TMenuCommand::TuningWizard, "Tuning Wizard"},
+            {TMenuCommand::BatchConvert, "Batch Convert"},
+            {TMenuCommand::WallpaperCentred, "&Centred"},
+            {TMenuCommand::WallpaperTiled, "&Tiled"},
+            {TMenuCommand::WallpaperStretched, "&Stretch"},
+            {TMenuCommand::HideAndCapture, "Hide And Capture "},
+            {TMenuCommand::Capture, "Capture"},
+            {TMenuCommand::ImageInfo, "Image Info"},
+            {TMenuCommand::ColorDropper, "Color Dropper"},
+            {TMenuCommand::PictureFrame, "Picture Frame"},
+            {TMenuCommand::OpenWith, "Open With..."},
+            {TMenuCommand::AddFavorite, "&Add"},
+            {TMenuCommand::ManageFavorites, "&Manage Favorites"},
+            {TMenuCommand::About, "About Vistello &Zavo"},
+            {TMenuCommand::PopupManageToolbar, "Manage Toolbar"},
+            {TMenuCommand::PopupMenuBar, "Menubar"},
+        };
+        QCOMPARE(std::size(items), kMenuCommandCount);
+        QSet<QAction*> seen;
+        for (const TCommandItem& c : items) {
+            QAction* item = w.Item(c.Command);
+            QVERIFY2(item, c.Text);
+            QCOMPARE(item->text(), QString::fromLatin1(c.Text));
+            QVERIFY2(!seen.contains(item), c.Text);
+            seen.insert(item);
+        }
+        // The popup's items are its own, not the View menu's.
+        QVERIFY(w.ToolbarPopup()->actions().contains(w.Item(TMenuCommand::PopupMenuBar)));
+        QVERIFY(w.ToolbarPopup()->actions().contains(w.Item(TMenuCommand::PopupManageToolbar)));
     }
 
     void aboutWindowFadesAndCloses() {

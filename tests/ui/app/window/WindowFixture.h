@@ -29,6 +29,14 @@ inline void WritePicture(const QString& path, int w, int h, QRgb colour,
     QVERIFY2(image.save(path), qPrintable(path));
 }
 
+// A control of the window by its object name (a status bar label, a tab, ...), for
+// what the window shows but hands to nobody; the test run stops when there is none.
+template <typename T> T& Control(const QWidget& window, const char* name) {
+    T* control = window.findChild<T*>(QString::fromLatin1(name));
+    if (!control) qFatal("The window has no control named %s", name);
+    return *control;
+}
+
 class TWindowFixture {
 public:
     // Pictures a.png (40 x 30 red), B.png (20 x 10 green), c.png (64 x 48 half
@@ -60,7 +68,7 @@ public:
         folders.reset();
     }
 
-    TViewerFrame& Frame() const { return *window->MainFrame; }
+    TViewerFrame& Frame() const { return window->ViewerFrame(); }
     QString Picture(const QString& name) const { return pictures + name; }
 
     // Waits until a stepped-to picture is shown.

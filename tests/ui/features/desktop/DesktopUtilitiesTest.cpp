@@ -62,9 +62,9 @@ struct TDesktop {
         };
     }
 
-    void Trigger(const char* item) {
-        QAction* action = f.window->MenuItem(QString::fromLatin1(item));
-        QVERIFY2(action && action->isEnabled(), item);
+    void Trigger(TMenuCommand command) {
+        QAction* action = f.window->Item(command);
+        QVERIFY2(action->isEnabled(), qPrintable(action->text()));
         action->trigger();
     }
 
@@ -109,11 +109,13 @@ class DesktopUtilitiesTest : public QObject {
 private slots:
     void installationEnablesTheItems() {
         TDesktop d;
-        for (const char* item :
-             {"&Print Image...", "S&end e-mail", "&Centred", "&Tiled", "&Stretch", "Capture",
-              "Hide And Capture ", "Open With...", "Proper&ties..."})
-            QVERIFY2(d.f.window->MenuItem(QString::fromLatin1(item))->isEnabled(), item);
-        QCOMPARE(d.f.window->MenuItem("Hide And Capture ")->shortcut(),
+        for (TMenuCommand item :
+             {TMenuCommand::Print, TMenuCommand::SendMail, TMenuCommand::WallpaperCentred,
+              TMenuCommand::WallpaperTiled, TMenuCommand::WallpaperStretched, TMenuCommand::Capture,
+              TMenuCommand::HideAndCapture, TMenuCommand::OpenWith, TMenuCommand::Properties})
+            QVERIFY2(d.f.window->Item(item)->isEnabled(),
+                     qPrintable(d.f.window->Item(item)->text()));
+        QCOMPARE(d.f.window->Item(TMenuCommand::HideAndCapture)->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_H));
     }
 
@@ -139,7 +141,7 @@ private slots:
             printer.setPageMargins(margins, QPageLayout::Millimeter);
             return true;
         };
-        d.Trigger("&Print Image...");
+        d.Trigger(TMenuCommand::Print);
         QVERIFY(QFile::exists(pdf));
 
         const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
@@ -187,7 +189,7 @@ private slots:
             printer.setOutputFileName(pdf);
             return false;
         };
-        d.Trigger("&Print Image...");
+        d.Trigger(TMenuCommand::Print);
         QVERIFY(!QFile::exists(pdf));
     }
 
@@ -197,15 +199,15 @@ private slots:
         QCOMPARE(d.utilities->WallpaperFile(), file);
         const QString uri = "'" + QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + "'";
         struct TCase {
-            const char* Item;
+            TMenuCommand Item;
             const char* Tile;
             const char* Style;
             const char* Options;
             TColor32 Colour;
             int Width;
-        } cases[] = {{"&Tiled", "1", "0", "'wallpaper'", kRed, 7},
-                     {"&Stretch", "0", "2", "'stretched'", kBlue, 9},
-                     {"&Centred", "0", "0", "'centered'", 0x80102030, 5}};
+        } cases[] = {{TMenuCommand::WallpaperTiled, "1", "0", "'wallpaper'", kRed, 7},
+                     {TMenuCommand::WallpaperStretched, "0", "2", "'stretched'", kBlue, 9},
+                     {TMenuCommand::WallpaperCentred, "0", "0", "'centered'", 0x80102030, 5}};
         for (const TCase& c : cases) {
             d.f.document->AssignBitmap(TBitmap32(c.Width, 3, c.Colour));
             d.commands.clear();
@@ -237,7 +239,7 @@ private slots:
 
     void wallpaperOfAnEmptyDocumentIsRefusedAndKeepsTheFile() {
         TDesktop d;
-        d.Trigger("&Centred");
+        d.Trigger(TMenuCommand::WallpaperCentred);
         const QString file = d.utilities->WallpaperFile();
         const QByteArray before = [&] {
             QFile f(file);
@@ -246,7 +248,7 @@ private slots:
         QVERIFY(!before.isEmpty());
         d.f.document->AssignBitmap(TBitmap32());
         d.commands.clear();
-        d.Trigger("&Stretch");
+        d.Trigger(TMenuCommand::WallpaperStretched);
         QVERIFY(QTest::qWaitFor([&] { return d.f.window->findChild<QMessageBox*>() != nullptr; }));
         QFile after(file);
         QVERIFY(after.open(QIODevice::ReadOnly));
@@ -261,12 +263,12 @@ private slots:
         QCOMPARE(before.Width(), 40);
         QScreen* screen = QGuiApplication::primaryScreen();
         const QSize expected = screen->size() * screen->devicePixelRatio();
-        d.Trigger("Capture");
+        d.Trigger(TMenuCommand::Capture);
         QCOMPARE(QSize(d.f.document->Bitmap.Width(), d.f.document->Bitmap.Height()), expected);
         QCOMPARE(d.f.document->Bitmap.Pixel(0, 0) >> 24, 0xFFu);
         QVERIFY(d.f.document->UndoBitmap == before);
         QCOMPARE(d.f.document->FileName, d.f.Picture("a.png"));
-        QCOMPARE(d.f.window->Resolution->text(),
+        QCOMPARE(Control<QLabel>(*d.f.window, "Resolution").text(),
                  QStringLiteral("%1 x %2").arg(expected.width()).arg(expected.height()));
         d.f.document->Undo();
         QVERIFY(d.f.document->Bitmap == before);
@@ -290,7 +292,7 @@ private slots:
         } watch;
         watch.Events = &events;
         d.f.window->installEventFilter(&watch);
-        d.Trigger("Hide And Capture ");
+        d.Trigger(TMenuCommand::HideAndCapture);
         d.f.window->removeEventFilter(&watch);
         QCOMPARE(events, (QStringList{"hide", "show"}));
         QVERIFY(d.f.window->isVisible());
@@ -303,11 +305,11 @@ private slots:
     void mailWithThreeAlbumFilesAttachesThoseAndNotTheCurrentFile() {
         TDesktop d;
         WritePicture(d.f.Picture("d.png"), 8, 8, qRgb(1, 2, 3));
-        d.Trigger("&Open");
-        TAlbumList& album = *d.f.window->AlbumPage->Album;
+        d.Trigger(TMenuCommand::Open);
+        TAlbumList& album = *d.f.window->AlbumPage().Album;
         QTRY_COMPARE(album.Model().rowCount(), 4);
         // One item selected (the current file): the current file goes.
-        d.Trigger("S&end e-mail");
+        d.Trigger(TMenuCommand::SendMail);
         QCOMPARE(d.launched, (QList<QStringList>{{"xdg-email", "--attach", d.f.Picture("a.png")}}));
 
         QItemSelectionModel* selection = album.CurrentView()->selectionModel();
@@ -318,7 +320,7 @@ private slots:
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(album.SelectedCount(), 3);
         d.launched.clear();
-        d.Trigger("S&end e-mail");
+        d.Trigger(TMenuCommand::SendMail);
         QCOMPARE(d.launched.size(), 1);
         const QStringList command = d.launched.first();
         QCOMPARE(command.first(), QString("xdg-email"));
@@ -346,7 +348,7 @@ private slots:
                    << dialog.Value("Accessed:");
             dialog.accept();
         });
-        d.Trigger("Proper&ties...");
+        d.Trigger(TMenuCommand::Properties);
         QVERIFY2(values.size() == 9, "the properties window did not open");
         QCOMPARE(values[0], QString("a.png"));
         QCOMPARE(values[1] + "/", d.f.pictures);
@@ -377,7 +379,7 @@ private slots:
             dialog.Programs->setCurrentRow(0);
             dialog.Buttons->button(QDialogButtonBox::Open)->click();
         });
-        d.Trigger("Open With...");
+        d.Trigger(TMenuCommand::OpenWith);
         QCOMPARE(listed, QStringList{"Test Viewer"});
         QCOMPARE(d.launched,
                  (QList<QStringList>{{"/opt/test viewer/run", "--open", d.f.Picture("a.png")}}));

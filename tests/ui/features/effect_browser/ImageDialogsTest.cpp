@@ -76,7 +76,8 @@ private slots:
         TProgram p;
         const TBitmap32 original = p.document->Bitmap;
         QCOMPARE(original.Width(), 40);
-        QAction* sharpen = p.window->MenuItem("Sharpen");
+        QAction* sharpen = p.window->EffectItem(9);
+        QCOMPARE(sharpen->text(), QStringLiteral("Sharpen"));
         QVERIFY(sharpen->isEnabled());
         int opened = -1;
         WhenOpen<TEffectBrowserDialog>([&](TEffectBrowserDialog& fb) {
@@ -95,24 +96,41 @@ private slots:
 
     void everyMenuItemPassesItsTag() {
         TProgram p;
-        const QStringList items{
-            "&Effect Browser", "Brightness/Contrast", "Glass Satin", "Vibrate", "Resize", "Rotate"};
-        const QList<int> tags{0, 0, 6, 15, 16, 17};
-        for (int i = 0; i < items.size(); ++i) {
+        // The item, its text, and the effect the browser opens on with its list text.
+        struct TCase {
+            QAction* Item;
+            const char* Text;
+            int Effect;
+            const char* ListItem;
+        };
+        TMainWindow& w = *p.window;
+        const TCase cases[] = {
+            {w.Item(TMenuCommand::EffectBrowser), "&Effect Browser", 0, "Brightness & Contrast"},
+            {w.EffectItem(0), "Brightness/Contrast", 0, "Brightness & Contrast"},
+            {w.EffectItem(6), "Glass Satin", 6, "Glass Satin"},
+            {w.EffectItem(15), "Vibrate", 15, "Vibrate"},
+            {w.EffectItem(16), "Resize", 16, "Resize"},
+            {w.EffectItem(17), "Rotate", 17, "Rotate"},
+        };
+        for (const TCase& c : cases) {
+            QCOMPARE(c.Item->text(), QString::fromLatin1(c.Text));
             int opened = -1;
+            QString listItem;
             WhenOpen<TEffectBrowserDialog>([&](TEffectBrowserDialog& fb) {
                 opened = fb.EffectIndex();
+                listItem = fb.EffectList->currentItem()->text();
                 fb.CancelBtn->click();
             });
-            p.window->MenuItem(items[i])->trigger();
-            QCOMPARE(opened, tags[i]);
+            c.Item->trigger();
+            QCOMPARE(opened, c.Effect);
+            QCOMPARE(listItem, QString::fromLatin1(c.ListItem));
         }
         int opened = -1;
         WhenOpen<TEffectBrowserDialog>([&](TEffectBrowserDialog& fb) {
             opened = fb.EffectIndex();
             fb.CancelBtn->click();
         });
-        p.window->MainFrame->RunAction(acEffectBrowser, 13);
+        p.window->ViewerFrame().RunAction(acEffectBrowser, 13);
         QCOMPARE(opened, 13);
     }
 
@@ -125,7 +143,7 @@ private slots:
             fb.EffectList->setCurrentRow(5); // committed to the browser's copy
             fb.CancelBtn->click();
         });
-        p.window->MainFrame->RunAction(acEffectBrowser, 0);
+        p.window->ViewerFrame().RunAction(acEffectBrowser, 0);
         QVERIFY(p.document->Bitmap == original);
         QVERIFY(!p.document->CanUndo());
         // The browser wrote its boxes back to the document's settings.
@@ -135,7 +153,7 @@ private slots:
     void tuningWizardFinishesIntoTheDocument() {
         TProgram p;
         const TBitmap32 original = p.document->Bitmap;
-        QAction* tuning = p.window->MenuItem("Tuning Wizard");
+        QAction* tuning = p.window->Item(TMenuCommand::TuningWizard);
         QVERIFY(tuning->isEnabled());
         WhenOpen<TTuningWizard>([](TTuningWizard& w) {
             w.NextBtn->click();
@@ -154,7 +172,7 @@ private slots:
             w.InvertBox->click();
             w.CancelBtn->click();
         });
-        p.window->MainFrame->RunAction(acModificationWizard);
+        p.window->ViewerFrame().RunAction(acModificationWizard);
         QVERIFY(p.document->Bitmap == expected);
     }
 };

@@ -231,7 +231,7 @@ private slots:
         WriteFrame(BorderFrame(40, 30, 6, kBlue), folder + "zz test.ada");
         const TBitmap32 original = program.document->Bitmap;
         QCOMPARE(original.Width(), 40);
-        QAction* item = program.window->MenuItem("Picture Frame");
+        QAction* item = program.window->Item(TMenuCommand::PictureFrame);
         QVERIFY(item->isEnabled());
         bool listed = false, plainAtFirst = false;
         WhenOpen([&](TFramesDialog& dialog) {
@@ -274,7 +274,7 @@ private slots:
             framed = !(dialog.Preview() == original);
             dialog.Cancel->click();
         });
-        program.window->MenuItem("Picture Frame")->trigger();
+        program.window->Item(TMenuCommand::PictureFrame)->trigger();
         QVERIFY(framed);
         QVERIFY(program.document->Bitmap == original);
         QVERIFY(program.document->UndoBitmap.Empty());

@@ -342,9 +342,9 @@ private slots:
         test::TWindowFixture fixture;
         const QString photo = fixture.Picture("shot.jpg");
         Write(photo, FullJpeg());
-        QVERIFY(!fixture.window->MenuItem("Image Info")->isEnabled());
+        QVERIFY(!fixture.window->Item(TMenuCommand::ImageInfo)->isEnabled());
         InstallImageInfo(*fixture.window, *fixture.document);
-        QAction* item = fixture.window->MenuItem("Image Info");
+        QAction* item = fixture.window->Item(TMenuCommand::ImageInfo);
         QVERIFY(item->isEnabled());
         QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
 

@@ -55,18 +55,18 @@ private slots:
                                 {"Beta", f.Picture("a.png")}});
         TFavoritesMenu* favorites = InstallFavorites(*f.window, *f.document);
         QVERIFY(favorites);
-        QVERIFY(f.window->MenuItem("&Add")->isEnabled());
-        QVERIFY(f.window->MenuItem("&Manage Favorites")->isEnabled());
+        QVERIFY(f.window->Item(TMenuCommand::AddFavorite)->isEnabled());
+        QVERIFY(f.window->Item(TMenuCommand::ManageFavorites)->isEnabled());
         QCOMPARE(MenuTexts(favorites->FavoritesMenu),
                  QStringList(
                      {"&Add", "&Manage Favorites", "-", "Alpha && Omega", "beta", "Beta", "zeta"}));
 
         // Choosing a title with "&" opens its own file in the View page.
-        f.window->BtnAlbumClick();
+        f.window->ShowAlbumPage();
         favorites->Items().at(0)->trigger();
         QCOMPARE(f.document->FileName, f.Picture("B.png"));
         QCOMPARE(f.document->Bitmap.Width(), 20);
-        QCOMPARE(f.window->Pages->currentIndex(), 0);
+        QCOMPARE(Control<QStackedWidget>(*f.window, "Pages").currentIndex(), 0);
         favorites->Items().at(2)->trigger();
         QCOMPARE(f.document->FileName, f.Picture("a.png"));
     }
@@ -87,19 +87,19 @@ private slots:
         TMainWindow& w = *f.window;
 
         // One selected file: the current file is added.
-        w.BtnAlbumClick();
-        QCOMPARE(w.AlbumPage->Album->SelectedCount(), 1);
-        w.MenuItem("&Add")->trigger();
+        w.ShowAlbumPage();
+        QCOMPARE(w.AlbumPage().Album->SelectedCount(), 1);
+        w.Item(TMenuCommand::AddFavorite)->trigger();
         const QString a = f.Picture("a.png");
         TListFile stored;
         stored.LoadFromFile(DataFile(f).toStdString());
         QCOMPARE(Entries(stored), QStringList({a + "=" + a}));
 
         // Three selected: each of them, in the album's order; "a.png" keeps its place.
-        w.SelectAllAlbum(true);
-        const QStringList selected = w.AlbumPage->Album->SelectedPaths();
+        w.AlbumPage().Album->SelectAllAlbum(true);
+        const QStringList selected = w.AlbumPage().Album->SelectedPaths();
         QCOMPARE(selected.size(), 3);
-        w.MenuItem("&Add")->trigger();
+        w.Item(TMenuCommand::AddFavorite)->trigger();
         stored.LoadFromFile(DataFile(f).toStdString());
         QStringList expected{a + "=" + a};
         for (const QString& path : selected)
@@ -133,7 +133,7 @@ private slots:
                     shown = dialog->Favorites->Lines();
                     (confirm ? dialog->OK : dialog->Cancel)->click();
                 });
-            f.window->MenuItem("&Manage Favorites")->trigger();
+            f.window->Item(TMenuCommand::ManageFavorites)->trigger();
             QVERIFY(script.Finished());
             QCOMPARE(filter, QStringLiteral("Favorites (*.fav)"));
             QCOMPARE(shown, QStringList({"alpha", "Mike", "zulu"}));
@@ -163,7 +163,7 @@ private slots:
             .Then<TFavoritesDialog>([](TFavoritesDialog* dialog) { dialog->Rename->click(); })
             .Then<QInputDialog>([](QInputDialog* box) { Answer(box, "&Green"); })
             .Then<TFavoritesDialog>([](TFavoritesDialog* dialog) { dialog->OK->click(); });
-        f.window->MenuItem("&Manage Favorites")->trigger();
+        f.window->Item(TMenuCommand::ManageFavorites)->trigger();
         QVERIFY(script.Finished());
         TListFile stored;
         stored.LoadFromFile(DataFile(f).toStdString());

@@ -143,8 +143,8 @@ private slots:
         // The window took the request to rebuild the album and answered it.
         QVERIFY(settings.ValueExists("Album", "Rebuild_Tree"));
         QVERIFY(!settings.Read(kAlbumRebuildTree));
-        QCOMPARE(Window().AlbumPage->Album->ThumbnailSize(), QSize(200, 200));
-        QCOMPARE(Window().Slideshow->interval(), 2500);
+        QCOMPARE(Window().AlbumPage().Album->ThumbnailSize(), QSize(200, 200));
+        QCOMPARE(Window().SlideshowInterval(), 2500);
         QVERIFY(!QFile::exists(data + "old.cache"));
         QVERIFY(!QFile::exists(data + "Other.CACHE"));
         QVERIFY(QFile::exists(data + "keep.txt"));
@@ -163,7 +163,7 @@ private slots:
             QTest::mouseClick(options.OK, Qt::LeftButton);
         });
         Open();
-        QCOMPARE(Window().AlbumPage->Album->ThumbnailSize(), QSize(130, 90));
+        QCOMPARE(Window().AlbumPage().Album->ThumbnailSize(), QSize(130, 90));
     }
 
     void viewerAndMouseChoicesTakeEffect() {
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(settings.ReadString("Mouse", "Wheel_Click", ""), QString("3"));
         QCOMPARE(int(Document().WheelClickAction), 3);
         // The view's grid: red and white squares of 8 pixels.
-        const TBitmap32& view = Window().MainFrame->Image->Bitmap();
+        const TBitmap32& view = Window().ViewerFrame().Image->Bitmap();
         QCOMPARE(view.Pixel(0, 0), 0xFFFF0000u);
         QCOMPARE(view.Pixel(7, 7), 0xFFFF0000u);
         QCOMPARE(view.Pixel(8, 0), 0xFFFFFFFFu);
@@ -207,7 +207,7 @@ private slots:
             browserOpened = true;
             browser.reject();
         });
-        QTest::mouseClick(Window().MainFrame->Image, Qt::MiddleButton, {}, QPoint(5, 5));
+        QTest::mouseClick(Window().ViewerFrame().Image, Qt::MiddleButton, {}, QPoint(5, 5));
         QVERIFY(QTest::qWaitFor([&] { return browserOpened; }, 5000));
     }
 
@@ -222,7 +222,7 @@ private slots:
         });
         Open(opViewer);
         QCOMPARE(TSettings().ReadString("Checkerboard", "Size", ""), QString("4"));
-        const TBitmap32& view = Window().MainFrame->Image->Bitmap();
+        const TBitmap32& view = Window().ViewerFrame().Image->Bitmap();
         QCOMPARE(view.Pixel(15, 0), 0xFF7F7F7Fu);
         QCOMPARE(view.Pixel(16, 0), 0xFFFFFFFFu);
     }
@@ -255,7 +255,7 @@ private slots:
         Open();
         QCOMPARE(applied.count(), 1);
         QVERIFY(!TKeyStore().KeyExists(THive::CurrentUser, kToolbarKey));
-        QCOMPARE(Window().Slideshow->interval(), 1000);
+        QCOMPARE(Window().SlideshowInterval(), 1000);
         QCOMPARE(int(Document().WheelUpAction), 18);
         QVERIFY(Window().FullScreen());
         // The zoom in use survives the deleted View\Zoom.

@@ -62,7 +62,7 @@ void InstallSaveDialogsTest::DocumentSavesThroughTheDialog() {
 
 void InstallSaveDialogsTest::BatchConvertStartsFromTheCurrentFile() {
     test::TWindowFixture fixture;
-    QAction* item = fixture.window->MenuItem(QStringLiteral("Batch Convert"));
+    QAction* item = fixture.window->Item(TMenuCommand::BatchConvert);
     QVERIFY(item && !item->isEnabled());
     InstallSaveDialogs(*fixture.window, *fixture.document);
     QVERIFY(item->isEnabled());

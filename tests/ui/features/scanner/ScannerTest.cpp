@@ -148,7 +148,7 @@ private slots:
 
     void MenuItemRunsTheAcquisitionAndCancellingTheSelectionChangesNothing() {
         test::TWindowFixture w;
-        QAction* item = w.window->MenuItem(QStringLiteral("Acquire (&TWAIN)"));
+        QAction* item = w.window->Item(TMenuCommand::Acquire);
         QVERIFY(item);
         QVERIFY(!item->isEnabled());
         InstallScanner(*w.window, *w.document);

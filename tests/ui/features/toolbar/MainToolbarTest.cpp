@@ -90,15 +90,15 @@ private slots:
         QCOMPARE(f.CurrentShown(), Defaults(0, 15));
         QCOMPARE(f.Button("BFullScreen")->x(), 676);
         for (const char* name : {"BEffects", "BMail"}) {
-            QCOMPARE(f.Button(name)->parentWidget(), f.window->ToolBarPanel);
+            QCOMPARE(f.Button(name)->parentWidget(), f.window->ToolbarPanel());
             QVERIFY(f.Button(name)->isHidden());
         }
         QCOMPARE(f.toolbar->Buttons().Available.Names(), (QStringList{"BEffects", "BMail"}));
         // The background fills the panel inside its one-pixel border.
         QCOMPARE(f.toolbar->ToolbarBk->geometry(),
-                 f.window->ToolBarPanel->rect().adjusted(1, 1, -1, -1));
-        QCOMPARE(f.window->ToolBarPanel->height(), 51);
-        QVERIFY(f.window->MenuItem(QStringLiteral("&Manage"))->isEnabled());
+                 f.window->ToolbarPanel()->rect().adjusted(1, 1, -1, -1));
+        QCOMPARE(f.window->ToolbarPanel()->height(), 51);
+        QVERIFY(f.window->Item(TMenuCommand::ManageToolbar)->isEnabled());
         QVERIFY(TakeMessages().isEmpty());
     }
 
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(f.Button("BSave")->parentWidget(), nullptr);
         QVERIFY(!f.Button("BSave")->isVisible());
         // The manage dialog cannot load it either and says so.
-        f.window->MenuItem(QStringLiteral("&Manage"))->trigger();
+        f.window->Item(TMenuCommand::ManageToolbar)->trigger();
         QCOMPARE(TakeMessages(), QStringList{"Button \"BNope\" not exists"});
     }
 
@@ -193,12 +193,12 @@ private slots:
         f.Click("BZoomIn");
         QVERIFY(f.document->Zoom != zoom);
         f.Click("BForward");
-        QVERIFY(f.window->Slideshow->isActive());
+        QVERIFY(f.window->SlideshowRunning());
         QVERIFY(!f.window->SlideBackward());
         f.Click("BStop");
-        QVERIFY(!f.window->Slideshow->isActive());
+        QVERIFY(!f.window->SlideshowRunning());
         f.Click("BBackward");
-        QVERIFY(f.window->Slideshow->isActive() && f.window->SlideBackward());
+        QVERIFY(f.window->SlideshowRunning() && f.window->SlideBackward());
         f.Click("BStop");
         // Save asks for a name as "Save As..." does, and returns to its normal look.
         int asked = 0;
@@ -214,12 +214,12 @@ private slots:
         // So does the menu item.
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(f.Button("BSave"), &enter);
-        f.window->MenuItem(QStringLiteral("Save &As..."))->trigger();
+        f.window->Item(TMenuCommand::SaveAs)->trigger();
         QCOMPARE(asked, 2);
         QCoreApplication::processEvents();
         QCOMPARE(f.Button("BSave")->VisualState(), TBitmapButton::Normal);
         // Set Wallpaper runs the centred wallpaper item.
-        QAction* centred = f.window->MenuItem(QStringLiteral("&Centred"));
+        QAction* centred = f.window->Item(TMenuCommand::WallpaperCentred);
         int wallpaper = 0;
         QObject::connect(centred, &QAction::triggered, [&wallpaper] { ++wallpaper; });
         centred->setEnabled(true);
@@ -227,7 +227,7 @@ private slots:
         f.Click("BDesktop");
         QCOMPARE(wallpaper, 1);
         // A disabled item leaves its button faded and the click does nothing.
-        f.window->MenuItem(QStringLiteral("&Next Image"))->setEnabled(false);
+        f.window->Item(TMenuCommand::NextImage)->setEnabled(false);
         QVERIFY(!f.Button("BNext")->isEnabled());
         f.Click("BNext");
         QTest::qWait(50);
@@ -242,16 +242,16 @@ private slots:
             DragOnto(dialog.Button("BMail"), dialog.Button("BSave"), {24, 20});
             dialog.OK->click();
         });
-        f.window->MenuItem(QStringLiteral("&Manage"))->trigger();
+        f.window->Item(TMenuCommand::ManageToolbar)->trigger();
         QCOMPARE(f.CurrentShown(), (QStringList{"BModify", "BMail", "BSave"} + Defaults(2, 15)));
         QCOMPARE(f.toolbar->Buttons().Available.Names(), QStringList{"BEffects"});
         const QByteArray stored = f.StoreFile();
 
         // From the popup's item this time, then cancelled after a drag.
-        QAction* popupItem = nullptr;
-        for (QAction* item : f.window->DefaultPosition->actions())
-            if (item->text() == QStringLiteral("Manage Toolbar")) popupItem = item;
-        QVERIFY(popupItem && popupItem->isEnabled());
+        QAction* popupItem = f.window->Item(TMenuCommand::PopupManageToolbar);
+        QVERIFY(f.window->ToolbarPopup()->actions().contains(popupItem));
+        QCOMPARE(popupItem->text(), QStringLiteral("Manage Toolbar"));
+        QVERIFY(popupItem->isEnabled());
         WithManageDialog([](TManageToolbarDialog& dialog) {
             DragOnto(dialog.Button("BModify"), dialog.Source, {700, 20});
             dialog.Cancel->click();
@@ -284,12 +284,12 @@ private slots:
         TToolbarWindow f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        QVERIFY(f.window->ToolBarPanel->y() < f.window->MainFrame->y());
-        f.window->MenuItem(QStringLiteral("Bottom"))->trigger();
-        QTRY_VERIFY(f.window->ToolBarPanel->y() > f.window->MainFrame->y());
+        QVERIFY(f.window->ToolbarPanel()->y() < f.window->ViewerFrame().y());
+        f.window->Item(TMenuCommand::ToolbarAtBottom)->trigger();
+        QTRY_VERIFY(f.window->ToolbarPanel()->y() > f.window->ViewerFrame().y());
         QCOMPARE(f.CurrentShown(), Defaults(0, 15));
-        f.window->MenuItem(QStringLiteral("S&how"))->trigger();
-        QVERIFY(f.window->ToolBarPanel->isHidden());
+        f.window->Item(TMenuCommand::ShowToolbar)->trigger();
+        QVERIFY(f.window->ToolbarPanel()->isHidden());
     }
 
     void PopupReturnsTheFifteenButtonsToNormal() {
@@ -307,12 +307,12 @@ private slots:
         QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10),
                                modify->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(modify, &menu);
-        QTRY_VERIFY(f.window->DefaultPosition->isVisible());
+        QTRY_VERIFY(f.window->ToolbarPopup()->isVisible());
         QCoreApplication::processEvents();
         QCOMPARE(f.Button("BModify")->VisualState(), TBitmapButton::Normal);
         QCOMPARE(f.Button("BFullScreen")->VisualState(), TBitmapButton::Normal);
         QCOMPARE(f.Button("BEffects")->VisualState(), TBitmapButton::Hovered);
-        f.window->DefaultPosition->hide();
+        f.window->ToolbarPopup()->hide();
     }
 };
 
