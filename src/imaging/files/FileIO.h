@@ -16,9 +16,10 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName);
 // Size of a file in bytes; EImageError naming the file when it cannot be examined.
 std::uint64_t FileSizeOf(const std::string& fileName);
 
-// Writes through a base/AtomicFile: `write` fills the temporary file it is given by
-// name, and only when it returns is the file put in place, so a writer that fails
-// leaves the old file untouched. Errors of the file itself are raised as EImageError.
+// Writes through a TAtomicFile (base/AtomicFile.h): `write` fills the temporary file
+// it is given by name, and only when it returns is the file put in place, so a
+// writer that fails leaves the old file untouched (and a symbolic link stays one).
+// Errors of the file itself are raised as EImageError.
 void WriteThroughTempFile(const std::string& fileName,
                           const std::function<void(const std::string& tempName)>& write);
 
