@@ -1,6 +1,6 @@
 #include "base/ListFile.h"
 
-#include "base/SafeFileReplace.h"
+#include "base/AtomicFile.h"
 #include "base/SystemFileError.h"
 
 #include <algorithm>

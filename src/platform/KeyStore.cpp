@@ -92,10 +92,11 @@ Result Change(const QString& path, const std::function<Result(TKeyStoreFile&)>& 
 
         // Under the lock no other writer is between creating and renaming its
         // temporary file, so any such file is the leftover of a crash.
-        const QStringList leftovers = QDir(folder).entryList(
-            {AtomicTempPrefix(path) + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+        const QFileInfo temp(AtomicTempPrefix(path));
+        const QStringList leftovers = temp.dir().entryList(
+            {temp.fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
         for (const QString& name : leftovers)
-            QFile::remove(QDir(folder).filePath(name));
+            QFile::remove(temp.dir().filePath(name));
 
         QByteArray before;
         QString reason;

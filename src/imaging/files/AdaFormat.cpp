@@ -128,14 +128,12 @@ void WriteAda(const std::string& fileName, TPicture& picture, const TSaveOptions
         picture = AtDepth(back.Bitmap(), depth);
         return;
     }
-    TAtomicFile file(fileName);
-    {
-        std::ofstream out(file.TempName(), std::ios::binary | std::ios::trunc);
+    WriteThroughTempFile(fileName, [&](const std::string& tempName) {
+        std::ofstream out(tempName, std::ios::binary | std::ios::trunc);
         ada.SaveToStream(out);
         out.flush();
         if (!out) throw EImageError("Cannot write file \"" + fileName + "\"");
-    }
-    file.Commit();
+    });
 }
 
 } // namespace vz

@@ -1,11 +1,14 @@
 #include "imaging/files/FileIO.h"
 
+#include "base/AtomicFile.h"
+#include "base/FileError.h"
 #include "imaging/core/ImageError.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +34,17 @@ public:
 private:
     int fd_;
 };
+
+// The readers and writers report every failure as EImageError, the error their
+// callers show; the file helper below them raises EFileError with the same kind of
+// message.
+template <typename TStep> void AsImageError(TStep&& step) {
+    try {
+        step();
+    } catch (const EFileError& e) {
+        throw EImageError(e.what());
+    }
+}
 
 } // namespace
 
@@ -61,57 +75,16 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName) {
     return bytes;
 }
 
-TAtomicFile::TAtomicFile(std::string target) : target_(std::move(target)) {
-    const std::size_t slash = target_.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw EImageError(SystemError("Cannot create file", target_));
-    ::close(fd);
-    temp_ = pattern;
-}
-
-TAtomicFile::~TAtomicFile() {
-    if (!committed_) ::unlink(temp_.c_str());
-}
-
-void TAtomicFile::Commit() {
-    // mkstemp creates the file with mode 0600: give it the mode a new file would
-    // get, or that of the file it replaces.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(target_.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(temp_.c_str(), mode);
-    const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        const int synced = ::fsync(fd);
-        ::close(fd);
-        if (synced != 0) throw EImageError(SystemError("Cannot write file", target_));
-    }
-    if (::rename(temp_.c_str(), target_.c_str()) != 0)
-        throw EImageError(SystemError("Cannot write file", target_));
-    committed_ = true;
+void WriteThroughTempFile(const std::string& fileName,
+                          const std::function<void(const std::string& tempName)>& write) {
+    std::optional<TAtomicFile> file;
+    AsImageError([&] { file.emplace(fileName); });
+    write(file->TempName());
+    AsImageError([&] { file->Commit(); });
 }
 
 void WriteFileBytes(const std::string& fileName, std::span<const std::uint8_t> bytes) {
-    TAtomicFile file(fileName);
-    TFd fd(::open(file.TempName().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (fd.Get() < 0) throw EImageError(SystemError("Cannot create file", fileName));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw EImageError(SystemError("Cannot write file", fileName));
-        done += std::size_t(n);
-    }
-    file.Commit();
+    AsImageError([&] { ReplaceFileContents(fileName, bytes); });
 }
 
 } // namespace vz

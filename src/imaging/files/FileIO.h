@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,27 +16,14 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName);
 // Size of a file in bytes; EImageError naming the file when it cannot be examined.
 std::uint64_t FileSizeOf(const std::string& fileName);
 
-// Writing that never leaves a half-written target: the writer fills TempName(), a
-// new file in the target's folder, and Commit() renames it over the target (keeping
-// the permissions of a file it replaces). Without Commit() the temporary file is
-// removed, so a failing writer leaves the old target untouched.
-class TAtomicFile {
-public:
-    explicit TAtomicFile(std::string target);
-    ~TAtomicFile();
-    TAtomicFile(const TAtomicFile&) = delete;
-    TAtomicFile& operator=(const TAtomicFile&) = delete;
+// Writes through a TAtomicFile (base/AtomicFile.h): `write` fills the temporary file
+// it is given by name, and only when it returns is the file put in place, so a
+// writer that fails leaves the old file untouched (and a symbolic link stays one).
+// Errors of the file itself are raised as EImageError.
+void WriteThroughTempFile(const std::string& fileName,
+                          const std::function<void(const std::string& tempName)>& write);
 
-    const std::string& TempName() const { return temp_; }
-    void Commit();
-
-private:
-    std::string target_;
-    std::string temp_;
-    bool committed_ = false;
-};
-
-// Writes the bytes to the file through a TAtomicFile.
+// Writes the bytes to the file in the same safe way.
 void WriteFileBytes(const std::string& fileName, std::span<const std::uint8_t> bytes);
 
 } // namespace vz

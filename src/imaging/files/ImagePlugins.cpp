@@ -238,10 +238,10 @@ void TImagePlugins::Save(const std::string& fileName, const std::string& extensi
                           indexed ? palette.data() : nullptr,
                           options.c_str()};
     const std::string ext = BareExtension(extension).substr(0, 260);
-    TAtomicFile file(fileName);
-    const std::int32_t result = plugin->SaveImage(file.TempName().c_str(), ext.c_str(), &image);
-    if (result != 0) FailSave(result);
-    file.Commit();
+    WriteThroughTempFile(fileName, [&](const std::string& tempName) {
+        const std::int32_t result = plugin->SaveImage(tempName.c_str(), ext.c_str(), &image);
+        if (result != 0) FailSave(result);
+    });
 }
 
 std::string ProgramFolder() {

@@ -1,6 +1,6 @@
 #include "imaging/files/JpegComment.h"
 
-#include "base/SafeFileReplace.h"
+#include "base/AtomicFile.h"
 #include "base/SystemFileError.h"
 
 #include <cstdint>

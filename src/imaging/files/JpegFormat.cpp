@@ -15,12 +15,6 @@ namespace vz {
 
 namespace {
 
-// Pixels one byte of entropy-coded data can stand for at most: Huffman coding needs
-// at least one bit per 8x8 block of the full-resolution component; arithmetic
-// coding can go far below that, so it gets a looser bound.
-constexpr std::uint64_t kHuffmanPixelsPerByte = 512;
-constexpr std::uint64_t kArithmeticPixelsPerByte = 32768;
-
 // libjpeg reports errors through this manager: the message is kept and control
 // jumps back to the setjmp of the running call, which raises it as EImageError.
 struct TJpegErrors {
@@ -61,16 +55,6 @@ struct TCompressGuard {
         std::free(*Buffer);
     }
 };
-
-void CheckJustified(const jpeg_decompress_struct& info, std::size_t dataBytes) {
-    CheckImageSize(info.image_width, info.image_height);
-    const std::uint64_t perByte =
-        info.arith_code ? kArithmeticPixelsPerByte : kHuffmanPixelsPerByte;
-    if (std::uint64_t(info.image_width) * info.image_height > perByte * dataBytes)
-        throw EImageError("Invalid JPEG file: the data is too short for a " +
-                          std::to_string(info.image_width) + " x " +
-                          std::to_string(info.image_height) + " image");
-}
 
 // Adobe CMYK/YCCK files store inverted ink values.
 void CmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, int width, bool inverted) {
@@ -119,7 +103,7 @@ TPicture Decode(std::span<const std::uint8_t> bytes) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    CheckJustified(info, bytes.size());
+    CheckJpegJustified(info.image_width, info.image_height, info.arith_code, bytes.size());
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -178,6 +162,21 @@ std::vector<std::uint8_t> Encode(const TEncodeSource& source, int quality, bool 
 }
 
 } // namespace
+
+void CheckJpegJustified(std::uint32_t width, std::uint32_t height, bool arithmeticCoded,
+                        std::size_t fileBytes) {
+    // Pixels one byte of entropy-coded data can stand for at most: Huffman coding
+    // needs at least one bit per 8x8 block of the full-resolution component;
+    // arithmetic coding can go far below that, so it gets a looser bound.
+    constexpr std::uint64_t kHuffmanPixelsPerByte = 512;
+    constexpr std::uint64_t kArithmeticPixelsPerByte = 32768;
+    CheckImageSize(width, height);
+    const std::uint64_t perByte =
+        arithmeticCoded ? kArithmeticPixelsPerByte : kHuffmanPixelsPerByte;
+    if (std::uint64_t(width) * height > perByte * fileBytes)
+        throw EImageError("Invalid JPEG file: the data is too short for a " +
+                          std::to_string(width) + " x " + std::to_string(height) + " image");
+}
 
 TPicture DecodeJpeg(std::span<const std::uint8_t> bytes) {
     return Decode(bytes);

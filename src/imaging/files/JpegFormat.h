@@ -3,6 +3,7 @@
 #include "imaging/core/Bitmap32.h"
 #include "imaging/core/Picture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,5 +22,11 @@ std::vector<std::uint8_t> EncodeJpeg(const TPicture& picture, int quality, bool 
 std::vector<std::uint8_t> EncodeJpeg(const TBitmap32& bitmap, int quality, bool progressive);
 
 void WriteJpeg(const std::string& fileName, const TPicture& picture, int quality, bool progressive);
+
+// Refuses, with EImageError, a picture size beyond the program's limits or one the
+// file is too small to hold: the reader and the thumbnail maker call it with the
+// header's size before libjpeg allocates anything for the picture.
+void CheckJpegJustified(std::uint32_t width, std::uint32_t height, bool arithmeticCoded,
+                        std::size_t fileBytes);
 
 } // namespace vz

@@ -1,6 +1,7 @@
 #include "imaging/files/JpegThumbnail.h"
 
 #include "imaging/core/ImageError.h"
+#include "imaging/files/JpegFormat.h"
 #include "imaging/files/Thumbnail.h"
 
 #include <csetjmp>
@@ -14,11 +15,6 @@
 namespace vz {
 
 namespace {
-
-// Pixels one byte of entropy-coded data can stand for at most (as for the reader):
-// Huffman coding spends at least one bit per 8x8 block, arithmetic coding less.
-constexpr std::uint64_t kHuffmanPixelsPerByte = 512;
-constexpr std::uint64_t kArithmeticPixelsPerByte = 32768;
 
 // Working memory libjpeg may take for one thumbnail (a progressive file keeps its
 // whole coefficient array); beyond it the decode fails instead of swapping.
@@ -48,16 +44,6 @@ struct TGuard {
     jpeg_decompress_struct* Info;
     ~TGuard() { jpeg_destroy_decompress(Info); }
 };
-
-void CheckJustified(const jpeg_decompress_struct& info, std::size_t dataBytes) {
-    CheckImageSize(info.image_width, info.image_height);
-    const std::uint64_t perByte =
-        info.arith_code ? kArithmeticPixelsPerByte : kHuffmanPixelsPerByte;
-    if (std::uint64_t(info.image_width) * info.image_height > perByte * dataBytes)
-        throw EImageError("Invalid JPEG file: the data is too short for a " +
-                          std::to_string(info.image_width) + " x " +
-                          std::to_string(info.image_height) + " image");
-}
 
 // The smallest scale whose output still covers the wanted size.
 int ChooseDenominator(jpeg_decompress_struct& info, int minWidth, int minHeight) {
@@ -125,7 +111,7 @@ TScaledJpeg DecodeJpegScaled(std::span<const std::uint8_t> bytes, int boxWidth, 
     info.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    CheckJustified(info, bytes.size());
+    CheckJpegJustified(info.image_width, info.image_height, info.arith_code, bytes.size());
     result.SourceWidth = int(info.image_width);
     result.SourceHeight = int(info.image_height);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;

@@ -222,9 +222,7 @@ void WritePng(const std::string& fileName, const TPicture& picture) {
         NormalizeTo24Or32(converted);
         p = &converted;
     }
-    TAtomicFile file(fileName);
-    Encode(file.TempName(), *p);
-    file.Commit();
+    WriteThroughTempFile(fileName, [&](const std::string& tempName) { Encode(tempName, *p); });
 }
 
 } // namespace vz

@@ -173,15 +173,13 @@ void ReadTiff(const std::string& fileName, TPicture& picture) {
     picture = std::move(result);
 }
 
-void WriteTiff(const std::string& fileName, const TPicture& picture, TTiffAlphaMode alphaMode,
-               std::uint32_t compression) {
-    if (picture.Empty()) throw EImageError("Cannot write an empty picture");
-    const bool alpha =
-        alphaMode == TTiffAlphaMode::Rgba ||
-        (alphaMode == TTiffAlphaMode::KeepDepth && picture.PixelFormat == TPixelFormat::Bit32);
+namespace {
+
+// Writes the picture as a TIFF file to `tempName`; messages name `fileName`.
+void EncodeTiff(const std::string& tempName, const std::string& fileName, const TPicture& picture,
+                bool alpha, std::uint32_t compression) {
     const int samples = alpha ? 4 : 3;
-    TAtomicFile target(fileName);
-    TTiffFile file(target.TempName(), "w");
+    TTiffFile file(tempName, "w");
     TIFF* tiff = file.Get();
     if (!tiff)
         throw EImageError("Cannot create TIFF file \"" + fileName + "\": " + file.LastError());
@@ -210,7 +208,19 @@ void WriteTiff(const std::string& fileName, const TPicture& picture, TTiffAlphaM
     if (!TIFFFlush(tiff))
         throw EImageError("Cannot write TIFF file \"" + fileName + "\": " + file.LastError());
     file.Close();
-    target.Commit();
+}
+
+} // namespace
+
+void WriteTiff(const std::string& fileName, const TPicture& picture, TTiffAlphaMode alphaMode,
+               std::uint32_t compression) {
+    if (picture.Empty()) throw EImageError("Cannot write an empty picture");
+    const bool alpha =
+        alphaMode == TTiffAlphaMode::Rgba ||
+        (alphaMode == TTiffAlphaMode::KeepDepth && picture.PixelFormat == TPixelFormat::Bit32);
+    WriteThroughTempFile(fileName, [&](const std::string& tempName) {
+        EncodeTiff(tempName, fileName, picture, alpha, compression);
+    });
 }
 
 } // namespace vz

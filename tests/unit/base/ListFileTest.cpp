@@ -1,7 +1,8 @@
 #include "base/ListFile.h"
 #include "base/SystemFileError.h"
 
-#include "unit/base/ToolsTestFiles.h"
+#include "support/Bytes.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -93,10 +93,10 @@ TEST_F(AdaCli, ConvertWritesAndReadsEveryOption) {
             EXPECT_LE(colour.Mean, 6.0);
         }
         if (c.alpha && c.maxError >= 0) {
-            EXPECT_LE(Compare(back, source, true).Max, c.maxError);
+            EXPECT_LE(Compare(back, source, TChannels::Alpha).Max, c.maxError);
         }
         if (!c.alpha) { // the document's picture is opaque
-            EXPECT_EQ(Compare(back, Gradient(37, 23, false), true).Max, 0);
+            EXPECT_EQ(Compare(back, Gradient(37, 23, false), TChannels::Alpha).Max, 0);
         }
     }
 

@@ -5,6 +5,9 @@
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/PngFormat.h"
 
+#include "support/Bytes.h"
+#include "support/JpegMaker.h"
+#include "support/TempFolder.h"
 #include "unit/cli/RunCli.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +22,6 @@
 #include <unistd.h>
 
 #include <gif_lib.h>
-#include <jpeglib.h>
 #include <tiffio.h>
 
 extern char** environ;
@@ -34,16 +36,7 @@ using clitest::TRun;
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* home = std::getenv("HOME");
-        std::string pattern = std::string(home ? home : "/tmp") + "/cli-XXXXXX";
-        fs::create_directories(fs::path(pattern).parent_path());
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+    std::string Path(const std::string& name) const { return folder_ / name; }
 
     // Runs vistello-cli with the arguments, without a shell.
     TRun Run(std::vector<std::string> args) const {
@@ -58,7 +51,7 @@ protected:
         return bitmap;
     }
 
-    std::string folder_;
+    test::TTempFolder folder_;
 };
 
 // A picture with every alpha value class: transparent, partial, opaque.
@@ -105,6 +98,37 @@ TEST_F(CliTest, LosslessFormatsRoundTripWithAlpha) {
         ASSERT_EQ(Run({"convert", Path(f.Name), Path("back.png")}).ExitCode, 0);
         EXPECT_TRUE(Load("back.png") == original);
     }
+}
+
+// A save through a symbolic link replaces the file the link ends at, whichever
+// writer makes it: the link stays a link, the file keeps its permissions, and no
+// temporary file is left beside it.
+TEST_F(CliTest, ConvertThroughALinkKeepsTheLinkAndReplacesItsTarget) {
+    WritePng(Path("a.png"), AlphaPicture());
+    const TBitmap32 original = Load("a.png");
+    fs::create_directory(Path("real"));
+    const struct {
+        std::string Name;
+        bool Lossless;
+    } formats[] = {
+        {"x.png", true}, {"x.bmp", true}, {"x.tif", true}, {"x.ada", false}, {"x.jpg", false}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.Name);
+        const std::string real = "real/" + f.Name;
+        std::ofstream(Path(real)) << "old";
+        fs::permissions(Path(real), fs::perms(0640));
+        fs::create_symlink(real, Path(f.Name));
+        ASSERT_EQ(Run({"convert", Path("a.png"), Path(f.Name)}).ExitCode, 0);
+        EXPECT_TRUE(fs::is_symlink(Path(f.Name)));
+        EXPECT_EQ(fs::status(Path(real)).permissions(), fs::perms(0640));
+        const TBitmap32 back = Load(real);
+        EXPECT_EQ(back.Width(), 9);
+        EXPECT_EQ(back.Height(), 7);
+        if (f.Lossless) {
+            EXPECT_TRUE(back == original);
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("real")), {}), std::ssize(formats));
 }
 
 TEST_F(CliTest, TiffOptionsChooseCompressionAndAlpha) {
@@ -159,24 +183,11 @@ TEST_F(CliTest, LabelsKeepTheDepthTheFileHad) {
     mono.Palette = {0xFF000000u, 0xFFFFFFFFu};
     WriteBmp(Path("mono.bmp"), mono);
 
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    FILE* out = std::fopen(Path("grey.jpg").c_str(), "wb");
-    jpeg_stdio_dest(&info, out);
-    info.image_width = 8, info.image_height = 2, info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::uint8_t row[8] = {0, 30, 60, 90, 120, 150, 180, 210};
-    for (int y = 0; y < 2; ++y) {
-        JSAMPROW r = row;
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(out);
+    test::WriteBytes(Path("grey.jpg"),
+                     test::TJpegMaker()
+                         .Size(8, 2)
+                         .Sample([](int x, int, int) { return std::uint8_t(x * 30); })
+                         .Make());
 
     int error = 0;
     GifFileType* gif = EGifOpenFileName(Path("anim.gif").c_str(), false, &error);

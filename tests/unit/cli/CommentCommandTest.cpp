@@ -1,8 +1,9 @@
 // vistello-cli comment, run as the program it is.
 
-#include "unit/base/ToolsTestFiles.h"
+#include "support/Bytes.h"
+#include "support/JpegMaker.h"
+#include "support/TempFolder.h"
 #include "unit/cli/RunCli.h"
-#include "unit/imaging/files/TestJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ vz::clitest::TRun RunCli(const std::vector<std::string>& words, const TTempFolde
 TEST(CommentCommand, PrintsSetsAndRemovesTheComment) {
     TTempFolder folder;
     const std::string photo = folder.File("photo.jpg");
-    WriteBytes(photo, MakeJpeg({{0xFE, "from the camera"}}));
+    WriteBytes(photo, TJpegMaker().Marker(0xFE, "from the camera").Make());
 
     struct Step {
         std::vector<std::string> words;
@@ -47,7 +48,7 @@ TEST(CommentCommand, PrintsSetsAndRemovesTheComment) {
 TEST(CommentCommand, ErrorsAndBadUsage) {
     TTempFolder folder;
     const std::string photo = folder.File("photo.jpg");
-    WriteBytes(photo, MakeJpeg({}));
+    WriteBytes(photo, TJpegMaker().Make());
     const std::string broken = folder.File("broken.jpg");
     WriteBytes(broken, TBytes{0xFF, 0xD8, 0x00, 0x01, 0x02});
 

@@ -8,6 +8,7 @@
 #include "imaging/effects/Rotate.h"
 #include "imaging/effects/UserFilter.h"
 #include "imaging/files/FormatDispatcher.h"
+#include "support/TempFolder.h"
 #include "unit/cli/RunCli.h"
 
 #include <gtest/gtest.h>
@@ -24,19 +25,7 @@ namespace fs = std::filesystem;
 
 class EffectCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* home = std::getenv("HOME");
-        std::string pattern = std::string(home != nullptr ? home : "/tmp") + "/vz-effect-XXXXXX";
-        fs::create_directories(fs::path(pattern).parent_path());
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    std::string File(const std::string& name) const { return (folder_ / name).string(); }
+    std::string File(const std::string& name) const { return folder_ / name; }
 
     // Runs vistello-cli with the words as arguments (no shell); exit code and stderr.
     std::pair<int, std::string> Run(const std::vector<std::string>& words) const {
@@ -57,7 +46,7 @@ protected:
         return bitmap;
     }
 
-    fs::path folder_;
+    test::TTempFolder folder_;
 };
 
 TBitmap32 Picture() {

@@ -12,26 +12,26 @@
 namespace vz {
 namespace {
 
-using test::TScratchFolder;
+using test::TTempFolder;
 
 // Runs vistello-cli with the words as its arguments, no shell in between.
-clitest::TRun RunCli(const std::vector<std::string>& words, const TScratchFolder& scratch) {
+clitest::TRun RunCli(const std::vector<std::string>& words, const TTempFolder& scratch) {
     return clitest::RunCli(words, scratch / "run");
 }
 
 TEST(ThumbsCommand, CountsTheThumbnailsOfTheAlbumFilesAndNamesTheFailures) {
-    TScratchFolder scratch;
+    TTempFolder scratch;
     const std::string pictures = scratch / "pictures";
     std::filesystem::create_directories(pictures + "/sub");
     const test::TByteVector jpeg = EncodeJpeg(TBitmap32(400, 300, 0xFF405060), 85, false);
     for (const char* name : {"a.jpg", "b.JPEG", ".hidden.jpg", "sub/inside.jpg"})
-        test::SaveFile(pictures + "/" + name, jpeg);
+        test::WriteBytes(pictures + "/" + name, jpeg);
     TFormatDispatcher png;
     png.SetBitmap(TBitmap32(20, 10, 0x80FF0000));
     ASSERT_TRUE(png.SaveImage(pictures + "/c.png"));
-    test::SaveFile(pictures + "/broken.png", {'n', 'o', 'p', 'e'});
-    test::SaveFile(pictures + "/notes", {'n', 'o', 't', 'e', 's'}); // not an album file
-    test::SaveFile(pictures + "/readme.txt", {'t'});                // neither
+    test::WriteBytes(pictures + "/broken.png", {'n', 'o', 'p', 'e'});
+    test::WriteBytes(pictures + "/notes", {'n', 'o', 't', 'e', 's'}); // not an album file
+    test::WriteBytes(pictures + "/readme.txt", {'t'});                // neither
 
     const clitest::TRun run = RunCli({"thumbs", pictures, "130"}, scratch);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -45,7 +45,7 @@ TEST(ThumbsCommand, CountsTheThumbnailsOfTheAlbumFilesAndNamesTheFailures) {
 }
 
 TEST(ThumbsCommand, BadFolderAndBadSize) {
-    TScratchFolder scratch;
+    TTempFolder scratch;
     struct TCase {
         std::vector<std::string> Words;
         int ExitCode;
@@ -53,7 +53,7 @@ TEST(ThumbsCommand, BadFolderAndBadSize) {
     };
     const std::string missing = scratch / "missing";
     const std::string file = scratch / "file.jpg";
-    test::SaveFile(file, {'x'});
+    test::WriteBytes(file, {'x'});
     const TCase cases[] = {
         {{"thumbs", missing, "130"}, 1, "missing"},
         {{"thumbs", file, "130"}, 1, "not a folder"},

@@ -29,7 +29,7 @@ TEST(AtomicFileTest, ReplacesTheContentAndKeepsThePermissions) {
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"list.dat"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"list.dat"}));
 }
 
 TEST(AtomicFileTest, FollowsASymbolicLink) {

@@ -1,4 +1,5 @@
 #include "app/album/ThumbnailCache.h"
+#include "support/BitmapCompare.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,16 +28,6 @@ TBitmap32 Translucent(int w, int h) {
         for (int x = 0; x < w; ++x)
             b.SetPixel(x, y, Color32(255, 0, unsigned(x), unsigned((x + y) & 255)));
     return b;
-}
-
-int MaxDifference(const TBitmap32& a, const TBitmap32& b) {
-    int worst = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            for (int shift : {0, 8, 16, 24})
-                worst = std::max(worst, std::abs(int((a.Pixel(x, y) >> shift) & 255) -
-                                                 int((b.Pixel(x, y) >> shift) & 255)));
-    return worst;
 }
 
 TCachedThumbnail Made(const TBitmap32& b) {
@@ -68,7 +59,8 @@ private slots:
         QVERIFY(photo && !photo->Failed);
         QCOMPARE(photo->SourceWidth, 1000);
         QCOMPARE(photo->Bitmap.Width(), 100);
-        QVERIFY(MaxDifference(photo->Bitmap, Opaque(100, 75)) <= 8); // kept as JPEG
+        QVERIFY(test::Compare(photo->Bitmap, Opaque(100, 75), test::TChannels::All).Max <=
+                8); // kept as JPEG
         const auto logo = cache.Find(Key("/p/logo.png"));
         QVERIFY(logo && logo->Bitmap == Translucent(60, 30)); // alpha kept exactly
         const auto broken = cache.Find(Key("/p/broken.png"));

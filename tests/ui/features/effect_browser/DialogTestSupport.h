@@ -3,6 +3,7 @@
 // Pictures and comparisons shared by the tests of the effect dialogs.
 
 #include "imaging/core/Bitmap32.h"
+#include "support/BitmapCompare.h"
 
 #include <QString>
 
@@ -35,21 +36,7 @@ inline TBitmap32 Crop(const TBitmap32& image, int left, int top, int width, int 
 
 // Empty when both are equal, else where they first differ.
 inline QString Difference(const TBitmap32& actual, const TBitmap32& expected) {
-    if (actual.Width() != expected.Width() || actual.Height() != expected.Height())
-        return QStringLiteral("size %1x%2, expected %3x%4")
-            .arg(actual.Width())
-            .arg(actual.Height())
-            .arg(expected.Width())
-            .arg(expected.Height());
-    for (int y = 0; y < actual.Height(); ++y)
-        for (int x = 0; x < actual.Width(); ++x)
-            if (actual.Pixel(x, y) != expected.Pixel(x, y))
-                return QStringLiteral("pixel (%1, %2) is %3, expected %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(actual.Pixel(x, y), 8, 16, QLatin1Char('0'))
-                    .arg(expected.Pixel(x, y), 8, 16, QLatin1Char('0'));
-    return {};
+    return QString::fromStdString(FirstDifference(actual, expected));
 }
 
 } // namespace vz::test

@@ -4,8 +4,9 @@
 #include "imaging/core/ImageError.h"
 #include "imaging/files/FormatDispatcher.h"
 #include "settings/Settings.h"
+#include "support/Bytes.h"
+#include "support/JpegMaker.h"
 #include "unit/app/document/DocumentSandbox.h"
-#include "unit/app/document/JpegFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -171,10 +172,15 @@ TEST_F(TDocumentTest, LoadFileSetsPictureCaptionLabelAndTimes) {
         {"iptc.jpeg", {false, true, "", false}, "iptc.jpeg, IPTC]"},
         {"comment.jpg", {false, false, "Note", false}, "comment.jpg, Comment]"},
     };
-    const test::TBytes jpeg = test::EncodeJpeg(8, 6, 0, 0, 255);
+    const test::TBytes jpeg = test::TJpegMaker()
+                                  .Size(8, 6)
+                                  .Colours(test::TJpegColours::Rgb)
+                                  .Quality(90)
+                                  .Sample(test::SolidSample({0, 0, 255}))
+                                  .Make();
     for (const Case& c : cases) {
         const QString path = work_ + c.name;
-        test::WriteFile(path.toStdString(), test::WithSegments(jpeg, c.extras));
+        test::WriteBytes(path.toStdString(), test::WithSegments(jpeg, c.extras));
         doc->LoadFile(path);
         EXPECT_EQ(doc->Caption, "Vistello Zavo - [" + work_ + c.ending) << c.name;
         EXPECT_EQ(doc->DepthLabel, "24 bit True Colors") << c.name;
@@ -210,7 +216,7 @@ TEST_F(TDocumentTest, ReaderErrorKeepsThePictureAndRefusesToSaveOverTheFile) {
         ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
         cut.write(whole.readAll().left(60)); // a truncated PNG
     }
-    const test::TBytes badBytes = test::ReadFileBytes(bad.toStdString());
+    const test::TBytes badBytes = test::ReadBytes(bad.toStdString());
     EXPECT_THROW(doc->LoadFile(bad), EImageError);
     EXPECT_EQ(doc->Bitmap, TBitmap32(3, 3, kRed));
     EXPECT_EQ(doc->FileName, bad); // navigation goes on from the failed file
@@ -226,7 +232,7 @@ TEST_F(TDocumentTest, ReaderErrorKeepsThePictureAndRefusesToSaveOverTheFile) {
             EXPECT_NE(std::string(e.what()).find("could not be loaded"), std::string::npos);
         }
     }
-    EXPECT_EQ(test::ReadFileBytes(bad.toStdString()), badBytes);
+    EXPECT_EQ(test::ReadBytes(bad.toStdString()), badBytes);
 
     // Another name takes the picture; a good load lifts the refusal.
     EXPECT_TRUE(doc->SaveToFile(work_ + "copy.png"));
@@ -252,7 +258,7 @@ TEST_F(TDocumentTest, ExtensionWithoutReaderShowsThePreviousPictureUnderTheNewNa
     EXPECT_EQ(doc->DepthLabel, "24 bit True Colors");
     EXPECT_TRUE(doc->LoadFailed());
     EXPECT_THROW(doc->SaveToFile(other), EDocumentError);
-    EXPECT_EQ(test::ReadFileBytes(other.toStdString()),
+    EXPECT_EQ(test::ReadBytes(other.toStdString()),
               test::TBytes({'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}));
     EXPECT_FALSE(doc->SaveToFile(work_ + "other.xyz")); // no writer: nothing written
     EXPECT_FALSE(QFileInfo::exists(work_ + "other.xyz"));
@@ -401,7 +407,7 @@ TEST_F(TDocumentTest, CommandLineFileFindsTheSpellingOnDisk) {
 
 TEST_F(TDocumentTest, StartFileIsTheCommandLineTheLastFileOrTheDefaultImage) {
     const QString installed = WritePng(programFolder_ + DefaultImageName, 7, 5, kBlue);
-    const test::TBytes installedBytes = test::ReadFileBytes(installed.toStdString());
+    const test::TBytes installedBytes = test::ReadBytes(installed.toStdString());
     const QStringList programListing = QDir(programFolder_).entryList(QDir::AllEntries);
     const QDateTime programTime = QFileInfo(installed).lastModified();
 
@@ -412,7 +418,7 @@ TEST_F(TDocumentTest, StartFileIsTheCommandLineTheLastFileOrTheDefaultImage) {
     {
         auto doc = NewDocument();
         EXPECT_EQ(doc->FileList.FileName, copied);
-        EXPECT_EQ(test::ReadFileBytes(copied.toStdString()), installedBytes);
+        EXPECT_EQ(test::ReadBytes(copied.toStdString()), installedBytes);
         doc->Reload();
         // The default picture is an ADA file written with the default (JPEG) options.
         TFormatDispatcher images;
@@ -453,7 +459,7 @@ TEST_F(TDocumentTest, StartFileIsTheCommandLineTheLastFileOrTheDefaultImage) {
     EXPECT_TRUE(QFileInfo::exists(copied));
     EXPECT_EQ(QDir(programFolder_).entryList(QDir::AllEntries), programListing);
     EXPECT_EQ(QFileInfo(installed).lastModified(), programTime);
-    EXPECT_EQ(test::ReadFileBytes(installed.toStdString()), installedBytes);
+    EXPECT_EQ(test::ReadBytes(installed.toStdString()), installedBytes);
 }
 
 TEST_F(TDocumentTest, ViewSettingsAreReadAtStartAndWrittenAtTheEnd) {

@@ -1,6 +1,7 @@
 #include "app/document/MetadataPresence.h"
 
-#include "unit/app/document/JpegFixture.h"
+#include "support/Bytes.h"
+#include "support/JpegMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,16 @@ class MetadataPresenceTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const TBytes& bytes) {
         const std::string path = dir_.path().toStdString() + "/" + name;
-        test::WriteFile(path, bytes);
+        test::WriteBytes(path, bytes);
         return path;
     }
     QTemporaryDir dir_;
-    TBytes plain_ = test::EncodeJpeg(16, 8, 200, 100, 50);
+    TBytes plain_ = test::TJpegMaker()
+                        .Size(16, 8)
+                        .Colours(test::TJpegColours::Rgb)
+                        .Quality(90)
+                        .Sample(test::SolidSample({200, 100, 50}))
+                        .Make();
 };
 
 TEST_F(MetadataPresenceTest, ReportsEachKindOfSegment) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "imaging/core/Bitmap32.h"
+#include "support/BitmapCompare.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace vz::test {
@@ -42,17 +44,9 @@ inline TColor32 Gray(unsigned v, unsigned a = 255) {
 
 // The first differing pixel, for readable failures.
 inline ::testing::AssertionResult SameBitmap(const TBitmap32& actual, const TBitmap32& expected) {
-    if (actual.Width() != expected.Width() || actual.Height() != expected.Height())
-        return ::testing::AssertionFailure()
-               << "size " << actual.Width() << "x" << actual.Height() << " vs " << expected.Width()
-               << "x" << expected.Height();
-    for (int y = 0; y < actual.Height(); ++y)
-        for (int x = 0; x < actual.Width(); ++x)
-            if (actual.Pixel(x, y) != expected.Pixel(x, y))
-                return ::testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << "): " << std::hex << actual.Pixel(x, y)
-                       << " vs " << expected.Pixel(x, y);
-    return ::testing::AssertionSuccess();
+    const std::string difference = FirstDifference(actual, expected);
+    if (difference.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << difference;
 }
 
 } // namespace vz::test

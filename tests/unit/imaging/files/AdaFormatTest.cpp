@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -223,7 +224,7 @@ TEST(AdaFormat, RoundTripsOfEveryModelCodecAndChannelSize) {
                 ASSERT_EQ(back.Width, 37);
                 ASSERT_EQ(back.Height, 23);
                 const TDifference colour = Compare(back, source);
-                const TDifference a = Compare(back, source, true);
+                const TDifference a = Compare(back, source, TChannels::Alpha);
                 const bool lossless = codec == 2 || codec == 3;
                 if (lossless && (wantModel == 3 || wantModel == 4 || wantModel == 5)) {
                     EXPECT_EQ(colour.Max, 0);
@@ -329,7 +330,8 @@ TEST(AdaFormat, PictureWithoutAlphaStillGetsAWhiteAlphaEntry) {
     ReadAda(file, back);
     ASSERT_EQ(back.PixelFormat, TPixelFormat::Bit32);
     EXPECT_EQ(Compare(back, Gradient(5, 3, false)).Max, 0);
-    EXPECT_EQ(Compare(back, Gradient(5, 3, false), true).Max, 0); // alpha 255 everywhere
+    EXPECT_EQ(Compare(back, Gradient(5, 3, false), TChannels::Alpha).Max,
+              0); // alpha 255 everywhere
 }
 
 TEST(AdaFormat, DefaultOptionsWriteTwoJpegEntries) {
@@ -376,7 +378,7 @@ TEST(AdaFormat, PreviewDecodesTheMemoryCopyAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(file));
     ASSERT_EQ(picture.PixelFormat, TPixelFormat::Bit32);
     // The main image as YUV gives it back, never the alpha: every pixel opaque.
-    EXPECT_EQ(Compare(picture, Gradient(20, 10, false), true).Max, 0);
+    EXPECT_EQ(Compare(picture, Gradient(20, 10, false), TChannels::Alpha).Max, 0);
     const TDifference d = Compare(picture, Gradient(20, 10, true));
     EXPECT_GT(d.Max, 0);
     EXPECT_LE(d.Max, 3);

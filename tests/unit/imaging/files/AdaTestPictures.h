@@ -3,12 +3,10 @@
 // Pictures and measures shared by the ADA tests.
 
 #include "imaging/core/Picture.h"
+#include "support/BitmapCompare.h"
+#include "support/TempFolder.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace vz::adatest {
 
@@ -30,44 +28,10 @@ inline TPicture Gradient(int width, int height, bool withAlpha) {
     return p;
 }
 
-// Largest and mean difference of the colour channels (and alpha when both have it).
-struct TDifference {
-    int Max = 0;
-    double Mean = 0;
-};
-
-inline TDifference Compare(const TPicture& a, const TPicture& b, bool alphaOnly = false) {
-    TDifference d;
-    long long sum = 0, n = 0;
-    for (int y = 0; y < a.Height; ++y)
-        for (int x = 0; x < a.Width; ++x) {
-            const TColor32 p = PicturePixel(a, x, y), q = PicturePixel(b, x, y);
-            for (int shift = alphaOnly ? 24 : 0; shift <= (alphaOnly ? 24 : 16); shift += 8) {
-                const int e = std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
-                d.Max = std::max(d.Max, e);
-                sum += e;
-                ++n;
-            }
-        }
-    d.Mean = n ? double(sum) / double(n) : 0;
-    return d;
-}
-
-// A folder of its own under the temporary folder, removed with the object.
-class TTempFolder {
-public:
-    TTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vz-ada-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TTempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+// The shared comparison and temporary folder, under the names the ADA tests use.
+using test::Compare;
+using test::TChannels;
+using test::TDifference;
+using test::TTempFolder;
 
 } // namespace vz::adatest

@@ -2,12 +2,12 @@
 
 #include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/SaveOptionRules.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace vz {
 namespace {
@@ -17,14 +17,11 @@ namespace fs = std::filesystem;
 class BatchConverterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() / ("vz-batch-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_ / "in" / "sub");
+        fs::create_directories(folder_ / "in/sub");
         fs::create_directories(folder_ / "out");
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    std::string Path(const std::string& relative) const { return (folder_ / relative).string(); }
+    std::string Path(const std::string& relative) const { return folder_ / relative; }
 
     // A PNG of one colour, written through the program's own writer.
     void WritePng(const std::string& relative, int width, int height, TColor32 colour) {
@@ -40,7 +37,7 @@ protected:
         return bitmap;
     }
 
-    fs::path folder_;
+    test::TTempFolder folder_;
 };
 
 TEST(PlanConversionTest, TargetsTakeTheNameInTheFolderWithTheNewExtension) {

@@ -8,7 +8,7 @@
 namespace vz {
 namespace {
 
-using test::ArgbOf;
+using test::PixelsOf;
 using test::TByteVector;
 
 void Le16(TByteVector& b, std::uint32_t v) {
@@ -195,12 +195,12 @@ TEST(BmpFormat, DecodesTheLayoutsOtherProgramsWrite) {
         SCOPED_TRACE(c.Name);
         const TPicture picture = DecodeBmp(MakeBmp(c.Shape));
         EXPECT_EQ(picture.PixelFormat, c.Format);
-        EXPECT_EQ(ArgbOf(picture), c.Argb);
+        EXPECT_EQ(PixelsOf(picture), c.Argb);
     }
 }
 
 TEST(BmpFormat, WritesEveryDepthSoThatItReadsBackUnchanged) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     for (TPixelFormat format :
          {TPixelFormat::Bit1, TPixelFormat::Bit4, TPixelFormat::Bit8, TPixelFormat::Bit15,
           TPixelFormat::Bit16, TPixelFormat::Bit24, TPixelFormat::Bit32}) {
@@ -220,9 +220,9 @@ TEST(BmpFormat, WritesEveryDepthSoThatItReadsBackUnchanged) {
             for (std::size_t i = 1; i < picture.Data.size(); i += 2)
                 picture.Data[i] &= 0x7F;
         WriteBmp(folder / "x.bmp", picture);
-        const TPicture back = DecodeBmp(test::LoadFile(folder / "x.bmp"));
+        const TPicture back = DecodeBmp(test::ReadBytes(folder / "x.bmp"));
         EXPECT_EQ(back.PixelFormat, format);
-        EXPECT_EQ(ArgbOf(back), ArgbOf(picture));
+        EXPECT_EQ(PixelsOf(back), PixelsOf(picture));
     }
 }
 

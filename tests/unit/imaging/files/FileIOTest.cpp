@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -16,14 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 unsigned ModeOf(const std::string& fileName) {
     struct stat st {};
     ::stat(fileName.c_str(), &st);
@@ -31,7 +22,7 @@ unsigned ModeOf(const std::string& fileName) {
 }
 
 TEST(FileIO, NewFilesGetTheUsualModeAndReplacedFilesKeepTheirs) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     const mode_t old = ::umask(022);
     WriteFileBytes(folder / "new.bin", std::vector<std::uint8_t>{1, 2, 3});
     ::umask(old);
@@ -40,35 +31,55 @@ TEST(FileIO, NewFilesGetTheUsualModeAndReplacedFilesKeepTheirs) {
     ::chmod((folder / "new.bin").c_str(), 0640);
     WriteFileBytes(folder / "new.bin", std::vector<std::uint8_t>{9});
     EXPECT_EQ(ModeOf(folder / "new.bin"), 0640u);
-    EXPECT_EQ(test::LoadFile(folder / "new.bin"), std::vector<std::uint8_t>{9});
-    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"new.bin"});
+    EXPECT_EQ(test::ReadBytes(folder / "new.bin"), std::vector<std::uint8_t>{9});
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"new.bin"});
 }
 
-TEST(FileIO, AnUncommittedWriteLeavesTheTargetAndNoLitter) {
-    test::TScratchFolder folder;
-    test::SaveFile(folder / "photo.bmp", {1, 2, 3});
-    {
-        TAtomicFile file(folder / "photo.bmp");
-        test::SaveFile(file.TempName(), {4, 5});
-        EXPECT_EQ(fs::path(file.TempName()).parent_path(), fs::path(folder.Path()));
-    } // a writer that failed never commits
-    EXPECT_EQ(test::LoadFile(folder / "photo.bmp"), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"photo.bmp"});
+// The writers that fill a file by its name: the file replaces the target only when
+// the writer finishes, and the file's own errors reach the caller as EImageError.
+TEST(FileIO, WritersFillATemporaryFileThatReplacesTheTargetWhenTheyFinish) {
+    test::TTempFolder folder;
+    const std::string photo = folder / "photo.bmp";
+    test::WriteBytes(photo, {1, 2, 3});
+    EXPECT_THROW(WriteThroughTempFile(photo,
+                                      [](const std::string& tempName) {
+                                          test::WriteBytes(tempName, {4, 5});
+                                          throw EImageError("broken picture");
+                                      }),
+                 EImageError);
+    EXPECT_EQ(test::ReadBytes(photo), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"photo.bmp"});
+
+    WriteThroughTempFile(photo, [&](const std::string& tempName) {
+        EXPECT_EQ(fs::path(tempName).parent_path(), fs::path(folder.Path()));
+        test::WriteBytes(tempName, {4, 5});
+    });
+    EXPECT_EQ(test::ReadBytes(photo), (std::vector<std::uint8_t>{4, 5}));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"photo.bmp"});
+
+    fs::create_directory(folder / "taken");
+    try {
+        WriteThroughTempFile(folder / "taken", [](const std::string&) {});
+        FAIL() << "no error";
+    } catch (const EImageError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write file \"" + (folder / "taken") + "\": Is a directory");
+    }
 }
 
 TEST(FileIO, FailingWritersLeaveTheOldFile) {
-    test::TScratchFolder folder;
-    test::SaveFile(folder / "a.jpg", {7, 7, 7});
-    test::SaveFile(folder / "a.bmp", {8, 8, 8});
+    test::TTempFolder folder;
+    test::WriteBytes(folder / "a.jpg", {7, 7, 7});
+    test::WriteBytes(folder / "a.bmp", {8, 8, 8});
     EXPECT_THROW(WriteJpeg(folder / "a.jpg", TPicture{}, 90, false), EImageError);
     EXPECT_THROW(WriteBmp(folder / "a.bmp", TPicture{}), EImageError);
-    EXPECT_EQ(test::LoadFile(folder / "a.jpg"), (std::vector<std::uint8_t>{7, 7, 7}));
-    EXPECT_EQ(test::LoadFile(folder / "a.bmp"), (std::vector<std::uint8_t>{8, 8, 8}));
-    EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"a.bmp", "a.jpg"}));
+    EXPECT_EQ(test::ReadBytes(folder / "a.jpg"), (std::vector<std::uint8_t>{7, 7, 7}));
+    EXPECT_EQ(test::ReadBytes(folder / "a.bmp"), (std::vector<std::uint8_t>{8, 8, 8}));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.bmp", "a.jpg"}));
 }
 
 TEST(FileIO, ReadingNamesTheFileAndTheProblem) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     try {
         ReadFileBytes(folder / "missing.png");
         FAIL();

@@ -13,9 +13,9 @@
 namespace vz {
 namespace {
 
-using test::ArgbOf;
 using test::PatternPicture;
-using test::TScratchFolder;
+using test::PixelsOf;
+using test::TTempFolder;
 
 TEST(FormatDispatcher, KindsAndExtensionFollowTheNameOnly) {
     TFormatDispatcher images;
@@ -32,11 +32,11 @@ TEST(FormatDispatcher, KindsAndExtensionFollowTheNameOnly) {
 }
 
 TEST(FormatDispatcher, UnknownExtensionLoadsAndSavesNothing) {
-    TScratchFolder folder;
+    TTempFolder folder;
     TFormatDispatcher images;
     TBitmap32 bitmap(3, 2, 0xFF102030);
     images.SetBitmap(bitmap);
-    test::SaveFile(folder / "file.xyz", {1, 2, 3});
+    test::WriteBytes(folder / "file.xyz", {1, 2, 3});
     EXPECT_FALSE(images.LoadImage(folder / "file.xyz"));
     EXPECT_EQ(images.Picture.Width, 3);
     EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
@@ -45,7 +45,7 @@ TEST(FormatDispatcher, UnknownExtensionLoadsAndSavesNothing) {
 }
 
 TEST(FormatDispatcher, LoadLabelsTheFilesDepthAndNormalizesTo24Or32) {
-    TScratchFolder folder;
+    TTempFolder folder;
     TPicture mono;
     mono.SetSize(TPixelFormat::Bit1, 9, 2);
     mono.Palette = {0xFF000000u, 0xFFFFFFFFu};
@@ -63,25 +63,25 @@ TEST(FormatDispatcher, LoadLabelsTheFilesDepthAndNormalizesTo24Or32) {
 
     ASSERT_TRUE(images.LoadImage(folder / "alpha.dib"));
     EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
-    EXPECT_EQ(ArgbOf(images.Picture), ArgbOf(PatternPicture(5, 4, TPixelFormat::Bit32)));
+    EXPECT_EQ(PixelsOf(images.Picture), PixelsOf(PatternPicture(5, 4, TPixelFormat::Bit32)));
 
     ASSERT_TRUE(images.LoadImage(folder / "rgb.bmp"));
     EXPECT_EQ(images.DepthLabel, "24 bit True Colors");
-    EXPECT_EQ(ArgbOf(images.Picture), ArgbOf(PatternPicture(5, 4, TPixelFormat::Bit24)));
+    EXPECT_EQ(PixelsOf(images.Picture), PixelsOf(PatternPicture(5, 4, TPixelFormat::Bit24)));
 }
 
 TEST(FormatDispatcher, FailingReaderRaisesAndKeepsThePreviousPicture) {
-    TScratchFolder folder;
+    TTempFolder folder;
     TFormatDispatcher images;
     images.SetBitmap(TBitmap32(4, 4, 0xFF00FF00));
-    test::SaveFile(folder / "bad.bmp", {'B', 'M', 0, 0});
+    test::WriteBytes(folder / "bad.bmp", {'B', 'M', 0, 0});
     EXPECT_THROW(images.LoadImage(folder / "bad.bmp"), EImageError);
     EXPECT_EQ(images.Picture.Width, 4);
     EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
 }
 
 TEST(FormatDispatcher, DocumentLoadGivesAnOpaqueBitmapUnlessThePictureIs32Bit) {
-    TScratchFolder folder;
+    TTempFolder folder;
     WriteBmp(folder / "rgb.bmp", PatternPicture(6, 3, TPixelFormat::Bit24));
     WriteBmp(folder / "rgba.bmp", PatternPicture(6, 3, TPixelFormat::Bit32));
     TFormatDispatcher images;
@@ -90,7 +90,7 @@ TEST(FormatDispatcher, DocumentLoadGivesAnOpaqueBitmapUnlessThePictureIs32Bit) {
     for (int i = 0; i < 18; ++i)
         EXPECT_EQ(AlphaOf(bitmap.Bits()[i]), 255u);
     ASSERT_TRUE(LoadBitmap32(images, folder / "rgba.bmp", bitmap));
-    const std::vector<std::uint32_t> expected = ArgbOf(PatternPicture(6, 3, TPixelFormat::Bit32));
+    const std::vector<std::uint32_t> expected = PixelsOf(PatternPicture(6, 3, TPixelFormat::Bit32));
     EXPECT_EQ(std::vector<std::uint32_t>(bitmap.Bits(), bitmap.Bits() + 18), expected);
     EXPECT_FALSE(LoadBitmap32(images, folder / "rgba.unknown", bitmap));
 }
@@ -103,7 +103,7 @@ TEST(FormatDispatcher, SetBitmapMakesA32BitPictureWithAlpha) {
     images.SetBitmap(bitmap);
     EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
     EXPECT_EQ(images.Picture.PixelFormat, TPixelFormat::Bit32);
-    EXPECT_EQ(ArgbOf(images.Picture), (std::vector<std::uint32_t>{0x80112233, 0x00FFFFFF}));
+    EXPECT_EQ(PixelsOf(images.Picture), (std::vector<std::uint32_t>{0x80112233, 0x00FFFFFF}));
 }
 
 struct TDialogCall {
@@ -113,7 +113,7 @@ struct TDialogCall {
 };
 
 TEST(FormatDispatcher, AskSaveOptionsHandsTheSaveToTheDialog) {
-    TScratchFolder folder;
+    TTempFolder folder;
     std::vector<TDialogCall> calls;
     TFormatDispatcher images;
     images.SaveOptionsDialog = [&](const std::string& name, TWriteKind kind,
@@ -165,7 +165,7 @@ std::pair<int, int> TiffLayout(const std::string& fileName) {
 }
 
 TEST(FormatDispatcher, StoredOptionsAreUsedWithoutADialog) {
-    TScratchFolder folder;
+    TTempFolder folder;
     TFormatDispatcher images; // no dialog installed: the stored options write the file
     images.SetBitmap(TBitmap32(8, 8, 0x80FF0000));
     ASSERT_TRUE(images.SaveImage(folder / "default.tif"));
@@ -182,7 +182,7 @@ TEST(FormatDispatcher, StoredOptionsAreUsedWithoutADialog) {
 }
 
 TEST(FormatDispatcher, KindsWithoutAWriterInThisBuildAreUnsupported) {
-    TScratchFolder folder;
+    TTempFolder folder;
     TFormatDispatcher images;
     images.AskSaveOptions = false;
     images.SetBitmap(TBitmap32(2, 2, 0xFF000000));

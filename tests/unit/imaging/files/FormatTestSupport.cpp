@@ -5,28 +5,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace vz::test {
-
-TTempFolder::TTempFolder() {
-    const char* home = std::getenv("HOME");
-    std::string base = std::string(home ? home : "/tmp") + "/formats-XXXXXX";
-    std::filesystem::create_directories(home ? home : "/tmp");
-    if (!::mkdtemp(base.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = base;
-}
-
-TTempFolder::~TTempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 TPicture MakeTestPicture(int width, int height, TPixelFormat format) {
     TPicture picture;
@@ -45,21 +29,6 @@ TPicture MakeTestPicture(int width, int height, TPixelFormat format) {
     return picture;
 }
 
-std::vector<std::uint32_t> PixelsOf(const TPicture& picture) {
-    std::vector<std::uint32_t> out;
-    for (int y = 0; y < picture.Height; ++y)
-        for (int x = 0; x < picture.Width; ++x)
-            out.push_back(PicturePixel(picture, x, y));
-    return out;
-}
-
-std::vector<std::uint32_t> OpaquePixelsOf(const TPicture& picture) {
-    std::vector<std::uint32_t> out = PixelsOf(picture);
-    for (auto& p : out)
-        p |= 0xFF000000u;
-    return out;
-}
-
 TBytes Ppm(const TPicture& picture) {
     const std::string header =
         "P6\n" + std::to_string(picture.Width) + " " + std::to_string(picture.Height) + "\n255\n";
@@ -67,18 +36,6 @@ TBytes Ppm(const TPicture& picture) {
     for (std::uint32_t c : PixelsOf(picture))
         out.insert(out.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
     return out;
-}
-
-TBytes ReadBytes(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + fileName);
-    return TBytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& fileName, const TBytes& bytes) {
-    std::ofstream out(fileName, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + fileName);
 }
 
 std::string Hex(const TBytes& bytes) {

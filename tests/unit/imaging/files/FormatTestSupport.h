@@ -1,6 +1,9 @@
 #pragma once
 
 #include "imaging/core/Picture.h"
+#include "support/BitmapCompare.h"
+#include "support/Bytes.h"
+#include "support/TempFolder.h"
 
 #include <cstdint>
 #include <string>
@@ -8,35 +11,13 @@
 
 namespace vz::test {
 
-using TBytes = std::vector<std::uint8_t>;
-
-// A fresh empty folder under the test home, removed with the object.
-class TTempFolder {
-public:
-    TTempFolder();
-    ~TTempFolder();
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // A picture whose every pixel differs from its neighbours in all channels, so that
 // flipped, shifted or swapped channels show up. 32-bit pictures get varied alpha.
 TPicture MakeTestPicture(int width, int height, TPixelFormat format = TPixelFormat::Bit24);
 
-// The pixels of any picture as 0xAARRGGBB, row by row (alpha 255 unless 32-bit).
-std::vector<std::uint32_t> PixelsOf(const TPicture& picture);
-// The same with alpha forced to 255.
-std::vector<std::uint32_t> OpaquePixelsOf(const TPicture& picture);
 // The picture as a binary 8-bit PPM file (alpha dropped), for the outside tools.
 TBytes Ppm(const TPicture& picture);
 
-TBytes ReadBytes(const std::string& fileName);
-void WriteBytes(const std::string& fileName, const TBytes& bytes);
 std::string Hex(const TBytes& bytes);
 
 // An independent reader: ImageMagick decodes the bytes with the coder named

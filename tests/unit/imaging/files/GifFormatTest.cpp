@@ -72,8 +72,8 @@ constexpr std::uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, D = 0xFF
                         W = 0xFFFFFFFF;
 
 TPicture ReadBytes(const TByteVector& bytes) {
-    test::TScratchFolder folder;
-    test::SaveFile(folder / "x.gif", bytes);
+    test::TTempFolder folder;
+    test::WriteBytes(folder / "x.gif", bytes);
     TPicture picture;
     ReadGif(folder / "x.gif", picture);
     return picture;
@@ -109,18 +109,18 @@ TEST(GifFormat, ReadsTheFirstImageAs8BitPalette) {
         SCOPED_TRACE(c.Name);
         const TPicture picture = ReadBytes(c.Bytes);
         EXPECT_EQ(picture.PixelFormat, TPixelFormat::Bit8);
-        EXPECT_EQ(test::ArgbOf(picture), c.Argb);
+        EXPECT_EQ(test::PixelsOf(picture), c.Argb);
     }
 }
 
 TEST(GifFormat, RegistryLabels8BitAndGives24Bit) {
-    test::TScratchFolder folder;
-    test::SaveFile(folder / "x.gif", MakeGif(2, 2, 0, kColours, {{0, 0, 2, 2, {0, 1, 2, 3}}}));
+    test::TTempFolder folder;
+    test::WriteBytes(folder / "x.gif", MakeGif(2, 2, 0, kColours, {{0, 0, 2, 2, {0, 1, 2, 3}}}));
     TFormatDispatcher images;
     ASSERT_TRUE(images.LoadImage(folder / "x.gif"));
     EXPECT_EQ(images.DepthLabel, "8 bit Pal Colors");
     EXPECT_EQ(images.Picture.PixelFormat, TPixelFormat::Bit24);
-    EXPECT_EQ(test::ArgbOf(images.Picture), (std::vector<std::uint32_t>{R, G, B, D}));
+    EXPECT_EQ(test::PixelsOf(images.Picture), (std::vector<std::uint32_t>{R, G, B, D}));
 }
 
 TEST(GifFormat, BadFilesRaiseErrorsNamingTheProblem) {

@@ -1,8 +1,9 @@
 #include "imaging/files/JpegComment.h"
 #include "base/SystemFileError.h"
 
-#include "unit/base/ToolsTestFiles.h"
-#include "unit/imaging/files/TestJpeg.h"
+#include "support/Bytes.h"
+#include "support/JpegMaker.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,8 @@ void SetTimes(const std::string& fileName, time_t accessed, time_t modified) {
 TEST(JpegComment, TwoCommentsShowTheSecondAndSavingLeavesOne) {
     TTempFolder folder;
     const std::string name = folder.File("two.jpg");
-    const TBytes original = MakeJpeg({{0xE1, kExif}, {0xFE, "first"}, {0xFE, "second"}});
+    const TBytes original =
+        TJpegMaker().Marker(0xE1, kExif).Marker(0xFE, "first").Marker(0xFE, "second").Make();
     WriteBytes(name, original);
     EXPECT_EQ(ReadJPEGComment(name), "second");
 
@@ -97,11 +99,11 @@ TEST(JpegComment, TwoCommentsShowTheSecondAndSavingLeavesOne) {
     const TJpegParts before = Split(original), after = Split(written);
     EXPECT_EQ(after.segments.at(1).bytes, before.segments.at(1).bytes) << "EXIF segment changed";
     EXPECT_EQ(after.tail, before.tail) << "entropy-coded data changed";
-    EXPECT_EQ(DecodePixels(written), DecodePixels(original));
+    EXPECT_EQ(DecodeJpegSamples(written), DecodeJpegSamples(original));
 }
 
 TEST(JpegComment, NewCommentPlacement) {
-    const TJpegParts parts = Split(MakeJpeg({{0xE1, kExif}}));
+    const TJpegParts parts = Split(TJpegMaker().Marker(0xE1, kExif).Make());
     // The grey JPEG of libjpeg: JFIF, EXIF, quantisation table, frame, Huffman tables, scan.
     ASSERT_EQ(MarkersOf(Join(parts.segments, parts.tail)),
               (std::vector<int>{0xE0, 0xE1, 0xDB, 0xC0, 0xC4, 0xC4, 0xDA}));
@@ -145,7 +147,8 @@ TEST(JpegComment, NewCommentPlacement) {
 TEST(JpegComment, EmptyTextRemovesEveryComment) {
     TTempFolder folder;
     const std::string name = folder.File("e.jpg");
-    const TBytes original = MakeJpeg({{0xFE, "one"}, {0xE1, kExif}, {0xFE, "two"}});
+    const TBytes original =
+        TJpegMaker().Marker(0xFE, "one").Marker(0xE1, kExif).Marker(0xFE, "two").Make();
     WriteBytes(name, original);
     WriteJPEGComment(name, "");
 
@@ -180,7 +183,7 @@ TEST(JpegComment, TextsAreStoredAsBytesAndCutAt65530) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = folder.File("t.jpg");
-        const TBytes original = MakeJpeg({{0xFE, "before"}});
+        const TBytes original = TJpegMaker().Marker(0xFE, "before").Make();
         WriteBytes(name, original);
         WriteJPEGComment(name, c.text);
         EXPECT_EQ(ReadJPEGComment(name), c.stored);
@@ -194,7 +197,7 @@ TEST(JpegComment, SavingKeepsTimesPermissionsAndLinks) {
     TTempFolder folder;
     const std::string real = folder.File("photo.jpg");
     const std::string link = folder.File("link.jpg");
-    WriteBytes(real, MakeJpeg({{0xE1, kExif}}));
+    WriteBytes(real, TJpegMaker().Marker(0xE1, kExif).Make());
     ASSERT_EQ(::chmod(real.c_str(), 0604), 0);
     SetTimes(real, 1000000000, 1100000000);
     std::filesystem::create_symlink(real, link);
@@ -212,7 +215,7 @@ TEST(JpegComment, SavingKeepsTimesPermissionsAndLinks) {
 }
 
 TEST(JpegComment, BrokenSegmentChainRaisesAndLeavesTheFile) {
-    const TBytes good = MakeJpeg({{0xFE, "c"}, {0xE1, kExif}});
+    const TBytes good = TJpegMaker().Marker(0xFE, "c").Marker(0xE1, kExif).Make();
     const TJpegParts parts = Split(good);
     const std::size_t exifStart =
         2 + parts.segments[0].bytes.size() + parts.segments[1].bytes.size();
@@ -261,11 +264,12 @@ TEST(JpegComment, BrokenSegmentChainRaisesAndLeavesTheFile) {
 TEST(JpegComment, ReadFindsTheFrameSizeAndFailsOnMissingFiles) {
     TTempFolder folder;
     const std::string name = folder.File("s.jpg");
-    WriteBytes(name, MakeJpeg({}));
+    const TJpegMaker maker;
+    WriteBytes(name, maker.Make());
     TJpegFrameSize size;
     EXPECT_EQ(ReadJPEGComment(name, &size), "");
-    EXPECT_EQ(size.width, kJpegWidth);
-    EXPECT_EQ(size.height, kJpegHeight);
+    EXPECT_EQ(size.width, maker.Width());
+    EXPECT_EQ(size.height, maker.Height());
 
     EXPECT_THROW(ReadJPEGComment(folder.File("missing.jpg")), EFileError);
     EXPECT_THROW(WriteJPEGComment(folder.File("missing.jpg"), "x"), EFileError);

@@ -4,6 +4,7 @@
 #include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/OptionWriters.h"
 #include "imaging/files/SaveOptionRules.h"
+#include "support/JpegMaker.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-
-#include <jpeglib.h>
 
 namespace vz {
 namespace {
@@ -33,33 +32,6 @@ TPicture Gradient(int width, int height) {
     return picture;
 }
 
-// Encodes with libjpeg directly: `components` 1 (grey) or 4 (Adobe CMYK).
-TByteVector EncodeRaw(int width, int height, int components, const TByteVector& samples) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    for (int y = 0; y < height; ++y) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + std::size_t(y) * width * components);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    TByteVector out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
-}
-
 bool HasMarker(const TByteVector& bytes, std::uint8_t marker) {
     for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
         if (bytes[i] == 0xFF && bytes[i + 1] == marker) return true;
@@ -73,8 +45,8 @@ TEST(JpegFormat, EncodesWithQualityAndDecodesBackTo24Bit) {
     EXPECT_LT(coarse.size(), fine.size());
     const TPicture decoded = DecodeJpeg(fine);
     EXPECT_EQ(decoded.PixelFormat, TPixelFormat::Bit24);
-    EXPECT_LE(test::MaxChannelDifference(decoded, source), 6);
-    EXPECT_GT(test::MaxChannelDifference(DecodeJpeg(coarse), source), 6);
+    EXPECT_LE(test::Compare(decoded, source, test::TChannels::All).Max, 6);
+    EXPECT_GT(test::Compare(DecodeJpeg(coarse), source, test::TChannels::All).Max, 6);
 }
 
 TEST(JpegFormat, ProgressiveFlagChoosesTheFrameType) {
@@ -83,7 +55,7 @@ TEST(JpegFormat, ProgressiveFlagChoosesTheFrameType) {
     EXPECT_FALSE(HasMarker(EncodeJpeg(source, 90, false), 0xC2));
     const TByteVector progressive = EncodeJpeg(source, 90, true);
     EXPECT_TRUE(HasMarker(progressive, 0xC2));
-    EXPECT_LE(test::MaxChannelDifference(DecodeJpeg(progressive), source), 12);
+    EXPECT_LE(test::Compare(DecodeJpeg(progressive), source, test::TChannels::All).Max, 12);
 }
 
 TEST(JpegFormat, AlphaIsDroppedWhetherPictureOrBitmap) {
@@ -104,22 +76,24 @@ TEST(JpegFormat, AlphaIsDroppedWhetherPictureOrBitmap) {
     NormalizeTo24Or32(opaque);
     for (std::size_t i = 3; i < opaque.Data.size(); i += 4)
         opaque.Data[i] = 255;
-    EXPECT_LE(test::MaxChannelDifference(DecodeJpeg(fromPicture), opaque), 20);
+    EXPECT_LE(test::Compare(DecodeJpeg(fromPicture), opaque, test::TChannels::All).Max, 20);
 }
 
 TEST(JpegFormat, GreyscaleFilesLoadAs8BitPalette) {
-    TByteVector samples(40 * 30);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = std::uint8_t(i % 40 * 6);
-    const TByteVector bytes = EncodeRaw(40, 30, 1, samples);
+    const TByteVector bytes = test::TJpegMaker()
+                                  .Size(40, 30)
+                                  .Colours(test::TJpegColours::Grey)
+                                  .Quality(100)
+                                  .Sample([](int x, int, int) { return std::uint8_t(x * 6); })
+                                  .Make();
     const TPicture grey = DecodeJpeg(bytes);
     EXPECT_EQ(grey.PixelFormat, TPixelFormat::Bit8);
     ASSERT_EQ(grey.Palette.size(), 256u);
     EXPECT_EQ(grey.Palette[77], 0xFF4D4D4Du);
     EXPECT_NEAR(int(grey.ScanLine(5)[10]), 60, 2);
 
-    test::TScratchFolder folder;
-    test::SaveFile(folder / "grey.jfif", bytes);
+    test::TTempFolder folder;
+    test::WriteBytes(folder / "grey.jfif", bytes);
     TFormatDispatcher images;
     ASSERT_TRUE(images.LoadImage(folder / "grey.jfif"));
     EXPECT_EQ(images.DepthLabel, "8 bit Pal Colors");
@@ -128,10 +102,12 @@ TEST(JpegFormat, GreyscaleFilesLoadAs8BitPalette) {
 
 TEST(JpegFormat, AdobeCmykFilesLoadAsColour) {
     // Inverted inks as Adobe writes them: pure red is C=0 M=1 Y=1 K=0, stored as 255-x.
-    TByteVector samples;
-    for (int i = 0; i < 16 * 16; ++i)
-        samples.insert(samples.end(), {255, 0, 0, 255});
-    const TPicture picture = DecodeJpeg(EncodeRaw(16, 16, 4, samples));
+    const TPicture picture = DecodeJpeg(test::TJpegMaker()
+                                            .Size(16, 16)
+                                            .Colours(test::TJpegColours::Cmyk)
+                                            .Quality(100)
+                                            .Sample(test::SolidSample({255, 0, 0, 255}))
+                                            .Make());
     ASSERT_EQ(picture.PixelFormat, TPixelFormat::Bit24);
     const TColor32 c = PicturePixel(picture, 8, 8);
     EXPECT_GE(RedOf(c), 250u);
@@ -140,21 +116,21 @@ TEST(JpegFormat, AdobeCmykFilesLoadAsColour) {
 }
 
 TEST(JpegFormat, OptionWriterWritesTheFileOrPreviewsInPlace) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     TSaveOptions options = DefaultSaveOptions();
     options.JpegQuality = 40;
     options.JpegProgressive = true;
     TPicture picture = Gradient(24, 24);
     const TPicture original = picture;
     WriteJpegWithOptions(folder / "a.jpg", picture, options);
-    EXPECT_EQ(test::ArgbOf(picture), test::ArgbOf(original)); // writing leaves it alone
-    const TByteVector written = test::LoadFile(folder / "a.jpg");
+    EXPECT_EQ(test::PixelsOf(picture), test::PixelsOf(original)); // writing leaves it alone
+    const TByteVector written = test::ReadBytes(folder / "a.jpg");
     EXPECT_EQ(written, EncodeJpeg(original, 40, true));
 
     options.Preview = true;
     WriteJpegWithOptions(folder / "b.jpg", picture, options);
     EXPECT_FALSE(std::filesystem::exists(folder / "b.jpg"));
-    EXPECT_EQ(test::ArgbOf(picture), test::ArgbOf(DecodeJpeg(written)));
+    EXPECT_EQ(test::PixelsOf(picture), test::PixelsOf(DecodeJpeg(written)));
 }
 
 // A valid JPEG whose frame header claims another size.
@@ -204,6 +180,32 @@ TEST(JpegFormat, AbsurdSizesAreRefusedBeforeAllocating) {
     const TByteVector claimsHuge = WithFrameSize(small, 20000, 20000);
     EXPECT_EQ(test::RejectionWithinMemory([&] { DecodeJpeg(claimsHuge); }),
               "Invalid JPEG file: the data is too short for a 20000 x 20000 image");
+}
+
+// One check serves the reader and the thumbnail maker: a byte of Huffman-coded data
+// stands for at most 512 pixels, of arithmetic-coded data for 32768.
+TEST(JpegFormat, TheFileSizeMustJustifyThePictureSize) {
+    const struct {
+        std::uint32_t Width, Height;
+        bool Arithmetic;
+        std::size_t Bytes;
+        std::string Error; // empty: accepted
+    } cases[] = {
+        {512, 2, false, 2, ""},
+        {513, 2, false, 2, "Invalid JPEG file: the data is too short for a 513 x 2 image"},
+        {16384, 4, true, 2, ""},
+        {16385, 4, true, 2, "Invalid JPEG file: the data is too short for a 16385 x 4 image"},
+        {30001, 1, false, 1u << 20, "Image too large"},
+        {0, 10, false, 100, "Invalid image size"},
+    };
+    for (const auto& c : cases) {
+        try {
+            CheckJpegJustified(c.Width, c.Height, c.Arithmetic, c.Bytes);
+            EXPECT_EQ(c.Error, "") << c.Width << " x " << c.Height;
+        } catch (const EImageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.Error) << c.Width << " x " << c.Height;
+        }
+    }
 }
 
 } // namespace

@@ -132,28 +132,28 @@ std::vector<TReadCase> ReadCases() {
 }
 
 TEST(PngFormat, ReadsEveryColourTypeWithTheDepthRules) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     for (const TReadCase& c : ReadCases()) {
         SCOPED_TRACE(c.Name);
-        test::SaveFile(folder / "x.png", MakePng(c.Shape));
+        test::WriteBytes(folder / "x.png", MakePng(c.Shape));
         TPicture picture;
         ReadPng(folder / "x.png", picture);
         EXPECT_EQ(picture.PixelFormat, c.Format);
-        EXPECT_EQ(test::ArgbOf(picture), c.Argb);
+        EXPECT_EQ(test::PixelsOf(picture), c.Argb);
     }
 }
 
 TEST(PngFormat, RegistryLabelsAndKeepsAlpha) {
-    test::TScratchFolder folder;
-    test::SaveFile(folder / "rgb.png", MakePng({1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}}));
-    test::SaveFile(folder / "rgba.png",
-                   MakePng({1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 77}}));
+    test::TTempFolder folder;
+    test::WriteBytes(folder / "rgb.png", MakePng({1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}}));
+    test::WriteBytes(folder / "rgba.png",
+                     MakePng({1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 77}}));
     TFormatDispatcher images;
     ASSERT_TRUE(images.LoadImage(folder / "rgb.png"));
     EXPECT_EQ(images.DepthLabel, "24 bit True Colors");
     ASSERT_TRUE(images.LoadImage(folder / "rgba.png"));
     EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
-    EXPECT_EQ(test::ArgbOf(images.Picture), std::vector<std::uint32_t>{0x4D010203});
+    EXPECT_EQ(test::PixelsOf(images.Picture), std::vector<std::uint32_t>{0x4D010203});
 }
 
 // Decodes with libpng's simplified interface, independently of our reader.
@@ -169,16 +169,16 @@ std::vector<std::uint32_t> PeerDecode(const std::string& fileName, bool& hasAlph
 }
 
 TEST(PngFormat, WritesRgbOrRgbaDependingOnThePicture) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     bool hasAlpha = false;
     const TPicture rgb = test::PatternPicture(9, 7, TPixelFormat::Bit24);
     WritePng(folder / "rgb.png", rgb);
-    EXPECT_EQ(PeerDecode(folder / "rgb.png", hasAlpha), test::ArgbOf(rgb));
+    EXPECT_EQ(PeerDecode(folder / "rgb.png", hasAlpha), test::PixelsOf(rgb));
     EXPECT_FALSE(hasAlpha);
 
     const TPicture rgba = test::PatternPicture(9, 7, TPixelFormat::Bit32);
     WritePng(folder / "rgba.png", rgba);
-    EXPECT_EQ(PeerDecode(folder / "rgba.png", hasAlpha), test::ArgbOf(rgba));
+    EXPECT_EQ(PeerDecode(folder / "rgba.png", hasAlpha), test::PixelsOf(rgba));
     EXPECT_TRUE(hasAlpha);
 
     TPicture indexed;
@@ -192,7 +192,7 @@ TEST(PngFormat, WritesRgbOrRgbaDependingOnThePicture) {
 }
 
 TEST(PngFormat, OpaqueDocumentStillGetsAnAlphaChannel) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     TFormatDispatcher images;
     images.SetBitmap(TBitmap32(4, 4, 0xFF336699));
     ASSERT_TRUE(images.SaveImage(folder / "doc.png"));
@@ -231,10 +231,10 @@ TEST(PngFormat, BadFilesRaiseErrorsNamingTheProblem) {
         {"damaged data", badCrc, "Invalid PNG file: "},
         {"side above the limit", setSize(huge, 40000, 1), "Image too large"},
     };
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        test::SaveFile(folder / "x.png", c.Bytes);
+        test::WriteBytes(folder / "x.png", c.Bytes);
         TPicture picture;
         try {
             ReadPng(folder / "x.png", picture);
@@ -244,7 +244,7 @@ TEST(PngFormat, BadFilesRaiseErrorsNamingTheProblem) {
         }
     }
     const TByteVector claimsHuge = setSize(huge, 20000, 20000);
-    test::SaveFile(folder / "huge.png", claimsHuge);
+    test::WriteBytes(folder / "huge.png", claimsHuge);
     EXPECT_EQ(test::RejectionWithinMemory([&] {
                   TPicture picture;
                   ReadPng(folder / "huge.png", picture);

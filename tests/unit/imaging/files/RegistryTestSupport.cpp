@@ -1,12 +1,6 @@
 #include "unit/imaging/files/RegistryTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <new>
 
 #include <sys/resource.h>
@@ -16,19 +10,6 @@
 #include "imaging/core/ImageError.h"
 
 namespace vz::test {
-
-TScratchFolder::TScratchFolder() {
-    const char* home = std::getenv("HOME");
-    std::string pattern = std::string(home ? home : "/tmp") + "/registry-XXXXXX";
-    std::filesystem::create_directories(std::filesystem::path(pattern).parent_path());
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TScratchFolder::~TScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 TPicture PatternPicture(int width, int height, TPixelFormat format) {
     TPicture picture;
@@ -45,39 +26,6 @@ TPicture PatternPicture(int width, int height, TPixelFormat format) {
         }
     }
     return picture;
-}
-
-std::vector<std::uint32_t> ArgbOf(const TPicture& picture) {
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < picture.Height; ++y)
-        for (int x = 0; x < picture.Width; ++x)
-            pixels.push_back(PicturePixel(picture, x, y));
-    return pixels;
-}
-
-TByteVector LoadFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + fileName);
-    return TByteVector(std::istreambuf_iterator<char>(in), {});
-}
-
-void SaveFile(const std::string& fileName, const TByteVector& bytes) {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + fileName);
-}
-
-int MaxChannelDifference(const TPicture& a, const TPicture& b) {
-    EXPECT_EQ(a.Width, b.Width);
-    EXPECT_EQ(a.Height, b.Height);
-    if (a.Width != b.Width || a.Height != b.Height) return 256;
-    const std::vector<std::uint32_t> pa = ArgbOf(a), pb = ArgbOf(b);
-    int worst = 0;
-    for (std::size_t i = 0; i < pa.size(); ++i)
-        for (int shift = 0; shift < 32; shift += 8)
-            worst = std::max(worst,
-                             std::abs(int((pa[i] >> shift) & 0xFF) - int((pb[i] >> shift) & 0xFF)));
-    return worst;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/files/SaveOptionRules.h"
+#include "support/BitmapCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,6 @@ TBitmap32 Detailed(int width, int height) {
             bitmap.SetPixel(x, y, Color32(v, v, v));
         }
     return bitmap;
-}
-
-double MeanDifference(const TBitmap32& a, const TBitmap32& b) {
-    long long sum = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x) {
-            const TColor32 p = a.Pixel(x, y), q = b.Pixel(x, y);
-            sum += std::abs(int(RedOf(p)) - int(RedOf(q))) +
-                   std::abs(int(GreenOf(p)) - int(GreenOf(q))) +
-                   std::abs(int(BlueOf(p)) - int(BlueOf(q)));
-        }
-    return double(sum) / (3.0 * a.Width() * a.Height());
 }
 
 TEST(PreviewWindowTest, PictureIsBlendedOverWhiteAtTheOffsetAndCut) {
@@ -68,14 +57,14 @@ TEST(PreviewRoundTripTest, JpegAndAdaPreviewsShowTheEncodedPicture) {
     const TBitmap32 fine = PreviewRoundTrip(window, TWriteKind::Jpeg, options);
     ASSERT_EQ(coarse.Width(), window.Width());
     ASSERT_EQ(fine.Height(), window.Height());
-    EXPECT_GT(MeanDifference(coarse, window), 10.0);
-    EXPECT_LT(MeanDifference(fine, window), 2.0);
+    EXPECT_GT(test::Compare(coarse, window).Mean, 10.0);
+    EXPECT_LT(test::Compare(fine, window).Mean, 2.0);
 
     SetAdaChoice(options, {3, 3, 8}); // RGB, Huffman: lossless
     EXPECT_EQ(PreviewRoundTrip(window, TWriteKind::Ada, options), window);
     SetAdaChoice(options, {6, 5, 8}); // YCbCr, JPEG
     options.JpegQuality = 5;
-    EXPECT_GT(MeanDifference(PreviewRoundTrip(window, TWriteKind::Ada, options), window), 10.0);
+    EXPECT_GT(test::Compare(PreviewRoundTrip(window, TWriteKind::Ada, options), window).Mean, 10.0);
 }
 
 TEST(PreviewRoundTripTest, FormatsWithoutPreviewGiveNothingAndWriteNothing) {

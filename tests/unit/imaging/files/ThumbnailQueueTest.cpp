@@ -12,7 +12,7 @@
 namespace vz {
 namespace {
 
-using test::TScratchFolder;
+using test::TTempFolder;
 
 // Collects results; the first result can be held back until released, to keep the
 // only worker busy while the test reschedules.
@@ -54,12 +54,12 @@ std::vector<std::uint64_t> IdsOf(const std::vector<TThumbnailResult>& results) {
 class ThumbnailQueue : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::SaveFile(folder_ / "a.jpg", EncodeJpeg(TBitmap32(64, 48, 0xFF102030), 90, false));
+        test::WriteBytes(folder_ / "a.jpg", EncodeJpeg(TBitmap32(64, 48, 0xFF102030), 90, false));
     }
     TThumbnailJob Job(std::uint64_t id, const std::string& name = "a.jpg") {
         return {id, folder_ / name, 32, 32};
     }
-    TScratchFolder folder_;
+    TTempFolder folder_;
 };
 
 TEST_F(ThumbnailQueue, ScheduleReplacesWaitingJobsAndKeepsTheirOrder) {

@@ -5,20 +5,18 @@
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/JpegThumbnail.h"
 #include "imaging/files/UnsupportedFormatError.h"
+#include "support/JpegMaker.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 
 namespace vz {
 namespace {
 
 using test::TByteVector;
-using test::TScratchFolder;
+using test::TTempFolder;
 
 TBitmap32 Solid(int w, int h, TColor32 c) {
     return TBitmap32(w, h, c);
@@ -41,34 +39,13 @@ bool Near(TColor32 a, TColor32 b, int tolerance) {
 
 // A greyscale or CMYK JPEG of one colour, written with libjpeg directly (the
 // program's writer only writes colour files).
-TByteVector OtherSpaceJpeg(int w, int h, J_COLOR_SPACE space, int components,
-                           const std::uint8_t* pixel) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = components;
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(std::size_t(w) * components);
-    for (int x = 0; x < w; ++x)
-        std::copy(pixel, pixel + components, row.begin() + std::ptrdiff_t(x) * components);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    TByteVector out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
+TByteVector OtherSpaceJpeg(test::TJpegColours colours, std::vector<std::uint8_t> pixel) {
+    return test::TJpegMaker()
+        .Size(64, 48)
+        .Colours(colours)
+        .Quality(95)
+        .Sample(test::SolidSample(std::move(pixel)))
+        .Make();
 }
 
 // Sets the size in the first frame header (SOF0 or SOF2) of a JPEG.
@@ -131,14 +108,13 @@ TEST(JpegThumbnail, DecodesAtTheSmallestScaleThatStillCoversTheThumbnail) {
 }
 
 TEST(JpegThumbnail, GreyAndCmykFilesGiveOpaqueColours) {
-    const std::uint8_t grey[] = {100};
     const TScaledJpeg g =
-        DecodeJpegScaled(OtherSpaceJpeg(64, 48, JCS_GRAYSCALE, 1, grey), 130, 130);
+        DecodeJpegScaled(OtherSpaceJpeg(test::TJpegColours::Grey, {100}), 130, 130);
     EXPECT_TRUE(Near(g.Bitmap.Pixel(10, 10), Color32(100, 100, 100), 2));
     // libjpeg marks CMYK files as Adobe's, whose ink values are stored inverted:
     // no cyan, full magenta and yellow, no black is red.
-    const std::uint8_t cmyk[] = {255, 0, 0, 255};
-    const TScaledJpeg c = DecodeJpegScaled(OtherSpaceJpeg(64, 48, JCS_CMYK, 4, cmyk), 130, 130);
+    const TScaledJpeg c =
+        DecodeJpegScaled(OtherSpaceJpeg(test::TJpegColours::Cmyk, {255, 0, 0, 255}), 130, 130);
     EXPECT_TRUE(Near(c.Bitmap.Pixel(10, 10), Color32(255, 0, 0), 6));
 }
 
@@ -191,11 +167,11 @@ TEST(JpegThumbnail, RandomDamageGivesAnErrorOrAPictureNeverACrash) {
 }
 
 TEST(Thumbnail, JpegAndRegistryFilesGiveThumbnailsOfTheRightSizeAndColours) {
-    TScratchFolder folder;
-    test::SaveFile(folder / "wide.jpg",
-                   EncodeJpeg(TwoHalves(1200, 900, 0xFFFF0000, 0xFF0000FF), 92, false));
-    test::SaveFile(folder / "tall.JPEG",
-                   EncodeJpeg(TwoHalves(300, 600, 0xFF00FF00, 0xFFFFFF00), 92, false));
+    TTempFolder folder;
+    test::WriteBytes(folder / "wide.jpg",
+                     EncodeJpeg(TwoHalves(1200, 900, 0xFFFF0000, 0xFF0000FF), 92, false));
+    test::WriteBytes(folder / "tall.JPEG",
+                     EncodeJpeg(TwoHalves(300, 600, 0xFF00FF00, 0xFFFFFF00), 92, false));
     TFormatDispatcher png;
     TBitmap32 translucent = TwoHalves(50, 20, 0x80FF0000, 0x00000000);
     png.SetBitmap(translucent);
@@ -235,12 +211,12 @@ TEST(Thumbnail, LargePicturesAreReducedByAveragingWithoutLosingColour) {
 }
 
 TEST(Thumbnail, FailuresRaiseWithTheReason) {
-    TScratchFolder folder;
-    test::SaveFile(folder / "broken.png", TByteVector{'n', 'o', 't', ' ', 'p', 'n', 'g'});
+    TTempFolder folder;
+    test::WriteBytes(folder / "broken.png", TByteVector{'n', 'o', 't', ' ', 'p', 'n', 'g'});
     const TByteVector good = EncodeJpeg(Solid(640, 480, 0xFF808080), 90, false);
-    test::SaveFile(folder / "cut.jpg",
-                   TByteVector(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 3)));
-    test::SaveFile(folder / "notes.xyz", TByteVector{'x'});
+    test::WriteBytes(folder / "cut.jpg",
+                     TByteVector(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 3)));
+    test::WriteBytes(folder / "notes.xyz", TByteVector{'x'});
 
     EXPECT_THROW(MakeThumbnail(folder / "notes.xyz", 130, 130), EUnsupportedFormatError);
     for (const char* name : {"broken.png", "cut.jpg", "missing.jpg", "missing.png"})

@@ -176,13 +176,13 @@ TEST(TiffFormat, ReadsLayoutsAsUpright32BitWithAlpha) {
          {20, 1, 3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE, 0xFFFF, PLANARCONFIG_CONTIG, 16, tiles},
          {0xFF0A0000, 0xFF000000}},
     };
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         MakeTiff(folder / "x.tif", c.Shape);
         const TPicture picture = Read(folder / "x.tif");
         EXPECT_EQ(picture.PixelFormat, TPixelFormat::Bit32);
-        std::vector<std::uint32_t> argb = test::ArgbOf(picture);
+        std::vector<std::uint32_t> argb = test::PixelsOf(picture);
         argb.resize(c.Argb.size());
         EXPECT_EQ(argb, c.Argb);
     }
@@ -190,7 +190,7 @@ TEST(TiffFormat, ReadsLayoutsAsUpright32BitWithAlpha) {
 }
 
 TEST(TiffFormat, FaxCodedBilevelImagesRead) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     // 32 x 4, white except the first pixel of each row.
     MakeTiff(folder / "fax.tif", {32, 4, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4,
                                   0xFFFF, PLANARCONFIG_CONTIG, 0, [&] {
@@ -235,7 +235,7 @@ TWrittenLayout LayoutOf(const std::string& fileName) {
 }
 
 TEST(TiffFormat, WritesEveryCompressionWithAlphaThatReadsBackExactly) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     const TPicture picture = test::PatternPicture(13, 9, TPixelFormat::Bit32);
     for (std::uint32_t compression : {1u, 5u, 32773u, 32946u, 8u}) {
         SCOPED_TRACE(compression);
@@ -251,12 +251,12 @@ TEST(TiffFormat, WritesEveryCompressionWithAlphaThatReadsBackExactly) {
         EXPECT_EQ(l.Strips, 9u);
         EXPECT_FALSE(l.HasResolution);
         EXPECT_FALSE(l.HasOrientation);
-        EXPECT_EQ(test::ArgbOf(Read(folder / "x.tif")), test::ArgbOf(picture));
+        EXPECT_EQ(test::PixelsOf(Read(folder / "x.tif")), test::PixelsOf(picture));
     }
 }
 
 TEST(TiffFormat, AlphaModesChooseThreeOrFourSamples) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     const TPicture rgba = test::PatternPicture(5, 4, TPixelFormat::Bit32);
     const TPicture rgb = test::PatternPicture(5, 4, TPixelFormat::Bit24);
     const struct {
@@ -274,23 +274,23 @@ TEST(TiffFormat, AlphaModesChooseThreeOrFourSamples) {
         SCOPED_TRACE(c.Name);
         WriteTiff(folder / "x.tif", c.Picture, c.Mode, 5);
         EXPECT_EQ(LayoutOf(folder / "x.tif").Samples, c.Samples);
-        std::vector<std::uint32_t> expected = test::ArgbOf(c.Picture);
+        std::vector<std::uint32_t> expected = test::PixelsOf(c.Picture);
         if (c.Samples == 3)
             for (std::uint32_t& p : expected)
                 p |= 0xFF000000u;
-        EXPECT_EQ(test::ArgbOf(Read(folder / "x.tif")), expected);
+        EXPECT_EQ(test::PixelsOf(Read(folder / "x.tif")), expected);
     }
 }
 
 TEST(TiffFormat, UnknownCompressionCodeWritesUncompressed) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     WriteTiff(folder / "x.tif", test::PatternPicture(3, 3, TPixelFormat::Bit24),
               TTiffAlphaMode::KeepDepth, 0);
     EXPECT_EQ(LayoutOf(folder / "x.tif").Compression, COMPRESSION_NONE);
 }
 
 TEST(TiffFormat, RegistryLabels32BitWhateverTheFileHeld) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     MakeTiff(folder / "x.tiff", {2,
                                  1,
                                  3,
@@ -304,17 +304,17 @@ TEST(TiffFormat, RegistryLabels32BitWhateverTheFileHeld) {
     TFormatDispatcher images;
     ASSERT_TRUE(images.LoadImage(folder / "x.tiff"));
     EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
-    EXPECT_EQ(test::ArgbOf(images.Picture), (std::vector<std::uint32_t>{0xFF010203, 0xFF040506}));
+    EXPECT_EQ(test::PixelsOf(images.Picture), (std::vector<std::uint32_t>{0xFF010203, 0xFF040506}));
 }
 
 TEST(TiffFormat, BadFilesRaiseErrorsNamingTheProblem) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     TByteVector pixels(64 * 64 * 3);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = std::uint8_t(i * 31 / 7);
     MakeTiff(folder / "good.tif", {64, 64, 3, 8, PHOTOMETRIC_RGB, COMPRESSION_LZW, 0xFFFF,
                                    PLANARCONFIG_CONTIG, 0, pixels});
-    const TByteVector good = test::LoadFile(folder / "good.tif");
+    const TByteVector good = test::ReadBytes(folder / "good.tif");
     TByteVector damaged = good;
     std::fill(damaged.begin() + 8, damaged.begin() + 400, 0xFF); // the strip follows the header
     const struct {
@@ -332,7 +332,7 @@ TEST(TiffFormat, BadFilesRaiseErrorsNamingTheProblem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        test::SaveFile(folder / "bad.tif", c.Bytes);
+        test::WriteBytes(folder / "bad.tif", c.Bytes);
         try {
             Read(folder / "bad.tif");
             ADD_FAILURE() << "no error";
@@ -343,7 +343,7 @@ TEST(TiffFormat, BadFilesRaiseErrorsNamingTheProblem) {
 }
 
 TEST(TiffFormat, AbsurdSizesAreRefusedBeforeAllocating) {
-    test::TScratchFolder folder;
+    test::TTempFolder folder;
     MakeTiff(folder / "huge.tif", {20000, 20000, 3, 8, PHOTOMETRIC_RGB, COMPRESSION_LZW, 0xFFFF,
                                    PLANARCONFIG_CONTIG, 0, TByteVector(300, 0)});
     EXPECT_EQ(test::RejectionWithinMemory([&] { Read(folder / "huge.tif"); }),

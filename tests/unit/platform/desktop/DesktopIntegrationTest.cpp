@@ -52,7 +52,8 @@ TEST_F(DesktopIntegrationTest, WritesTheEntryAndMakesItTheDefaultKeepingOtherEnt
                                             "[Added Associations]\n"
                                             "image/png=vistello.desktop;\n");
     // No temporary files are left beside them.
-    EXPECT_EQ(QDir(home_.path() + "/config").entryList(QDir::Files), QStringList{"mimeapps.list"});
+    EXPECT_EQ(QDir(home_.path() + "/config").entryList(QDir::Files | QDir::Hidden),
+              QStringList{"mimeapps.list"});
 }
 
 TEST_F(DesktopIntegrationTest, AListThatCannotBeReadIsNotReplaced) {
