@@ -71,7 +71,7 @@ void InstallSaveDialogsTest::BatchConvertStartsFromTheCurrentFile() {
     QDir().mkpath(fixture.Picture("out"));
     int listed = -1;
     OnModal<TImageListDialog>([&](TImageListDialog* select) {
-        listed = select->Images->count();
+        listed = select->ListBox()->count();
         OnModal<TBatchConvertDialog>([&](TBatchConvertDialog* convert) {
             QCOMPARE(convert->Files().Count(), 1);
             QCOMPARE(convert->Directory->text(), fixture.pictures); // the current folder
@@ -83,7 +83,7 @@ void InstallSaveDialogsTest::BatchConvertStartsFromTheCurrentFile() {
             QVERIFY(QTest::qWaitFor([convert] { return convert->BOK->text() == "Finish"; }, 10000));
             convert->BOK->click();
         });
-        select->BOK->click();
+        select->OkButton()->click();
     });
     item->trigger();
     QCOMPARE(listed, 1);
@@ -92,7 +92,7 @@ void InstallSaveDialogsTest::BatchConvertStartsFromTheCurrentFile() {
 
     // A cancelled list converts nothing.
     bool converterShown = false;
-    OnModal<TImageListDialog>([](TImageListDialog* select) { select->BCancel->click(); });
+    OnModal<TImageListDialog>([](TImageListDialog* select) { select->CancelButton()->click(); });
     OnModal<TBatchConvertDialog>([&](TBatchConvertDialog* convert) {
         converterShown = true;
         convert->reject();
