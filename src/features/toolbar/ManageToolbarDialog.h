@@ -17,12 +17,13 @@ namespace vz {
 class TBitmapButton;
 
 // The Manage Toolbar dialog: the stored layout on two strips, the available strip
-// (buttons not on the toolbar) and the current strip (the toolbar), whose buttons the user drags
-// between and within the strips. A button dropped on the empty part of the other strip goes to its
-// end; dropped on a button of the other strip it lands just before that button; dropped on a button
-// of its own strip it takes that button's place (after it when dragged rightwards, before it when
-// leftwards). Pointing at a button names its hint in the caption. "Default" shows the default
-// layout; OK stores the layout shown and closes; Cancel closes and stores nothing.
+// (buttons not on the toolbar) and the current strip (the toolbar), whose buttons the
+// user drags between and within the strips. A button dropped on the empty part of the
+// other strip goes to its end; dropped on a button of the other strip it lands just
+// before that button; dropped on a button of its own strip it takes that button's place
+// (after it when dragged rightwards, before it when leftwards). Pointing at a button
+// names its hint in the caption. "Default" shows the default layout; OK stores the
+// layout shown and closes; Cancel closes and stores nothing.
 class TManageToolbarDialog : public QDialog {
     Q_OBJECT
 public:
