@@ -105,12 +105,12 @@ void BM_WizardNoisePageChange(benchmark::State& state) {
     TTuningWizard wizard;
     wizard.InitFromImage(Picture());
     for (int i = 0; i < 4; ++i)
-        wizard.NextBtn->click(); // to "Remove Noise"
-    wizard.OptimizeBox->click();
-    wizard.RemoveNoiseBox->click();
+        wizard.NextButton()->click(); // to "Remove Noise"
+    wizard.OptimizeBox()->click();
+    wizard.RemoveNoiseBox()->click();
     int i = 0;
     for (auto _ : state)
-        wizard.AntialiasBox->setChecked((i++ & 1) != 0);
+        wizard.AntialiasBox()->setChecked((i++ & 1) != 0);
 }
 BENCHMARK(BM_WizardNoisePageChange)->Unit(benchmark::kMillisecond);
 
@@ -118,10 +118,10 @@ void BM_WizardFullPreview(benchmark::State& state) {
     TTuningWizard wizard;
     wizard.InitFromImage(Picture());
     for (int i = 0; i < 6; ++i)
-        wizard.NextBtn->click(); // to "Preview", "Full Preview" checked
+        wizard.NextButton()->click(); // to "Preview", "Full Preview" checked
     for (auto _ : state) {
-        wizard.FullPreviewBox->setChecked(false);
-        wizard.FullPreviewBox->setChecked(true);
+        wizard.FullPreviewBox()->setChecked(false);
+        wizard.FullPreviewBox()->setChecked(true);
     }
 }
 BENCHMARK(BM_WizardFullPreview)->Unit(benchmark::kMillisecond);

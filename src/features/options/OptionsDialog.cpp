@@ -525,7 +525,7 @@ void TOptionsDialog::CheckAllExtensions(bool checked) {
         extensionList_->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
-// --- defaultButton_ and okButton_ ---
+// --- Default and OK ---
 
 void TOptionsDialog::DeleteCacheFiles() const {
     const QDir folder(dataFolder_);

@@ -138,10 +138,10 @@ private slots:
         QAction* tuning = p.window->MenuItem("Tuning Wizard");
         QVERIFY(tuning->isEnabled());
         WhenOpen<TTuningWizard>([](TTuningWizard& w) {
-            w.NextBtn->click();
-            w.InvertBox->click();
+            w.NextButton()->click();
+            w.InvertBox()->click();
             for (int i = 0; i < 6; ++i)
-                w.NextBtn->click();
+                w.NextButton()->click();
         });
         tuning->trigger();
         TBitmap32 expected = original;
@@ -150,9 +150,9 @@ private slots:
         QVERIFY(p.document->UndoBitmap == original);
 
         WhenOpen<TTuningWizard>([](TTuningWizard& w) {
-            w.NextBtn->click();
-            w.InvertBox->click();
-            w.CancelBtn->click();
+            w.NextButton()->click();
+            w.InvertBox()->click();
+            w.CancelButton()->click();
         });
         p.window->MainFrame->RunAction(acModificationWizard);
         QVERIFY(p.document->Bitmap == expected);

@@ -236,7 +236,7 @@ private slots:
         wizard.ShowError = [&](const QString& m) { messages << m; };
         InstallWizardScanner(wizard, TestScanner("Gray", "Grid"));
         AnswerSourceSelect(QStringLiteral("test:0"));
-        wizard.AcquireBtn->click();
+        wizard.AcquireButton()->click();
         QCOMPARE(messages, QStringList());
         QCOMPARE(wizard.Source().Width(), 200);
         QCOMPARE(wizard.Source().Pixel(150, 50), Color32(0, 0, 0));
@@ -246,7 +246,7 @@ private slots:
         TScannerAcquisition missing;
         missing.LibraryName = "libvz-no-such-scanner-library.so.1";
         InstallWizardScanner(wizard, missing);
-        wizard.AcquireBtn->click();
+        wizard.AcquireButton()->click();
         QCOMPARE(messages, QStringList{QStringLiteral("Twain is not installed.")});
         QCOMPARE(wizard.Source().Width(), 200);
     }
