@@ -11,7 +11,6 @@
 #include <memory>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QProgressBar;

@@ -81,7 +81,7 @@ private slots:
         int opened = -1;
         WhenOpen<TEffectBrowserDialog>([&](TEffectBrowserDialog& fb) {
             opened = fb.EffectIndex();
-            fb.OKBtn->click();
+            fb.OkButton()->click();
         });
         sharpen->trigger();
         QCOMPARE(opened, 9);
@@ -102,7 +102,7 @@ private slots:
             int opened = -1;
             WhenOpen<TEffectBrowserDialog>([&](TEffectBrowserDialog& fb) {
                 opened = fb.EffectIndex();
-                fb.CancelBtn->click();
+                fb.CancelButton()->click();
             });
             p.window->MenuItem(items[i])->trigger();
             QCOMPARE(opened, tags[i]);
@@ -110,7 +110,7 @@ private slots:
         int opened = -1;
         WhenOpen<TEffectBrowserDialog>([&](TEffectBrowserDialog& fb) {
             opened = fb.EffectIndex();
-            fb.CancelBtn->click();
+            fb.CancelButton()->click();
         });
         p.window->MainFrame->RunAction(acEffectBrowser, 13);
         QCOMPARE(opened, 13);
@@ -120,10 +120,10 @@ private slots:
         TProgram p;
         const TBitmap32 original = p.document->Bitmap;
         WhenOpen<TEffectBrowserDialog>([](TEffectBrowserDialog& fb) {
-            fb.ApplyBox->setChecked(true);
-            fb.ContrastBar->setValue(200);
-            fb.EffectList->setCurrentRow(5); // committed to the browser's copy
-            fb.CancelBtn->click();
+            fb.ChangeAndApplyBox()->setChecked(true);
+            fb.ContrastBar()->setValue(200);
+            fb.EffectList()->setCurrentRow(5); // committed to the browser's copy
+            fb.CancelButton()->click();
         });
         p.window->MainFrame->RunAction(acEffectBrowser, 0);
         QVERIFY(p.document->Bitmap == original);
