@@ -56,22 +56,22 @@ struct TChange {
 };
 
 const TChange kChanges[] = {
-    {3, {}, [](TEffectBrowserDialog& f, int i) { f.HueBar->setValue(1000 + (i & 1)); }},
-    {7, [](TEffectBrowserDialog& f) { f.BlurPages->setCurrentIndex(1); },
+    {3, {}, [](TEffectBrowserDialog& f, int i) { f.HueBar()->setValue(1000 + (i & 1)); }},
+    {7, [](TEffectBrowserDialog& f) { f.BlurPages()->setCurrentIndex(1); },
      [](TEffectBrowserDialog& f, int i) {
-         f.GaussianBar->setValue(9999 + (i & 1));
+         f.GaussianBar()->setValue(9999 + (i & 1));
      }}, // radius ~100
     {8,
      [](TEffectBrowserDialog& f) {
-         f.ValueEnabled->click();
-         f.FeaturesBox->click();
-         f.AntialiasBox->click();
+         f.DespeckleValueBox()->click();
+         f.FeaturesBox()->click();
+         f.AntialiasBox()->click();
      },
-     [](TEffectBrowserDialog& f, int i) { f.DespeckleBar->setValue(40 + (i & 1)); }},
+     [](TEffectBrowserDialog& f, int i) { f.DespeckleBar()->setValue(40 + (i & 1)); }},
     {11,
      {},
-     [](TEffectBrowserDialog& f, int i) { f.ContrastBar->setValue(i & 1); }}, // Double Vision 5x5
-    {17, {}, [](TEffectBrowserDialog& f, int i) { f.AngleSpin->setValue(30 + (i & 1)); }},
+     [](TEffectBrowserDialog& f, int i) { f.ContrastBar()->setValue(i & 1); }}, // Double Vision 5x5
+    {17, {}, [](TEffectBrowserDialog& f, int i) { f.AngleSpin()->setValue(30 + (i & 1)); }},
 };
 
 void BM_BrowserControlChange(benchmark::State& state) {
@@ -83,7 +83,7 @@ void BM_BrowserControlChange(benchmark::State& state) {
     int i = 0;
     for (auto _ : state)
         change.Move(browser, i++);
-    state.SetLabel(browser.EffectList->item(change.Effect)->text().toStdString());
+    state.SetLabel(browser.EffectList()->item(change.Effect)->text().toStdString());
 }
 BENCHMARK(BM_BrowserControlChange)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
@@ -93,9 +93,9 @@ void BM_BrowserCommitWholePicture(benchmark::State& state) {
         TEffectBrowserDialog browser;
         browser.InitFromImage(Picture());
         browser.SelectEffect(3);
-        browser.HueBar->setValue(3000);
+        browser.HueBar()->setValue(3000);
         state.ResumeTiming();
-        browser.OKBtn->click();
+        browser.OkButton()->click();
         benchmark::DoNotOptimize(browser.Result().Bits());
     }
 }
@@ -105,12 +105,12 @@ void BM_WizardNoisePageChange(benchmark::State& state) {
     TTuningWizard wizard;
     wizard.InitFromImage(Picture());
     for (int i = 0; i < 4; ++i)
-        wizard.NextBtn->click(); // to "Remove Noise"
-    wizard.OptimizeBox->click();
-    wizard.RemoveNoiseBox->click();
+        wizard.NextButton()->click(); // to "Remove Noise"
+    wizard.OptimizeBox()->click();
+    wizard.RemoveNoiseBox()->click();
     int i = 0;
     for (auto _ : state)
-        wizard.AntialiasBox->setChecked((i++ & 1) != 0);
+        wizard.AntialiasBox()->setChecked((i++ & 1) != 0);
 }
 BENCHMARK(BM_WizardNoisePageChange)->Unit(benchmark::kMillisecond);
 
@@ -118,10 +118,10 @@ void BM_WizardFullPreview(benchmark::State& state) {
     TTuningWizard wizard;
     wizard.InitFromImage(Picture());
     for (int i = 0; i < 6; ++i)
-        wizard.NextBtn->click(); // to "Preview", "Full Preview" checked
+        wizard.NextButton()->click(); // to "Preview", "Full Preview" checked
     for (auto _ : state) {
-        wizard.FullPreviewBox->setChecked(false);
-        wizard.FullPreviewBox->setChecked(true);
+        wizard.FullPreviewBox()->setChecked(false);
+        wizard.FullPreviewBox()->setChecked(true);
     }
 }
 BENCHMARK(BM_WizardFullPreview)->Unit(benchmark::kMillisecond);

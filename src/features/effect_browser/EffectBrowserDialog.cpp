@@ -206,25 +206,29 @@ TEffectBrowserDialog::TEffectBrowserDialog(TSettings* settings, QWidget* parent)
     };
     ShowError = [this](const QString& message) { QMessageBox::critical(this, kCaption, message); };
     BuildForm();
-    FormCreate();
+    ReadSettings();
 }
 
 TEffectBrowserDialog::~TEffectBrowserDialog() = default;
 
-// --- creation ---
+// --- settings ---
 
-void TEffectBrowserDialog::FormCreate() {
-    if (settings_) {
-        ApplyBox->setChecked(settings_->Read(kFiltersChangeAndApply));
-        DefaultBox->setChecked(settings_->Read(kFiltersDefaultSliders));
-    }
-    fTintColor_ = -1;
+void TEffectBrowserDialog::ReadSettings() {
+    if (!settings_) return;
+    changeAndApplyBox_->setChecked(settings_->Read(kFiltersChangeAndApply));
+    resetSlidersBox_->setChecked(settings_->Read(kFiltersDefaultSliders));
 }
 
-void TEffectBrowserDialog::FormDestroy() {
+void TEffectBrowserDialog::WriteSettings() {
     if (!settings_) return;
-    settings_->Write(kFiltersChangeAndApply, ApplyBox->isChecked());
-    settings_->Write(kFiltersDefaultSliders, DefaultBox->isChecked());
+    settings_->Write(kFiltersChangeAndApply, changeAndApplyBox_->isChecked());
+    settings_->Write(kFiltersDefaultSliders, resetSlidersBox_->isChecked());
+}
+
+void TEffectBrowserDialog::done(int result) {
+    QDialog::done(result);
+    // The two boxes are kept however the browser closes.
+    Guarded([this] { WriteSettings(); });
 }
 
 void TEffectBrowserDialog::BuildForm() {
@@ -236,52 +240,51 @@ void TEffectBrowserDialog::BuildForm() {
     auto* listTitle = Caption(QStringLiteral("Change Effect"), this);
     listTitle->setStyleSheet(QStringLiteral("font-weight: bold"));
     left->addWidget(listTitle);
-    EffectList = new QListWidget(this);
-    EffectList->setObjectName(QStringLiteral("EffectList"));
+    effectList_ = new QListWidget(this);
+    effectList_->setObjectName(QStringLiteral("EffectList"));
     for (const TEffectEntry& effect : kEffectCatalog)
-        EffectList->addItem(QString::fromUtf8(effect.ListItem));
-    EffectList->setCurrentRow(0);
-    left->addWidget(EffectList, 1);
-    ApplyBox = Box("ApplyBox", QStringLiteral("Change && Apply"));
-    left->addWidget(ApplyBox);
+        effectList_->addItem(QString::fromUtf8(effect.ListItem));
+    effectList_->setCurrentRow(0);
+    left->addWidget(effectList_, 1);
+    changeAndApplyBox_ = Box("ApplyBox", QStringLiteral("Change && Apply"));
+    left->addWidget(changeAndApplyBox_);
 
     auto* previews = new QHBoxLayout;
-    for (TPreviewImage** preview : {&SrcImg, &DstImg}) {
+    for (TPreviewImage** preview : {&sourcePreview_, &resultPreview_}) {
         *preview = new TPreviewImage(this);
         (*preview)->setFixedSize(kPreviewWidth, kPreviewHeight);
         (*preview)->SetBackground(Qt::white);
         previews->addWidget(*preview);
-        connect(*preview, &TPreviewImage::ImageMouseDown, this,
-                &TEffectBrowserDialog::ImgMouseDown);
-        connect(*preview, &TPreviewImage::ImageMouseUp, this, &TEffectBrowserDialog::ImgMouseUp);
+        connect(*preview, &TPreviewImage::ImageMouseDown, this, &TEffectBrowserDialog::StartPan);
+        connect(*preview, &TPreviewImage::ImageMouseUp, this, &TEffectBrowserDialog::EndPan);
     }
-    SrcImg->setObjectName(QStringLiteral("SrcImg"));
-    DstImg->setObjectName(QStringLiteral("DstImg"));
+    sourcePreview_->setObjectName(QStringLiteral("SrcImg"));
+    resultPreview_->setObjectName(QStringLiteral("DstImg"));
 
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("Pages"));
     for (int i = 0; i < kEffectCount; ++i)
-        Pages->addWidget(BuildPage(i));
+        pages_->addWidget(BuildPage(i));
 
     auto* buttons = new QHBoxLayout;
-    DefaultBtn = new QPushButton(QStringLiteral("Default"), this);
-    DefaultBtn->setObjectName(QStringLiteral("Default"));
-    DefaultBox = Box("DefaultBox", QStringLiteral("Sliders"));
-    DefaultBox->setChecked(true);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OK"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("Cancel"));
-    buttons->addWidget(DefaultBtn);
-    buttons->addWidget(DefaultBox);
+    defaultButton_ = new QPushButton(QStringLiteral("Default"), this);
+    defaultButton_->setObjectName(QStringLiteral("Default"));
+    resetSlidersBox_ = Box("DefaultBox", QStringLiteral("Sliders"));
+    resetSlidersBox_->setChecked(true);
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("OK"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("Cancel"));
+    buttons->addWidget(defaultButton_);
+    buttons->addWidget(resetSlidersBox_);
     buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* right = new QVBoxLayout;
     right->addLayout(previews);
-    right->addWidget(Pages, 1);
+    right->addWidget(pages_, 1);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left);
     columns->addLayout(right, 1);
@@ -289,11 +292,11 @@ void TEffectBrowserDialog::BuildForm() {
     form->addLayout(columns, 1);
     form->addLayout(buttons);
 
-    connect(EffectList, &QListWidget::currentRowChanged, this,
-            &TEffectBrowserDialog::EffectListClick);
-    connect(OKBtn, &QPushButton::clicked, this, &TEffectBrowserDialog::OKClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DefaultBtn, &QPushButton::clicked, this, &TEffectBrowserDialog::DefaultClick);
+    connect(effectList_, &QListWidget::currentRowChanged, this,
+            &TEffectBrowserDialog::EffectChosen);
+    connect(okButton_, &QPushButton::clicked, this, &TEffectBrowserDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(defaultButton_, &QPushButton::clicked, this, &TEffectBrowserDialog::RestoreDefaults);
 }
 
 QSlider* TEffectBrowserDialog::Bar(const char* name, int min, int max, int position) {
@@ -338,25 +341,25 @@ QWidget* TEffectBrowserDialog::BuildPage(int index) {
         content = BuildDespecklePage();
         break;
     case 9:
-        content = BuildListPage(SharpenBox, "SharpenBox", SharpenList);
+        content = BuildListPage(sharpenBox_, "SharpenBox", SharpenList);
         break;
     case 10:
         content = BuildNoisePage();
         break;
     case 11:
-        content = BuildListPage(GlowBox, "GlowBox", GlowList);
+        content = BuildListPage(glowBox_, "GlowBox", GlowList);
         break;
     case 12:
-        content = BuildListPage(EdgesBox, "EdgesBox", EdgesList);
+        content = BuildListPage(edgesBox_, "EdgesBox", EdgesList);
         break;
     case 13:
-        content = BuildListPage(EmbossBox, "EmbossBox", EmbossList);
+        content = BuildListPage(embossBox_, "EmbossBox", EmbossList);
         break;
     case 14:
         content = BuildMosaicPage();
         break;
     case 15:
-        content = BuildListPage(VibrateBox, "VibrateBox", VibrateList);
+        content = BuildListPage(vibrateBox_, "VibrateBox", VibrateList);
         break;
     case 16:
         content = BuildResizePage();
@@ -383,85 +386,85 @@ QWidget* TEffectBrowserDialog::BuildPage(int index) {
 QWidget* TEffectBrowserDialog::BuildContrastPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
-    BrightnessBar = Bar("BrightnessBar", -32768, 32767, 0);
-    ContrastBar = Bar("ContrastBar", -255, 255, 0);
+    brightnessBar_ = Bar("BrightnessBar", -32768, 32767, 0);
+    contrastBar_ = Bar("ContrastBar", -255, 255, 0);
     grid->addWidget(Caption(QStringLiteral("Brightness"), page), 0, 0);
-    grid->addWidget(BrightnessBar, 0, 1);
+    grid->addWidget(brightnessBar_, 0, 1);
     grid->addWidget(Caption(QStringLiteral("Contrast"), page), 1, 0);
-    grid->addWidget(ContrastBar, 1, 1);
+    grid->addWidget(contrastBar_, 1, 1);
     grid->setRowStretch(2, 1);
-    for (QSlider* bar : {BrightnessBar, ContrastBar})
-        connect(bar, &QSlider::valueChanged, this, &TEffectBrowserDialog::Check);
+    for (QSlider* bar : {brightnessBar_, contrastBar_})
+        connect(bar, &QSlider::valueChanged, this, &TEffectBrowserDialog::ControlChanged);
     return page;
 }
 
 QWidget* TEffectBrowserDialog::BuildColorTransformPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
-    InvertBox = Box("InvertBox", QStringLiteral("Negative"));
-    SwapBox = Box("SwapBox", QStringLiteral("Swap Channels"));
-    GrayBox = Box("GrayBox", QStringLiteral("Grayscale"));
-    PosterizeBox = Box("PosterizeBox", QStringLiteral("Posterize"));
-    SolarizeBox = Box("SolarizeBox", QStringLiteral("Solarize"));
-    PosterizeBar = Bar("PosterizeBar", 1, 255, 1);
-    SolarizeBar = Bar("SolarizeBar", 0, 255, 0);
-    grid->addWidget(InvertBox, 0, 0);
-    grid->addWidget(SwapBox, 1, 0);
-    grid->addWidget(GrayBox, 2, 0);
-    grid->addWidget(PosterizeBox, 3, 0);
-    grid->addWidget(PosterizeBar, 3, 1);
-    grid->addWidget(SolarizeBox, 4, 0);
-    grid->addWidget(SolarizeBar, 4, 1);
+    invertBox_ = Box("InvertBox", QStringLiteral("Negative"));
+    swapBox_ = Box("SwapBox", QStringLiteral("Swap Channels"));
+    grayBox_ = Box("GrayBox", QStringLiteral("Grayscale"));
+    posterizeBox_ = Box("PosterizeBox", QStringLiteral("Posterize"));
+    solarizeBox_ = Box("SolarizeBox", QStringLiteral("Solarize"));
+    posterizeBar_ = Bar("PosterizeBar", 1, 255, 1);
+    solarizeBar_ = Bar("SolarizeBar", 0, 255, 0);
+    grid->addWidget(invertBox_, 0, 0);
+    grid->addWidget(swapBox_, 1, 0);
+    grid->addWidget(grayBox_, 2, 0);
+    grid->addWidget(posterizeBox_, 3, 0);
+    grid->addWidget(posterizeBar_, 3, 1);
+    grid->addWidget(solarizeBox_, 4, 0);
+    grid->addWidget(solarizeBar_, 4, 1);
     grid->setRowStretch(5, 1);
-    for (QCheckBox* box : {InvertBox, SwapBox, GrayBox, PosterizeBox, SolarizeBox})
-        connect(box, &QCheckBox::toggled, this, &TEffectBrowserDialog::Check);
-    for (QSlider* bar : {PosterizeBar, SolarizeBar})
-        connect(bar, &QSlider::valueChanged, this, &TEffectBrowserDialog::Check);
+    for (QCheckBox* box : {invertBox_, swapBox_, grayBox_, posterizeBox_, solarizeBox_})
+        connect(box, &QCheckBox::toggled, this, &TEffectBrowserDialog::ControlChanged);
+    for (QSlider* bar : {posterizeBar_, solarizeBar_})
+        connect(bar, &QSlider::valueChanged, this, &TEffectBrowserDialog::ControlChanged);
     return page;
 }
 
 QWidget* TEffectBrowserDialog::BuildGammaPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
-    GammaBar = Bar("GammaBar", 100, 5000, 1000);
-    GammaLabel = new QLineEdit(page);
-    GammaLabel->setObjectName(QStringLiteral("GammaLabel"));
-    GammaLabel->setReadOnly(true);
-    GammaLabel->setText(QLocale().toString(GammaOfBar(1000)));
-    GammaImage = new QLabel(page);
-    GammaImage->setObjectName(QStringLiteral("GammaImage"));
-    GammaImage->setFixedSize(128, 128);
-    GammaImage->setPixmap(QPixmap::fromImage(GammaCurve(1.0)));
+    gammaBar_ = Bar("GammaBar", 100, 5000, 1000);
+    gammaField_ = new QLineEdit(page);
+    gammaField_->setObjectName(QStringLiteral("GammaLabel"));
+    gammaField_->setReadOnly(true);
+    gammaField_->setText(QLocale().toString(GammaOfBar(1000)));
+    gammaCurveLabel_ = new QLabel(page);
+    gammaCurveLabel_->setObjectName(QStringLiteral("GammaImage"));
+    gammaCurveLabel_->setFixedSize(128, 128);
+    gammaCurveLabel_->setPixmap(QPixmap::fromImage(GammaCurve(1.0)));
     grid->addWidget(Caption(QStringLiteral("0.1"), page), 0, 0);
-    grid->addWidget(GammaBar, 0, 1);
+    grid->addWidget(gammaBar_, 0, 1);
     grid->addWidget(Caption(QStringLiteral("5.0"), page), 0, 2);
     grid->addWidget(Caption(QStringLiteral("Gamma Value"), page), 1, 0);
-    grid->addWidget(GammaLabel, 1, 1);
+    grid->addWidget(gammaField_, 1, 1);
     auto* curve = new QGridLayout;
     curve->addWidget(Caption(QStringLiteral("Monitor Pixel Output"), page), 0, 0, 1, 3);
     curve->addWidget(Caption(QStringLiteral("255"), page), 1, 0, Qt::AlignTop);
-    curve->addWidget(GammaImage, 1, 1);
+    curve->addWidget(gammaCurveLabel_, 1, 1);
     curve->addWidget(Caption(QStringLiteral("0"), page), 2, 0);
     curve->addWidget(Caption(QStringLiteral("Pixel value"), page), 2, 1, Qt::AlignCenter);
     curve->addWidget(Caption(QStringLiteral("255"), page), 2, 2);
     grid->addLayout(curve, 2, 0, 1, 3);
     grid->setRowStretch(3, 1);
-    connect(GammaBar, &QSlider::valueChanged, this, &TEffectBrowserDialog::GammaBarChange);
+    connect(gammaBar_, &QSlider::valueChanged, this, &TEffectBrowserDialog::GammaChanged);
     return page;
 }
 
 QWidget* TEffectBrowserDialog::BuildHslPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
-    HueBar = Bar("HueBar", -32768, 32767, 0);
-    SaturationBar = Bar("SaturationBar", -32768, 32767, 0);
-    LightnessBar = Bar("LightnessBar", -32768, 32767, 0);
+    hueBar_ = Bar("HueBar", -32768, 32767, 0);
+    saturationBar_ = Bar("SaturationBar", -32768, 32767, 0);
+    lightnessBar_ = Bar("LightnessBar", -32768, 32767, 0);
     const char* captions[] = {"Hue", "Saturation", "Lightness"};
     int row = 0;
-    for (QSlider* bar : {HueBar, SaturationBar, LightnessBar}) {
+    for (QSlider* bar : {hueBar_, saturationBar_, lightnessBar_}) {
         grid->addWidget(Caption(QString::fromLatin1(captions[row]), page), row, 0);
         grid->addWidget(bar, row++, 1);
-        connect(bar, &QSlider::valueChanged, this, &TEffectBrowserDialog::Check);
+        connect(bar, &QSlider::valueChanged, this, &TEffectBrowserDialog::ControlChanged);
     }
     grid->setRowStretch(row, 1);
     return page;
@@ -470,15 +473,15 @@ QWidget* TEffectBrowserDialog::BuildHslPage() {
 QWidget* TEffectBrowserDialog::BuildRgbPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
-    RedBar = Bar("RedBar", -255, 255, 0);
-    GreenBar = Bar("GreenBar", -255, 255, 0);
-    BlueBar = Bar("BlueBar", -255, 255, 0);
+    redBar_ = Bar("RedBar", -255, 255, 0);
+    greenBar_ = Bar("GreenBar", -255, 255, 0);
+    blueBar_ = Bar("BlueBar", -255, 255, 0);
     const char* captions[] = {"Red", "Green", "Blue"};
     int row = 0;
-    for (QSlider* bar : {RedBar, GreenBar, BlueBar}) {
+    for (QSlider* bar : {redBar_, greenBar_, blueBar_}) {
         grid->addWidget(Caption(QString::fromLatin1(captions[row]), page), row, 0);
         grid->addWidget(bar, row++, 1);
-        connect(bar, &QSlider::valueChanged, this, &TEffectBrowserDialog::Check);
+        connect(bar, &QSlider::valueChanged, this, &TEffectBrowserDialog::ControlChanged);
     }
     grid->setRowStretch(row, 1);
     return page;
@@ -488,131 +491,134 @@ QWidget* TEffectBrowserDialog::BuildTintPage() {
     auto* page = new QWidget(this);
     page->setAttribute(Qt::WA_StaticContents); // the palette page repaints without flicker
     auto* grid = new QGridLayout(page);
-    TintColor = new TColorSwatch(page);
-    TintColor->setObjectName(QStringLiteral("TintColor"));
-    TintColor->setFixedSize(40, 40);
-    HTMLColor = new QLineEdit(QStringLiteral("#FFFFFF"), page);
-    HTMLColor->setObjectName(QStringLiteral("HTMLColor"));
-    HTMLColor->installEventFilter(this);
+    tintSwatch_ = new TColorSwatch(page);
+    tintSwatch_->setObjectName(QStringLiteral("TintColor"));
+    tintSwatch_->setFixedSize(40, 40);
+    htmlColorEdit_ = new QLineEdit(QStringLiteral("#FFFFFF"), page);
+    htmlColorEdit_->setObjectName(QStringLiteral("HTMLColor"));
+    htmlColorEdit_->installEventFilter(this);
     auto* paletteGroup = new QGroupBox(QStringLiteral("Palette"), page);
-    Palette = new TPalettePicture(kPaletteSize, paletteGroup);
-    Palette->setObjectName(QStringLiteral("Palette"));
-    (new QVBoxLayout(paletteGroup))->addWidget(Palette, 0, Qt::AlignCenter);
+    colorPalette_ = new TPalettePicture(kPaletteSize, paletteGroup);
+    colorPalette_->setObjectName(QStringLiteral("Palette"));
+    (new QVBoxLayout(paletteGroup))->addWidget(colorPalette_, 0, Qt::AlignCenter);
     grid->addWidget(Caption(QStringLiteral("Select Color"), page), 0, 0);
-    grid->addWidget(TintColor, 1, 0);
+    grid->addWidget(tintSwatch_, 1, 0);
     grid->addWidget(Caption(QStringLiteral("Value:"), page), 2, 0);
     grid->addWidget(Caption(QStringLiteral("HTML Value:"), page), 3, 0);
-    grid->addWidget(HTMLColor, 4, 0);
+    grid->addWidget(htmlColorEdit_, 4, 0);
     grid->addWidget(paletteGroup, 0, 1, 6, 1);
     grid->setRowStretch(5, 1);
-    connect(TintColor, &TColorSwatch::Clicked, this, [this] { ColorShapeMouseUp(TintColor); });
-    connect(Palette, &TPalettePicture::MouseEntered, this,
-            &TEffectBrowserDialog::PaletteMouseEnter);
-    connect(Palette, &TPalettePicture::MouseMoved, this, &TEffectBrowserDialog::PaletteMouseMove);
-    connect(Palette, &TPalettePicture::MousePressed, this, &TEffectBrowserDialog::PaletteMouseDown);
-    connect(HTMLColor, &QLineEdit::textChanged, this,
-            [this] { Guarded([this] { HTMLColorChange(); }); });
+    connect(tintSwatch_, &TColorSwatch::Clicked, this, [this] { ChooseColor(tintSwatch_); });
+    connect(colorPalette_, &TPalettePicture::MouseEntered, this,
+            &TEffectBrowserDialog::StartPicking);
+    connect(colorPalette_, &TPalettePicture::MouseMoved, this, &TEffectBrowserDialog::PickAt);
+    connect(colorPalette_, &TPalettePicture::MousePressed, this,
+            &TEffectBrowserDialog::PaletteClicked);
+    connect(htmlColorEdit_, &QLineEdit::textChanged, this,
+            [this] { Guarded([this] { HtmlColorTyped(); }); });
     return page;
 }
 
 QWidget* TEffectBrowserDialog::BuildBlurPage() {
-    BlurPages = new QTabWidget(this);
-    BlurPages->setObjectName(QStringLiteral("BlurPages"));
+    blurPages_ = new QTabWidget(this);
+    blurPages_->setObjectName(QStringLiteral("BlurPages"));
 
-    auto* standard = new QWidget(BlurPages);
-    AntialiasingBox = new QComboBox(standard);
-    AntialiasingBox->setObjectName(QStringLiteral("AntialiasingBox"));
+    auto* standard = new QWidget(blurPages_);
+    antialiasingBox_ = new QComboBox(standard);
+    antialiasingBox_->setObjectName(QStringLiteral("AntialiasingBox"));
     for (const TKernelItem& item : kKernelLists[AntialiasList].Items)
-        AntialiasingBox->addItem(QString::fromLatin1(item.Text));
-    AntialiasingBox->setCurrentIndex(kKernelLists[AntialiasList].Default);
+        antialiasingBox_->addItem(QString::fromLatin1(item.Text));
+    antialiasingBox_->setCurrentIndex(kKernelLists[AntialiasList].Default);
     auto* standardColumn = new QVBoxLayout(standard);
-    standardColumn->addWidget(AntialiasingBox);
+    standardColumn->addWidget(antialiasingBox_);
     standardColumn->addStretch(1);
 
-    auto* gaussian = new QWidget(BlurPages);
-    GaussianBar = Bar("GaussianBar", 1, 10000, 1);
-    GaussianSpin = new QDoubleSpinBox(gaussian);
-    GaussianSpin->setObjectName(QStringLiteral("GaussianSpin"));
-    GaussianSpin->setRange(0.01, 100);
-    GaussianSpin->setDecimals(2);
-    GaussianSpin->setSingleStep(0.1);
-    GaussianSpin->setValue(0.01);
+    auto* gaussian = new QWidget(blurPages_);
+    gaussianBar_ = Bar("GaussianBar", 1, 10000, 1);
+    gaussianSpin_ = new QDoubleSpinBox(gaussian);
+    gaussianSpin_->setObjectName(QStringLiteral("GaussianSpin"));
+    gaussianSpin_->setRange(0.01, 100);
+    gaussianSpin_->setDecimals(2);
+    gaussianSpin_->setSingleStep(0.1);
+    gaussianSpin_->setValue(0.01);
     auto* gaussianGrid = new QGridLayout(gaussian);
     gaussianGrid->addWidget(Caption(QStringLiteral("Radius"), gaussian), 0, 0);
-    gaussianGrid->addWidget(GaussianBar, 0, 1);
+    gaussianGrid->addWidget(gaussianBar_, 0, 1);
     gaussianGrid->addWidget(Caption(QStringLiteral("Value"), gaussian), 1, 0);
-    gaussianGrid->addWidget(GaussianSpin, 1, 1);
+    gaussianGrid->addWidget(gaussianSpin_, 1, 1);
     gaussianGrid->setRowStretch(2, 1);
 
-    auto* split = new QWidget(BlurPages);
-    SplitBar = Bar("SplitBar", 0, 180, 0);
-    SplitSpin = new QSpinBox(split);
-    SplitSpin->setObjectName(QStringLiteral("SplitSpin"));
-    SplitSpin->setRange(0, 180);
+    auto* split = new QWidget(blurPages_);
+    splitBar_ = Bar("SplitBar", 0, 180, 0);
+    splitSpin_ = new QSpinBox(split);
+    splitSpin_->setObjectName(QStringLiteral("SplitSpin"));
+    splitSpin_->setRange(0, 180);
     auto* splitGrid = new QGridLayout(split);
     splitGrid->addWidget(Caption(QStringLiteral("Amount"), split), 0, 0);
-    splitGrid->addWidget(SplitBar, 0, 1);
+    splitGrid->addWidget(splitBar_, 0, 1);
     splitGrid->addWidget(Caption(QStringLiteral("Value"), split), 1, 0);
-    splitGrid->addWidget(SplitSpin, 1, 1);
+    splitGrid->addWidget(splitSpin_, 1, 1);
     splitGrid->setRowStretch(2, 1);
 
-    BlurPages->addTab(standard, QStringLiteral("Standard"));
-    BlurPages->addTab(gaussian, QStringLiteral("Gaussian"));
-    BlurPages->addTab(split, QStringLiteral("Split"));
+    blurPages_->addTab(standard, QStringLiteral("Standard"));
+    blurPages_->addTab(gaussian, QStringLiteral("Gaussian"));
+    blurPages_->addTab(split, QStringLiteral("Split"));
 
-    connect(AntialiasingBox, &QComboBox::currentIndexChanged, this, &TEffectBrowserDialog::Check);
-    connect(GaussianBar, &QSlider::valueChanged, this, &TEffectBrowserDialog::GaussianBarChange);
-    connect(GaussianSpin, &QDoubleSpinBox::valueChanged, this,
+    connect(antialiasingBox_, &QComboBox::currentIndexChanged, this,
+            &TEffectBrowserDialog::ControlChanged);
+    connect(gaussianBar_, &QSlider::valueChanged, this, &TEffectBrowserDialog::GaussianBarChange);
+    connect(gaussianSpin_, &QDoubleSpinBox::valueChanged, this,
             &TEffectBrowserDialog::GaussianSpinChange);
-    connect(SplitBar, &QSlider::valueChanged, this, &TEffectBrowserDialog::SplitBarChange);
-    connect(SplitSpin, &QSpinBox::valueChanged, this, &TEffectBrowserDialog::SplitSpinChange);
-    connect(BlurPages, &QTabWidget::currentChanged, this,
-            &TEffectBrowserDialog::Check); // BlurPagesChange
-    WatchEmpty(GaussianSpin);
-    WatchEmpty(SplitSpin);
-    return BlurPages;
+    connect(splitBar_, &QSlider::valueChanged, this, &TEffectBrowserDialog::SplitBarChange);
+    connect(splitSpin_, &QSpinBox::valueChanged, this, &TEffectBrowserDialog::SplitSpinChange);
+    connect(blurPages_, &QTabWidget::currentChanged, this,
+            &TEffectBrowserDialog::ControlChanged); // the preview shows the blur of the tab
+    WatchEmpty(gaussianSpin_);
+    WatchEmpty(splitSpin_);
+    return blurPages_;
 }
 
 QWidget* TEffectBrowserDialog::BuildDespecklePage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
-    ValueEnabled = Box("ValueEnabled", QStringLiteral("Set Value"));
-    DespeckleBar = Bar("DespeckleBar", 0, 100, kDefaultDespeckle);
-    DespeckleSpin = new QSpinBox(page);
-    DespeckleSpin->setObjectName(QStringLiteral("DespeckleSpin"));
-    DespeckleSpin->setRange(0, 100);
-    DespeckleSpin->setValue(kDefaultDespeckle);
-    MinLabel = Caption(QStringLiteral("Min"), page);
-    MaxLabel = Caption(QStringLiteral("Max"), page);
-    ValueLabel = Caption(QStringLiteral("Value"), page);
+    despeckleValueBox_ = Box("ValueEnabled", QStringLiteral("Set Value"));
+    despeckleBar_ = Bar("DespeckleBar", 0, 100, kDefaultDespeckle);
+    despeckleSpin_ = new QSpinBox(page);
+    despeckleSpin_->setObjectName(QStringLiteral("DespeckleSpin"));
+    despeckleSpin_->setRange(0, 100);
+    despeckleSpin_->setValue(kDefaultDespeckle);
+    despeckleMinLabel_ = Caption(QStringLiteral("Min"), page);
+    despeckleMaxLabel_ = Caption(QStringLiteral("Max"), page);
+    despeckleValueLabel_ = Caption(QStringLiteral("Value"), page);
     auto* group = new QGroupBox(page);
-    FeaturesBox = Box("FeaturesBox", QStringLiteral("Features"));
-    AntialiasBox = Box("AntialiasBox", QStringLiteral("Antialias"));
-    HorizontalBox = Box("HorizontalBox", QStringLiteral("Horizontal Removing"));
+    featuresBox_ = Box("FeaturesBox", QStringLiteral("Features"));
+    antialiasBox_ = Box("AntialiasBox", QStringLiteral("Antialias"));
+    horizontalBox_ = Box("HorizontalBox", QStringLiteral("Horizontal Removing"));
     auto* groupColumn = new QVBoxLayout(group);
-    for (QCheckBox* box : {FeaturesBox, AntialiasBox, HorizontalBox})
+    for (QCheckBox* box : {featuresBox_, antialiasBox_, horizontalBox_})
         groupColumn->addWidget(box);
-    grid->addWidget(ValueEnabled, 0, 0, 1, 3);
-    grid->addWidget(MinLabel, 1, 0);
-    grid->addWidget(DespeckleBar, 1, 1);
-    grid->addWidget(MaxLabel, 1, 2);
-    grid->addWidget(ValueLabel, 2, 0);
-    grid->addWidget(DespeckleSpin, 2, 1);
+    grid->addWidget(despeckleValueBox_, 0, 0, 1, 3);
+    grid->addWidget(despeckleMinLabel_, 1, 0);
+    grid->addWidget(despeckleBar_, 1, 1);
+    grid->addWidget(despeckleMaxLabel_, 1, 2);
+    grid->addWidget(despeckleValueLabel_, 2, 0);
+    grid->addWidget(despeckleSpin_, 2, 1);
     grid->addWidget(group, 3, 0, 1, 3);
     grid->setRowStretch(4, 1);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{DespeckleBar, DespeckleSpin, MinLabel, MaxLabel,
-                                         ValueLabel, FeaturesBox, AntialiasBox, HorizontalBox})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             despeckleBar_, despeckleSpin_, despeckleMinLabel_, despeckleMaxLabel_,
+             despeckleValueLabel_, featuresBox_, antialiasBox_, horizontalBox_})
         w->setEnabled(false);
-    connect(ValueEnabled, &QCheckBox::toggled, this, &TEffectBrowserDialog::ValueEnabledClick);
-    connect(FeaturesBox, &QCheckBox::toggled, this,
-            &TEffectBrowserDialog::ValueEnabledClick); // AntialiasBoxClick
-    connect(AntialiasBox, &QCheckBox::toggled, this, &TEffectBrowserDialog::Check);
-    connect(HorizontalBox, &QCheckBox::toggled, this, &TEffectBrowserDialog::Check);
-    connect(DespeckleBar, &QSlider::valueChanged, this, &TEffectBrowserDialog::DespeckleBarChange);
-    connect(DespeckleSpin, &QSpinBox::valueChanged, this,
+    connect(despeckleValueBox_, &QCheckBox::toggled, this,
+            &TEffectBrowserDialog::DespeckleOptionsChanged);
+    connect(featuresBox_, &QCheckBox::toggled, this,
+            &TEffectBrowserDialog::DespeckleOptionsChanged); // enables its two options
+    connect(antialiasBox_, &QCheckBox::toggled, this, &TEffectBrowserDialog::ControlChanged);
+    connect(horizontalBox_, &QCheckBox::toggled, this, &TEffectBrowserDialog::ControlChanged);
+    connect(despeckleBar_, &QSlider::valueChanged, this, &TEffectBrowserDialog::DespeckleBarChange);
+    connect(despeckleSpin_, &QSpinBox::valueChanged, this,
             &TEffectBrowserDialog::DespeckleSpinChange);
-    WatchEmpty(DespeckleSpin);
+    WatchEmpty(despeckleSpin_);
     return page;
 }
 
@@ -626,41 +632,41 @@ QWidget* TEffectBrowserDialog::BuildListPage(QComboBox*& box, const char* name, 
     auto* column = new QVBoxLayout(page);
     column->addWidget(box);
     column->addStretch(1);
-    connect(box, &QComboBox::currentIndexChanged, this, &TEffectBrowserDialog::Check);
+    connect(box, &QComboBox::currentIndexChanged, this, &TEffectBrowserDialog::ControlChanged);
     return page;
 }
 
 QWidget* TEffectBrowserDialog::BuildNoisePage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
-    MonoNoise = new QRadioButton(QStringLiteral("Mono Noise"), page);
-    MonoNoise->setObjectName(QStringLiteral("MonoNoise"));
-    MonoNoise->setChecked(true);
-    ColorNoise = new QRadioButton(QStringLiteral("Color Noise"), page);
-    ColorNoise->setObjectName(QStringLiteral("ColorNoise"));
-    NoiseBar = Bar("NoiseBar", 0, 255, 0);
-    grid->addWidget(MonoNoise, 0, 0, 1, 3);
-    grid->addWidget(ColorNoise, 1, 0, 1, 3);
+    monoNoiseButton_ = new QRadioButton(QStringLiteral("Mono Noise"), page);
+    monoNoiseButton_->setObjectName(QStringLiteral("MonoNoise"));
+    monoNoiseButton_->setChecked(true);
+    colorNoiseButton_ = new QRadioButton(QStringLiteral("Color Noise"), page);
+    colorNoiseButton_->setObjectName(QStringLiteral("ColorNoise"));
+    noiseBar_ = Bar("NoiseBar", 0, 255, 0);
+    grid->addWidget(monoNoiseButton_, 0, 0, 1, 3);
+    grid->addWidget(colorNoiseButton_, 1, 0, 1, 3);
     grid->addWidget(Caption(QStringLiteral("Volume"), page), 2, 0, 1, 3);
     grid->addWidget(Caption(QStringLiteral("0"), page), 3, 0);
-    grid->addWidget(NoiseBar, 3, 1);
+    grid->addWidget(noiseBar_, 3, 1);
     grid->addWidget(Caption(QStringLiteral("255"), page), 3, 2);
     grid->setRowStretch(4, 1);
-    connect(MonoNoise, &QRadioButton::toggled, this, &TEffectBrowserDialog::Check);
-    connect(NoiseBar, &QSlider::valueChanged, this, &TEffectBrowserDialog::Check);
+    connect(monoNoiseButton_, &QRadioButton::toggled, this, &TEffectBrowserDialog::ControlChanged);
+    connect(noiseBar_, &QSlider::valueChanged, this, &TEffectBrowserDialog::ControlChanged);
     return page;
 }
 
 QWidget* TEffectBrowserDialog::BuildMosaicPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
-    MosaicBar = Bar("MosaicBar", 0, 100, 0);
+    mosaicBar_ = Bar("MosaicBar", 0, 100, 0);
     grid->addWidget(Caption(QStringLiteral("Size"), page), 0, 0, 1, 3);
     grid->addWidget(Caption(QStringLiteral("0"), page), 1, 0);
-    grid->addWidget(MosaicBar, 1, 1);
+    grid->addWidget(mosaicBar_, 1, 1);
     grid->addWidget(Caption(QStringLiteral("100"), page), 1, 2);
     grid->setRowStretch(2, 1);
-    connect(MosaicBar, &QSlider::valueChanged, this, &TEffectBrowserDialog::Check);
+    connect(mosaicBar_, &QSlider::valueChanged, this, &TEffectBrowserDialog::ControlChanged);
     return page;
 }
 
@@ -674,42 +680,42 @@ QWidget* TEffectBrowserDialog::BuildResizePage() {
         WatchEmpty(field);
         return field;
     };
-    WidthSpin = spin("WidthSpin", 0);
-    HeightSpin = spin("HeightSpin", 0);
-    PWidthSpin = spin("PWidthSpin", 100);
-    PHeightSpin = spin("PHeightSpin", 100);
-    LockBox = Box("LockBox", QStringLiteral("Loack aspect ratio "));
-    LockBox->setChecked(true);
-    SynchronBox = Box("SynchronBox", QStringLiteral("Synchron"));
-    SynchronBox->setChecked(true);
-    ResizeBox = new QComboBox(page);
-    ResizeBox->setObjectName(QStringLiteral("ResizeBox"));
+    widthSpin_ = spin("WidthSpin", 0);
+    heightSpin_ = spin("HeightSpin", 0);
+    percentWidthSpin_ = spin("PWidthSpin", 100);
+    percentHeightSpin_ = spin("PHeightSpin", 100);
+    lockAspectBox_ = Box("LockBox", QStringLiteral("Loack aspect ratio "));
+    lockAspectBox_->setChecked(true);
+    synchronBox_ = Box("SynchronBox", QStringLiteral("Synchron"));
+    synchronBox_->setChecked(true);
+    resizeFilterBox_ = new QComboBox(page);
+    resizeFilterBox_->setObjectName(QStringLiteral("ResizeBox"));
     for (const char* filter : kResizeFilters)
-        ResizeBox->addItem(QString::fromLatin1(filter));
-    ResizeBox->setCurrentIndex(kDefaultResizeFilter);
-    ResizeApply = new QPushButton(QStringLiteral("Apply"), page);
-    ResizeApply->setObjectName(QStringLiteral("ResizeApply"));
+        resizeFilterBox_->addItem(QString::fromLatin1(filter));
+    resizeFilterBox_->setCurrentIndex(kDefaultResizeFilter);
+    resizeApplyButton_ = new QPushButton(QStringLiteral("Apply"), page);
+    resizeApplyButton_->setObjectName(QStringLiteral("ResizeApply"));
 
     auto* pixels = new QGroupBox(QStringLiteral("Actual Size (Pixels):"), page);
     auto* pixelGrid = new QGridLayout(pixels);
     pixelGrid->addWidget(Caption(QStringLiteral("Width"), pixels), 0, 0);
-    pixelGrid->addWidget(WidthSpin, 0, 1);
+    pixelGrid->addWidget(widthSpin_, 0, 1);
     pixelGrid->addWidget(Caption(QStringLiteral("pix"), pixels), 0, 2);
     pixelGrid->addWidget(Caption(QStringLiteral("Height"), pixels), 1, 0);
-    pixelGrid->addWidget(HeightSpin, 1, 1);
+    pixelGrid->addWidget(heightSpin_, 1, 1);
     pixelGrid->addWidget(Caption(QStringLiteral("pix"), pixels), 1, 2);
-    pixelGrid->addWidget(LockBox, 2, 0, 1, 3);
+    pixelGrid->addWidget(lockAspectBox_, 2, 0, 1, 3);
     auto* percent = new QGroupBox(QStringLiteral("Percentage:"), page);
     auto* percentGrid = new QGridLayout(percent);
-    percentGrid->addWidget(PWidthSpin, 0, 0);
+    percentGrid->addWidget(percentWidthSpin_, 0, 0);
     percentGrid->addWidget(Caption(QStringLiteral("%"), percent), 0, 1);
-    percentGrid->addWidget(PHeightSpin, 1, 0);
+    percentGrid->addWidget(percentHeightSpin_, 1, 0);
     percentGrid->addWidget(Caption(QStringLiteral("%"), percent), 1, 1);
-    percentGrid->addWidget(SynchronBox, 2, 0, 1, 2);
+    percentGrid->addWidget(synchronBox_, 2, 0, 1, 2);
     auto* filter = new QGroupBox(QStringLiteral("Resize Filter:"), page);
     auto* filterRow = new QHBoxLayout(filter);
-    filterRow->addWidget(ResizeBox, 1);
-    filterRow->addWidget(ResizeApply);
+    filterRow->addWidget(resizeFilterBox_, 1);
+    filterRow->addWidget(resizeApplyButton_);
 
     auto* grid = new QGridLayout(page);
     grid->addWidget(pixels, 0, 0);
@@ -717,11 +723,13 @@ QWidget* TEffectBrowserDialog::BuildResizePage() {
     grid->addWidget(filter, 1, 0, 1, 2);
     grid->setRowStretch(2, 1);
 
-    connect(WidthSpin, &QSpinBox::valueChanged, this, &TEffectBrowserDialog::WidthSpinChange);
-    connect(HeightSpin, &QSpinBox::valueChanged, this, &TEffectBrowserDialog::HeightSpinChange);
-    connect(PWidthSpin, &QSpinBox::valueChanged, this, &TEffectBrowserDialog::PWidthSpinChange);
-    connect(PHeightSpin, &QSpinBox::valueChanged, this, &TEffectBrowserDialog::PHeightSpinChange);
-    connect(ResizeApply, &QPushButton::clicked, this, &TEffectBrowserDialog::ResizeApplyClick);
+    connect(widthSpin_, &QSpinBox::valueChanged, this, &TEffectBrowserDialog::WidthSpinChange);
+    connect(heightSpin_, &QSpinBox::valueChanged, this, &TEffectBrowserDialog::HeightSpinChange);
+    connect(percentWidthSpin_, &QSpinBox::valueChanged, this,
+            &TEffectBrowserDialog::PercentWidthSpinChange);
+    connect(percentHeightSpin_, &QSpinBox::valueChanged, this,
+            &TEffectBrowserDialog::PercentHeightSpinChange);
+    connect(resizeApplyButton_, &QPushButton::clicked, this, &TEffectBrowserDialog::ApplyResize);
     return page;
 }
 
@@ -729,81 +737,83 @@ QWidget* TEffectBrowserDialog::BuildRotatePage() {
     auto* page = new QWidget(this);
     auto* degrees = new QGroupBox(QStringLiteral("Degrees"), page);
     auto* degreesGrid = new QGridLayout(degrees);
-    Degrees = new QButtonGroup(page);
+    rotationGroup_ = new QButtonGroup(page);
     for (int i = 0; i < 6; ++i) {
         auto* item = new QRadioButton(QString::fromUtf8(kDegrees[i]), degrees);
-        Degrees->addButton(item, i);
+        rotationGroup_->addButton(item, i);
         degreesGrid->addWidget(item, i % 3, i / 3);
     }
-    Degrees->button(0)->setChecked(true);
+    rotationGroup_->button(0)->setChecked(true);
 
     auto* free = new QGroupBox(QStringLiteral("Free Rotate"), page);
-    AngleSpin = new QDoubleSpinBox(free);
-    AngleSpin->setObjectName(QStringLiteral("AngleSpin"));
-    AngleSpin->setRange(0, 360);
-    AngleSpin->setDecimals(2);
-    AngleSpin->setValue(0);
-    ColorShape = new TColorSwatch(free);
-    ColorShape->setObjectName(QStringLiteral("ColorShape"));
-    ColorShape->setFixedSize(32, 20);
-    TransparentBox = Box("TransparentBox", QStringLiteral("Transparent"));
-    TransparentBox->setChecked(true);
+    angleSpin_ = new QDoubleSpinBox(free);
+    angleSpin_->setObjectName(QStringLiteral("AngleSpin"));
+    angleSpin_->setRange(0, 360);
+    angleSpin_->setDecimals(2);
+    angleSpin_->setValue(0);
+    backgroundSwatch_ = new TColorSwatch(free);
+    backgroundSwatch_->setObjectName(QStringLiteral("ColorShape"));
+    backgroundSwatch_->setFixedSize(32, 20);
+    transparentBox_ = Box("TransparentBox", QStringLiteral("Transparent"));
+    transparentBox_->setChecked(true);
     auto* direction = new QGroupBox(QStringLiteral("Direction"), free);
-    LeftBtn = new QRadioButton(QStringLiteral("Left"), direction);
-    LeftBtn->setObjectName(QStringLiteral("Left"));
-    RightBtn = new QRadioButton(QStringLiteral("Right"), direction);
-    RightBtn->setObjectName(QStringLiteral("Right"));
-    RightBtn->setChecked(true);
+    leftButton_ = new QRadioButton(QStringLiteral("Left"), direction);
+    leftButton_->setObjectName(QStringLiteral("Left"));
+    rightButton_ = new QRadioButton(QStringLiteral("Right"), direction);
+    rightButton_->setObjectName(QStringLiteral("Right"));
+    rightButton_->setChecked(true);
     auto* directionRow = new QHBoxLayout(direction);
-    directionRow->addWidget(LeftBtn);
-    directionRow->addWidget(RightBtn);
+    directionRow->addWidget(leftButton_);
+    directionRow->addWidget(rightButton_);
     auto* freeGrid = new QGridLayout(free);
     freeGrid->addWidget(Caption(QStringLiteral("Angle"), free), 0, 0);
-    freeGrid->addWidget(AngleSpin, 0, 1);
+    freeGrid->addWidget(angleSpin_, 0, 1);
     freeGrid->addWidget(Caption(QStringLiteral("Background Color"), free), 1, 0);
-    freeGrid->addWidget(ColorShape, 1, 1);
-    freeGrid->addWidget(TransparentBox, 2, 0, 1, 2);
+    freeGrid->addWidget(backgroundSwatch_, 1, 1);
+    freeGrid->addWidget(transparentBox_, 2, 0, 1, 2);
     freeGrid->addWidget(direction, 3, 0, 1, 2);
 
     auto* row = new QHBoxLayout(page);
     row->addWidget(degrees);
     row->addWidget(free);
 
-    connect(Degrees, &QButtonGroup::idToggled, this, [this](int, bool on) {
-        if (on) Check();
+    connect(rotationGroup_, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on) ControlChanged();
     });
-    connect(AngleSpin, &QDoubleSpinBox::valueChanged, this, &TEffectBrowserDialog::AngleSpinChange);
-    WatchEmpty(AngleSpin);
-    connect(ColorShape, &TColorSwatch::Clicked, this, [this] { ColorShapeMouseUp(ColorShape); });
-    connect(TransparentBox, &QCheckBox::toggled, this, &TEffectBrowserDialog::Check);
-    connect(RightBtn, &QRadioButton::toggled, this, &TEffectBrowserDialog::Check);
+    connect(angleSpin_, &QDoubleSpinBox::valueChanged, this,
+            &TEffectBrowserDialog::AngleSpinChange);
+    WatchEmpty(angleSpin_);
+    connect(backgroundSwatch_, &TColorSwatch::Clicked, this,
+            [this] { ChooseColor(backgroundSwatch_); });
+    connect(transparentBox_, &QCheckBox::toggled, this, &TEffectBrowserDialog::ControlChanged);
+    connect(rightButton_, &QRadioButton::toggled, this, &TEffectBrowserDialog::ControlChanged);
     return page;
 }
 
 // --- operations ---
 
 void TEffectBrowserDialog::InitFromImage(const TBitmap32& image) {
-    fStartImage_ = image;
-    ValueEnabledClick();
+    startImage_ = image;
+    DespeckleOptionsChanged();
     {
-        const QSignalBlocker blocker(EffectList);
-        EffectList->setCurrentRow(0);
+        const QSignalBlocker blocker(effectList_);
+        effectList_->setCurrentRow(0);
     }
-    Pages->setCurrentIndex(0);
-    fEffectIndex_ = 0;
-    fResult_ = fStartImage_;
-    fPanX_ = fPanY_ = 0;
+    pages_->setCurrentIndex(0);
+    effectIndex_ = 0;
+    result_ = startImage_;
+    panX_ = panY_ = 0;
     RefreshPreview();
-    GammaImage->setPixmap(QPixmap::fromImage(GammaCurve(1.0)));
-    SetQuietly(WidthSpin, image.Width());
-    SetQuietly(HeightSpin, image.Height());
-    fAspect_ = image.Height() > 0 ? double(image.Width()) / image.Height() : 0.0;
+    gammaCurveLabel_->setPixmap(QPixmap::fromImage(GammaCurve(1.0)));
+    SetQuietly(widthSpin_, image.Width());
+    SetQuietly(heightSpin_, image.Height());
+    aspect_ = image.Height() > 0 ? double(image.Width()) / image.Height() : 0.0;
 }
 
 void TEffectBrowserDialog::SelectEffect(int index) {
     {
-        const QSignalBlocker blocker(EffectList);
-        EffectList->setCurrentRow(std::clamp(index, 0, kEffectCount - 1));
+        const QSignalBlocker blocker(effectList_);
+        effectList_->setCurrentRow(std::clamp(index, 0, kEffectCount - 1));
     }
     ShowEffectPage(true);
 }
@@ -815,76 +825,76 @@ void TEffectBrowserDialog::RunEffect(TBitmap32& bitmap) {
             items[std::size_t(std::clamp(box->currentIndex(), 0, int(items.size()) - 1))];
         switch (item.Kind) {
         case TKernelKind::Kernel3:
-            fFilter_.Load3x3(item.Number);
-            return fFilter_.Apply(bitmap);
+            filter_.Load3x3(item.Number);
+            return filter_.Apply(bitmap);
         case TKernelKind::Kernel5:
-            fFilter_.Load5x5(item.Number);
-            return fFilter_.Apply(bitmap);
+            filter_.Load5x5(item.Number);
+            return filter_.Apply(bitmap);
         case TKernelKind::EmbossClassic:
             return EmbossClassic(bitmap);
         }
     };
-    switch (fEffectIndex_) {
+    switch (effectIndex_) {
     case 0:
-        return BrightnessContrast(bitmap, BrightnessBar->value(), ContrastBar->value());
+        return BrightnessContrast(bitmap, brightnessBar_->value(), contrastBar_->value());
     case 1: {
         TColorTransform transform;
-        transform.Gray = GrayBox->isChecked();
-        transform.Invert = InvertBox->isChecked();
-        transform.Swap = SwapBox->isChecked();
-        transform.Posterize = PosterizeBox->isChecked();
-        transform.PosterizeLevel = PosterizeBar->value();
-        transform.Solarize = SolarizeBox->isChecked();
-        transform.SolarizeThreshold = SolarizeBar->value();
+        transform.Gray = grayBox_->isChecked();
+        transform.Invert = invertBox_->isChecked();
+        transform.Swap = swapBox_->isChecked();
+        transform.Posterize = posterizeBox_->isChecked();
+        transform.PosterizeLevel = posterizeBar_->value();
+        transform.Solarize = solarizeBox_->isChecked();
+        transform.SolarizeThreshold = solarizeBar_->value();
         return ColorTransform(bitmap, transform);
     }
     case 2:
-        return GammaCorrection(bitmap, GammaOfBar(GammaBar->value()));
+        return GammaCorrection(bitmap, GammaOfBar(gammaBar_->value()));
     case 3:
-        return HueSaturation(bitmap, HueBar->value(), SaturationBar->value(),
-                             LightnessBar->value());
+        return HueSaturation(bitmap, hueBar_->value(), saturationBar_->value(),
+                             lightnessBar_->value());
     case 4:
-        return ColorChannels(bitmap, RedBar->value(), GreenBar->value(), BlueBar->value());
+        return ColorChannels(bitmap, redBar_->value(), greenBar_->value(), blueBar_->value());
     case 5:
         return Sepia(bitmap);
     case 6:
-        return GlassSatin(bitmap, fTintColor_ < 0 ? std::nullopt
-                                                  : std::optional<TColor32>(WindowsColorToColor32(
-                                                        unsigned(fTintColor_))));
+        return GlassSatin(bitmap, tintColor_ < 0 ? std::nullopt
+                                                 : std::optional<TColor32>(WindowsColorToColor32(
+                                                       unsigned(tintColor_))));
     case 7:
-        switch (BlurPages->currentIndex()) {
+        switch (blurPages_->currentIndex()) {
         case 1:
-            return TentBlur(bitmap, static_cast<float>(GaussianBar->value() / 100.0));
+            return TentBlur(bitmap, static_cast<float>(gaussianBar_->value() / 100.0));
         case 2:
-            return SplitBlur(bitmap, SplitBar->value());
+            return SplitBlur(bitmap, splitBar_->value());
         default:
-            return runKernel(AntialiasingBox, AntialiasList);
+            return runKernel(antialiasingBox_, AntialiasList);
         }
     case 8:
         return DespeckleBrowser(
-            bitmap, ValueEnabled->isChecked() ? DespeckleBar->value() : kDefaultDespeckle,
-            HorizontalBox->isChecked(), AntialiasBox->isChecked());
+            bitmap, despeckleValueBox_->isChecked() ? despeckleBar_->value() : kDefaultDespeckle,
+            horizontalBox_->isChecked(), antialiasBox_->isChecked());
     case 9:
-        return runKernel(SharpenBox, SharpenList);
+        return runKernel(sharpenBox_, SharpenList);
     case 10:
-        return FilmGrain(bitmap, MonoNoise->isChecked(), NoiseBar->value());
+        return FilmGrain(bitmap, monoNoiseButton_->isChecked(), noiseBar_->value());
     case 11:
-        return runKernel(GlowBox, GlowList);
+        return runKernel(glowBox_, GlowList);
     case 12:
-        return runKernel(EdgesBox, EdgesList);
+        return runKernel(edgesBox_, EdgesList);
     case 13:
-        return runKernel(EmbossBox, EmbossList);
+        return runKernel(embossBox_, EmbossList);
     case 14:
-        return Mosaic(bitmap, MosaicBar->value());
+        return Mosaic(bitmap, mosaicBar_->value());
     case 15:
-        return runKernel(VibrateBox, VibrateList);
+        return runKernel(vibrateBox_, VibrateList);
     case 17: {
         TRotateSettings rotate;
-        rotate.Kind = static_cast<TRotateKind>(std::max(0, Degrees->checkedId()));
-        rotate.Angle = AngleSpin->value();
-        rotate.Right = RightBtn->isChecked();
-        rotate.Transparent = TransparentBox->isChecked();
-        const QColor background = ColorShape->Color();
+        rotate.Kind = static_cast<TRotateKind>(std::max(0, rotationGroup_->checkedId()));
+        rotate.Angle = angleSpin_->value();
+        rotate.Right = rightButton_->isChecked();
+        rotate.Transparent = transparentBox_->isChecked();
+        const QColor background = backgroundSwatch_->Color();
         rotate.Colour = Color32(background.red(), background.green(), background.blue());
         return RotateImage(bitmap, rotate);
     }
@@ -895,39 +905,39 @@ void TEffectBrowserDialog::RunEffect(TBitmap32& bitmap) {
 
 void TEffectBrowserDialog::RefreshPreview() {
     TBitmap32 before(kPreviewWidth, kPreviewHeight, kPreviewFill);
-    DrawPreviewCrop(before, fResult_, fPanX_, fPanY_);
+    DrawPreviewCrop(before, result_, panX_, panY_);
     TBitmap32 after = before;
     RunEffect(after);
-    SrcImg->SetBitmap(before);
-    DstImg->SetBitmap(after);
+    sourcePreview_->SetBitmap(before);
+    resultPreview_->SetBitmap(after);
 }
 
 void TEffectBrowserDialog::ShowEffectPage(bool makeCurrent) {
-    Pages->setCurrentIndex(EffectList->currentRow());
-    if (makeCurrent) fEffectIndex_ = EffectList->currentRow();
+    pages_->setCurrentIndex(effectList_->currentRow());
+    if (makeCurrent) effectIndex_ = effectList_->currentRow();
     RefreshPreview();
 }
 
 void TEffectBrowserDialog::CommitEffect(bool force) {
     ShowEffectPage(false);
-    if (force || ApplyBox->isChecked()) {
+    if (force || changeAndApplyBox_->isChecked()) {
         const TWaitCaption wait(*this);
         // Once, so the caption and the cursor show before the long work; no input is
         // taken meanwhile.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         emit Committing();
         // On a copy: an effect that fails half-way leaves the working image as it was.
-        TBitmap32 work = fResult_;
+        TBitmap32 work = result_;
         RunEffect(work);
-        fResult_ = std::move(work);
+        result_ = std::move(work);
     }
-    fEffectIndex_ = EffectList->currentRow();
+    effectIndex_ = effectList_->currentRow();
     RefreshPreview();
 }
 
-void TEffectBrowserDialog::ResizeWorking(TBitmap32& bitmap) {
-    const int filter = std::clamp(ResizeBox->currentIndex(), 0, 4);
-    vz::ResizeWorking(bitmap, WidthSpin->value(), HeightSpin->value(), ResizeFilterAt(filter));
+void TEffectBrowserDialog::ResizeToFields(TBitmap32& bitmap) {
+    const int filter = std::clamp(resizeFilterBox_->currentIndex(), 0, 4);
+    vz::ResizeWorking(bitmap, widthSpin_->value(), heightSpin_->value(), ResizeFilterAt(filter));
 }
 
 void TEffectBrowserDialog::Guarded(const std::function<void()>& work) {
@@ -938,242 +948,249 @@ void TEffectBrowserDialog::Guarded(const std::function<void()>& work) {
     }
 }
 
-// --- event handlers ---
+// --- handlers ---
 
-void TEffectBrowserDialog::EffectListClick() {
+void TEffectBrowserDialog::EffectChosen() {
     Guarded([this] { CommitEffect(false); });
     // After a failed commit the page shown still becomes the current effect.
-    if (fEffectIndex_ != EffectList->currentRow()) {
-        fEffectIndex_ = EffectList->currentRow();
+    if (effectIndex_ != effectList_->currentRow()) {
+        effectIndex_ = effectList_->currentRow();
         Guarded([this] { RefreshPreview(); });
     }
 }
 
-void TEffectBrowserDialog::OKClick() {
+void TEffectBrowserDialog::accept() {
     Guarded([this] {
         CommitEffect(true);
-        accept();
+        QDialog::accept();
     });
 }
 
-void TEffectBrowserDialog::DefaultClick() {
-    if (DefaultBox->isChecked()) {
+void TEffectBrowserDialog::RestoreDefaults() {
+    if (resetSlidersBox_->isChecked()) {
         for (QSlider* bar :
-             {HueBar, SaturationBar, LightnessBar, RedBar, GreenBar, BlueBar, BrightnessBar,
-              ContrastBar, SplitBar, SolarizeBar, NoiseBar, MosaicBar})
+             {hueBar_, saturationBar_, lightnessBar_, redBar_, greenBar_, blueBar_, brightnessBar_,
+              contrastBar_, splitBar_, solarizeBar_, noiseBar_, mosaicBar_})
             bar->setValue(0);
-        DespeckleBar->setValue(kDefaultDespeckle);
-        GammaBar->setValue(1000);
-        GaussianBar->setValue(1);
-        PosterizeBar->setValue(1);
+        despeckleBar_->setValue(kDefaultDespeckle);
+        gammaBar_->setValue(1000);
+        gaussianBar_->setValue(1);
+        posterizeBar_->setValue(1);
     }
-    fResult_ = fStartImage_;
-    Check();
+    result_ = startImage_;
+    ControlChanged();
 }
 
-void TEffectBrowserDialog::Check() {
+void TEffectBrowserDialog::ControlChanged() {
     Guarded([this] { RefreshPreview(); });
 }
 
-void TEffectBrowserDialog::ImgMouseDown(QPoint position) {
-    fDownX_ = position.x();
-    fDownY_ = position.y();
+void TEffectBrowserDialog::StartPan(QPoint position) {
+    downX_ = position.x();
+    downY_ = position.y();
 }
 
-void TEffectBrowserDialog::ImgMouseUp(QPoint position) {
-    fPanX_ += position.x() - fDownX_;
-    fPanY_ += position.y() - fDownY_;
-    Check();
+void TEffectBrowserDialog::EndPan(QPoint position) {
+    panX_ += position.x() - downX_;
+    panY_ += position.y() - downY_;
+    ControlChanged();
 }
 
 void TEffectBrowserDialog::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (delta > 0)
-        FormMouseWheelUp();
+        ZoomPreviewsIn();
     else if (delta < 0)
-        FormMouseWheelDown();
+        ZoomPreviewsOut();
     event->accept();
 }
 
-void TEffectBrowserDialog::FormMouseWheelUp() {
-    for (TPreviewImage* preview : {SrcImg, DstImg})
+void TEffectBrowserDialog::ZoomPreviewsIn() {
+    for (TPreviewImage* preview : {sourcePreview_, resultPreview_})
         preview->SetScale(preview->Scale() + kWheelStep);
 }
 
-void TEffectBrowserDialog::FormMouseWheelDown() {
-    for (TPreviewImage* preview : {SrcImg, DstImg})
+void TEffectBrowserDialog::ZoomPreviewsOut() {
+    for (TPreviewImage* preview : {sourcePreview_, resultPreview_})
         if (preview->Scale() - kWheelStep > kSmallestScale)
             preview->SetScale(preview->Scale() - kWheelStep);
-    Check();
+    ControlChanged();
 }
 
-void TEffectBrowserDialog::GammaBarChange() {
-    const double gamma = GammaOfBar(GammaBar->value());
-    GammaLabel->setText(QLocale().toString(gamma));
-    GammaImage->setPixmap(QPixmap::fromImage(GammaCurve(gamma)));
-    Check();
+void TEffectBrowserDialog::GammaChanged() {
+    const double gamma = GammaOfBar(gammaBar_->value());
+    gammaField_->setText(QLocale().toString(gamma));
+    gammaCurveLabel_->setPixmap(QPixmap::fromImage(GammaCurve(gamma)));
+    ControlChanged();
 }
 
-void TEffectBrowserDialog::ValueEnabledClick() {
-    const bool on = ValueEnabled->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{DespeckleBar, DespeckleSpin, MinLabel,
-                                                      MaxLabel, ValueLabel, FeaturesBox})
+void TEffectBrowserDialog::DespeckleOptionsChanged() {
+    const bool on = despeckleValueBox_->isChecked();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{despeckleBar_, despeckleSpin_, despeckleMinLabel_,
+                                         despeckleMaxLabel_, despeckleValueLabel_, featuresBox_})
         w->setEnabled(on);
-    const bool features = on && FeaturesBox->isChecked();
-    AntialiasBox->setEnabled(features);
-    HorizontalBox->setEnabled(features);
-    Check();
+    const bool features = on && featuresBox_->isChecked();
+    antialiasBox_->setEnabled(features);
+    horizontalBox_->setEnabled(features);
+    ControlChanged();
 }
 
 void TEffectBrowserDialog::DespeckleBarChange() {
-    SetQuietly(DespeckleSpin, DespeckleBar->value());
-    Check();
+    SetQuietly(despeckleSpin_, despeckleBar_->value());
+    ControlChanged();
 }
 
 void TEffectBrowserDialog::DespeckleSpinChange() {
-    if (MarkEmptyField(DespeckleSpin)) return;
+    if (MarkEmptyField(despeckleSpin_)) return;
     {
-        const QSignalBlocker blocker(DespeckleBar);
-        DespeckleBar->setValue(DespeckleSpin->value());
+        const QSignalBlocker blocker(despeckleBar_);
+        despeckleBar_->setValue(despeckleSpin_->value());
     }
-    Check();
+    ControlChanged();
 }
 
 void TEffectBrowserDialog::GaussianBarChange() {
-    SetQuietly(GaussianSpin, GaussianBar->value() / 100.0);
-    Check();
+    SetQuietly(gaussianSpin_, gaussianBar_->value() / 100.0);
+    ControlChanged();
 }
 
 void TEffectBrowserDialog::GaussianSpinChange() {
-    if (MarkEmptyField(GaussianSpin)) return;
+    if (MarkEmptyField(gaussianSpin_)) return;
     {
-        const QSignalBlocker blocker(GaussianBar);
-        GaussianBar->setValue(int(RoundHalfEven(GaussianSpin->value() * 100)));
+        const QSignalBlocker blocker(gaussianBar_);
+        gaussianBar_->setValue(int(RoundHalfEven(gaussianSpin_->value() * 100)));
     }
-    Check();
+    ControlChanged();
 }
 
 void TEffectBrowserDialog::SplitBarChange() {
-    SetQuietly(SplitSpin, SplitBar->value());
-    Check();
+    SetQuietly(splitSpin_, splitBar_->value());
+    ControlChanged();
 }
 
 void TEffectBrowserDialog::SplitSpinChange() {
-    if (MarkEmptyField(SplitSpin)) return;
+    if (MarkEmptyField(splitSpin_)) return;
     {
-        const QSignalBlocker blocker(SplitBar);
-        SplitBar->setValue(SplitSpin->value());
+        const QSignalBlocker blocker(splitBar_);
+        splitBar_->setValue(splitSpin_->value());
     }
-    Check();
+    ControlChanged();
 }
 
-void TEffectBrowserDialog::ColorShapeMouseUp(TColorSwatch* swatch) {
+void TEffectBrowserDialog::ChooseColor(TColorSwatch* swatch) {
     const std::optional<QColor> chosen = AskColor(swatch->Color());
     if (!chosen) return;
     const QColor colour(chosen->red(), chosen->green(), chosen->blue());
     swatch->SetColor(colour);
-    fTintColor_ = WindowsColorOf(colour);
-    HTMLColor->setText(HtmlColorText(colour));
-    Check();
+    tintColor_ = WindowsColorOf(colour);
+    htmlColorEdit_->setText(HtmlColorText(colour));
+    ControlChanged();
 }
 
-void TEffectBrowserDialog::PaletteMouseEnter() {
-    Palette->setCursor(Qt::CrossCursor);
+void TEffectBrowserDialog::StartPicking() {
+    colorPalette_->setCursor(Qt::CrossCursor);
     picking_ = true;
 }
 
-void TEffectBrowserDialog::PaletteMouseMove(QPoint position) {
+void TEffectBrowserDialog::PickAt(QPoint position) {
     if (!picking_) return;
-    const TColor32 pixel = Palette->PixelAt(position);
+    const TColor32 pixel = colorPalette_->PixelAt(position);
     if (AlphaOf(pixel) == 0) return; // outside the disc
     const QColor colour(RedOf(pixel), GreenOf(pixel), BlueOf(pixel));
-    TintColor->SetColor(colour);
-    HTMLColor->setText(HtmlColorText(colour));
+    tintSwatch_->SetColor(colour);
+    htmlColorEdit_->setText(HtmlColorText(colour));
 }
 
-void TEffectBrowserDialog::PaletteMouseDown(Qt::MouseButton button, QPoint) {
+void TEffectBrowserDialog::PaletteClicked(Qt::MouseButton button, QPoint) {
     if (button == Qt::LeftButton) {
-        Palette->setCursor(Qt::ArrowCursor);
+        colorPalette_->setCursor(Qt::ArrowCursor);
         picking_ = false;
-        fTintColor_ = WindowsColorOf(TintColor->Color());
-        Check();
+        tintColor_ = WindowsColorOf(tintSwatch_->Color());
+        ControlChanged();
     } else if (button == Qt::RightButton) {
-        Palette->setCursor(Qt::CrossCursor);
+        colorPalette_->setCursor(Qt::CrossCursor);
         picking_ = true;
     }
 }
 
-void TEffectBrowserDialog::HTMLColorChange() {
-    const QString text = HTMLColor->text();
+void TEffectBrowserDialog::HtmlColorTyped() {
+    const QString text = htmlColorEdit_->text();
     if (text.size() == 6 && !text.startsWith(u'#')) {
-        HTMLColor->setText(QLatin1Char('#') + text); // runs this handler again
+        htmlColorEdit_->setText(QLatin1Char('#') + text); // runs this handler again
         return;
     }
     if (text.size() != 7) return;
     const int red = HexByte(text.mid(1, 2));
     const int green = HexByte(text.mid(3, 2));
     const int blue = HexByte(text.mid(5, 2));
-    TintColor->SetColor(QColor(red, green, blue));
+    tintSwatch_->SetColor(QColor(red, green, blue));
 }
 
-void TEffectBrowserDialog::HTMLColorKeyUp() {
-    fTintColor_ = WindowsColorOf(TintColor->Color());
-    Check();
+void TEffectBrowserDialog::TakeHtmlColor() {
+    tintColor_ = WindowsColorOf(tintSwatch_->Color());
+    ControlChanged();
 }
 
 bool TEffectBrowserDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == HTMLColor && event->type() == QEvent::KeyRelease &&
+    if (watched == htmlColorEdit_ && event->type() == QEvent::KeyRelease &&
         !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-        HTMLColorKeyUp();
+        TakeHtmlColor();
     return QDialog::eventFilter(watched, event);
 }
 
 void TEffectBrowserDialog::WidthSpinChange() {
-    if (MarkEmptyField(WidthSpin) || fAspect_ == 0) return;
+    if (MarkEmptyField(widthSpin_) || aspect_ == 0) return;
     const TLinkScope link(linkSource_, 1);
     // The exchange never writes back into the field the user is typing in.
-    if (LockBox->isChecked() && linkSource_ != 2)
-        HeightSpin->setValue(FieldValue(WidthSpin->value() / fAspect_));
-    SetQuietly(PWidthSpin, FieldValue(WidthSpin->value() / (fStartImage_.Width() / 100.0)));
-    SetQuietly(PHeightSpin, FieldValue(HeightSpin->value() / (fStartImage_.Height() / 100.0)));
+    if (lockAspectBox_->isChecked() && linkSource_ != 2)
+        heightSpin_->setValue(FieldValue(widthSpin_->value() / aspect_));
+    SetQuietly(percentWidthSpin_, FieldValue(widthSpin_->value() / (startImage_.Width() / 100.0)));
+    SetQuietly(percentHeightSpin_,
+               FieldValue(heightSpin_->value() / (startImage_.Height() / 100.0)));
 }
 
 void TEffectBrowserDialog::HeightSpinChange() {
-    if (MarkEmptyField(HeightSpin) || fAspect_ == 0) return;
+    if (MarkEmptyField(heightSpin_) || aspect_ == 0) return;
     const TLinkScope link(linkSource_, 2);
-    if (LockBox->isChecked() && linkSource_ != 1)
-        WidthSpin->setValue(FieldValue(HeightSpin->value() * fAspect_));
-    SetQuietly(PWidthSpin, FieldValue(WidthSpin->value() / (fStartImage_.Width() / 100.0)));
-    SetQuietly(PHeightSpin, FieldValue(HeightSpin->value() / (fStartImage_.Height() / 100.0)));
+    if (lockAspectBox_->isChecked() && linkSource_ != 1)
+        widthSpin_->setValue(FieldValue(heightSpin_->value() * aspect_));
+    SetQuietly(percentWidthSpin_, FieldValue(widthSpin_->value() / (startImage_.Width() / 100.0)));
+    SetQuietly(percentHeightSpin_,
+               FieldValue(heightSpin_->value() / (startImage_.Height() / 100.0)));
 }
 
-void TEffectBrowserDialog::PWidthSpinChange() {
-    if (MarkEmptyField(PWidthSpin)) return;
-    if (SynchronBox->isChecked()) PHeightSpin->setValue(PWidthSpin->value());
-    SetQuietly(WidthSpin, FieldValue(PWidthSpin->value() * double(fStartImage_.Width()) / 100));
-    SetQuietly(HeightSpin, FieldValue(PHeightSpin->value() * double(fStartImage_.Height()) / 100));
+void TEffectBrowserDialog::PercentWidthSpinChange() {
+    if (MarkEmptyField(percentWidthSpin_)) return;
+    if (synchronBox_->isChecked()) percentHeightSpin_->setValue(percentWidthSpin_->value());
+    SetQuietly(widthSpin_,
+               FieldValue(percentWidthSpin_->value() * double(startImage_.Width()) / 100));
+    SetQuietly(heightSpin_,
+               FieldValue(percentHeightSpin_->value() * double(startImage_.Height()) / 100));
 }
 
-void TEffectBrowserDialog::PHeightSpinChange() {
-    if (MarkEmptyField(PHeightSpin)) return;
-    if (SynchronBox->isChecked()) PWidthSpin->setValue(PHeightSpin->value());
-    SetQuietly(WidthSpin, FieldValue(PWidthSpin->value() * double(fStartImage_.Width()) / 100));
-    SetQuietly(HeightSpin, FieldValue(PHeightSpin->value() * double(fStartImage_.Height()) / 100));
+void TEffectBrowserDialog::PercentHeightSpinChange() {
+    if (MarkEmptyField(percentHeightSpin_)) return;
+    if (synchronBox_->isChecked()) percentWidthSpin_->setValue(percentHeightSpin_->value());
+    SetQuietly(widthSpin_,
+               FieldValue(percentWidthSpin_->value() * double(startImage_.Width()) / 100));
+    SetQuietly(heightSpin_,
+               FieldValue(percentHeightSpin_->value() * double(startImage_.Height()) / 100));
 }
 
-void TEffectBrowserDialog::ResizeApplyClick() {
+void TEffectBrowserDialog::ApplyResize() {
     Guarded([this] {
         {
             const TWaitCaption wait(*this);
-            ResizeWorking(fResult_);
+            ResizeToFields(result_);
         }
         RefreshPreview();
     });
 }
 
 void TEffectBrowserDialog::AngleSpinChange() {
-    if (MarkEmptyField(AngleSpin)) return;
-    Check();
+    if (MarkEmptyField(angleSpin_)) return;
+    ControlChanged();
 }
 
 } // namespace vz

@@ -12,7 +12,6 @@ bool ShowEffectBrowser(TDocument& document, int index, QWidget* parent) {
     browser.SelectEffect(index);
     const bool confirmed = browser.exec() == QDialog::Accepted;
     if (confirmed) document.AcceptImage(browser.Result());
-    browser.FormDestroy();
     return confirmed;
 }
 

@@ -51,16 +51,6 @@ QToolButton* SpeedButton(const QString& themeIcon, const QString& fallback, cons
     return button;
 }
 
-// Runs a handler of a button, showing what it raises instead of letting it reach
-// the event loop.
-template <typename F> void Guarded(TFramesDialog& dialog, F handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        dialog.ShowError(QString::fromStdString(error.what()));
-    }
-}
-
 } // namespace
 
 TFramesDialog::TFramesDialog(const QString& framesFolder, QWidget* parent) : QDialog(parent) {
@@ -70,7 +60,7 @@ TFramesDialog::TFramesDialog(const QString& framesFolder, QWidget* parent) : QDi
     };
     ShowError = [this](const QString& message) { QMessageBox::critical(this, kCaption, message); };
     BuildForm();
-    FormCreate(framesFolder);
+    framesList_->SetFolder(framesFolder);
 }
 
 TFramesDialog::~TFramesDialog() = default;
@@ -83,67 +73,52 @@ void TFramesDialog::BuildForm() {
     font.setPixelSize(11);
     setFont(font);
 
-    InfoPanel = new QWidget(this);
-    InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
-    InfoPanel->setFixedHeight(75);
-    InfoPanel->setAutoFillBackground(true);
-    InfoPanel->setStyleSheet(QStringLiteral("#InfoPanel { background: white; }"));
-    // The header's picture: a dark banner the white caption stands on.
-    InfoLabel = new QLabel(QStringLiteral("Select Frame..."), InfoPanel);
-    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
-    InfoLabel->setStyleSheet(QStringLiteral(
-        "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1f3b63, stop:0.7 #4a78b5, "
-        "stop:1 white); color: white; font-family: Verdana; font-size: 15px; "
-        "font-weight: bold; padding: 0 60px 0 16px"));
-    InfoLabel->setFixedHeight(47);
-    auto* header = new QHBoxLayout(InfoPanel);
-    header->setContentsMargins(12, 14, 12, 14);
-    header->addWidget(InfoLabel);
-    header->addStretch(1);
-
-    UltraPanel2 = CaptionBar(QStringLiteral("Select Frame"), QStringLiteral("UltraPanel2"), this);
-    AddFrame = SpeedButton(QStringLiteral("list-add"), QStringLiteral("+"),
-                           QStringLiteral("Add new Frame"), QStringLiteral("AddFrame"), this);
-    RemoveFrame = SpeedButton(QStringLiteral("list-remove"), QStringLiteral("-"),
-                              QStringLiteral("Remove Frame"), QStringLiteral("RemoveFrame"), this);
-    Frames = new TFramesList(this);
-    Frames->setObjectName(QStringLiteral("Frames"));
-    Frames->setFixedWidth(185);
+    QLabel* listCaption =
+        CaptionBar(QStringLiteral("Select Frame"), QStringLiteral("UltraPanel2"), this);
+    addButton_ = SpeedButton(QStringLiteral("list-add"), QStringLiteral("+"),
+                             QStringLiteral("Add new Frame"), QStringLiteral("AddFrame"), this);
+    removeButton_ =
+        SpeedButton(QStringLiteral("list-remove"), QStringLiteral("-"),
+                    QStringLiteral("Remove Frame"), QStringLiteral("RemoveFrame"), this);
+    framesList_ = new TFramesList(this);
+    framesList_->setObjectName(QStringLiteral("Frames"));
+    framesList_->setFixedWidth(185);
     auto* listBar = new QHBoxLayout;
     listBar->setSpacing(2);
-    listBar->addWidget(UltraPanel2, 1);
-    listBar->addWidget(AddFrame);
-    listBar->addWidget(RemoveFrame);
+    listBar->addWidget(listCaption, 1);
+    listBar->addWidget(addButton_);
+    listBar->addWidget(removeButton_);
     auto* left = new QVBoxLayout;
     left->addLayout(listBar);
-    left->addWidget(Frames, 1);
+    left->addWidget(framesList_, 1);
 
-    UltraPanel1 = CaptionBar(QStringLiteral("Preview"), QStringLiteral("UltraPanel1"), this);
-    Image = new TPreviewImage(this);
-    Image->setObjectName(QStringLiteral("Image"));
-    Image->setCursor(Qt::ArrowCursor);
-    Image->SetFit(true);
-    Image->SetBackground(palette().color(QPalette::Mid)); // the workspace grey
+    QLabel* previewCaption =
+        CaptionBar(QStringLiteral("Preview"), QStringLiteral("UltraPanel1"), this);
+    preview_ = new TPreviewImage(this);
+    preview_->setObjectName(QStringLiteral("Image"));
+    preview_->setCursor(Qt::ArrowCursor);
+    preview_->SetFit(true);
+    preview_->SetBackground(palette().color(QPalette::Mid)); // the workspace grey
     auto* right = new QVBoxLayout;
-    right->addWidget(UltraPanel1);
-    right->addWidget(Image, 1);
+    right->addWidget(previewCaption);
+    right->addWidget(preview_, 1);
 
-    OK = new QPushButton(QStringLiteral("OK"), this);
-    OK->setObjectName(QStringLiteral("OK"));
-    OK->setDefault(true);
-    Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    Cancel->setObjectName(QStringLiteral("Cancel"));
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("OK"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("Cancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(OK);
-    buttons->addWidget(Cancel);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* middle = new QHBoxLayout;
     middle->addLayout(left);
     middle->addLayout(right, 1);
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(0, 0, 0, 8);
-    form->addWidget(InfoPanel);
+    form->addWidget(BuildHeader());
     auto* body = new QVBoxLayout;
     body->setContentsMargins(8, 0, 8, 0);
     body->addLayout(middle, 1);
@@ -151,34 +126,55 @@ void TFramesDialog::BuildForm() {
     form->addLayout(body, 1);
     resize(536, 434);
 
-    connect(Frames, &QListWidget::itemClicked, this,
-            [this] { Guarded(*this, [this] { FramesClick(); }); });
-    connect(AddFrame, &QToolButton::clicked, this,
-            [this] { Guarded(*this, [this] { AddFrameClick(); }); });
-    connect(RemoveFrame, &QToolButton::clicked, this,
-            [this] { Guarded(*this, [this] { RemoveFrameClick(); }); });
-    connect(OK, &QPushButton::clicked, this, [this] {
-        OKClick();
-        accept();
-    });
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(framesList_, &QListWidget::itemClicked, this,
+            [this] { Guarded([this] { ShowSelectedFrame(); }); });
+    connect(addButton_, &QToolButton::clicked, this, [this] { Guarded([this] { AddFrames(); }); });
+    connect(removeButton_, &QToolButton::clicked, this,
+            [this] { Guarded([this] { framesList_->TrashSelected(); }); });
+    connect(okButton_, &QPushButton::clicked, this, &TFramesDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFramesDialog::FormCreate(const QString& framesFolder) {
-    Frames->SetFolder(framesFolder);
+QWidget* TFramesDialog::BuildHeader() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("InfoPanel"));
+    panel->setFixedHeight(75);
+    panel->setAutoFillBackground(true);
+    panel->setStyleSheet(QStringLiteral("#InfoPanel { background: white; }"));
+    // The header's picture: a dark banner the white caption stands on.
+    auto* title = new QLabel(QStringLiteral("Select Frame..."), panel);
+    title->setObjectName(QStringLiteral("InfoLabel"));
+    title->setStyleSheet(QStringLiteral(
+        "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1f3b63, stop:0.7 #4a78b5, "
+        "stop:1 white); color: white; font-family: Verdana; font-size: 15px; "
+        "font-weight: bold; padding: 0 60px 0 16px"));
+    title->setFixedHeight(47);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(12, 14, 12, 14);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    return panel;
+}
+
+void TFramesDialog::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowError(QString::fromStdString(error.what()));
+    }
 }
 
 void TFramesDialog::SetPicture(const TBitmap32& bitmap) {
     picture_ = bitmap;
-    Image->SetBitmap(picture_);
+    preview_->SetBitmap(picture_);
 }
 
 const TBitmap32& TFramesDialog::Preview() const {
-    return Image->Bitmap();
+    return preview_->Bitmap();
 }
 
-void TFramesDialog::FramesClick() {
-    const QString path = Frames->SelectedPath();
+void TFramesDialog::ShowSelectedFrame() {
+    const QString path = framesList_->SelectedPath();
     if (path.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestore {
@@ -194,24 +190,21 @@ void TFramesDialog::FramesClick() {
     if (frame.Empty())
         throw EImageError("No picture could be read from the frame file \"" +
                           QFileInfo(path).fileName().toStdString() + "\"");
-    Image->SetBitmap(FramedPicture(picture_, frame));
+    preview_->SetBitmap(FramedPicture(picture_, frame));
 }
 
-void TFramesDialog::AddFrameClick() {
+void TFramesDialog::AddFrames() {
     const QStringList picked = AskFrameFiles();
     if (picked.isEmpty()) return;
-    AddFrameFiles(picked, Frames->Folder());
-    Frames->Refresh();
+    AddFrameFiles(picked, framesList_->Folder());
+    framesList_->Refresh();
 }
 
-void TFramesDialog::RemoveFrameClick() {
-    Frames->TrashSelected();
-}
-
-void TFramesDialog::OKClick() {
+void TFramesDialog::accept() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    picture_ = Image->Bitmap();
+    picture_ = preview_->Bitmap();
     QApplication::restoreOverrideCursor();
+    QDialog::accept();
 }
 
 } // namespace vz

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class QLabel;
 class QPushButton;
 class QToolButton;
 
@@ -27,46 +26,47 @@ public:
     explicit TFramesDialog(const QString& framesFolder, QWidget* parent = nullptr);
     ~TFramesDialog() override;
 
-    // --- controls ---
-    QWidget* InfoPanel = nullptr;
-    QLabel* InfoLabel = nullptr;
-    QLabel* UltraPanel2 = nullptr;
-    TFramesList* Frames = nullptr;
-    QToolButton* AddFrame = nullptr;
-    QToolButton* RemoveFrame = nullptr;
-    QLabel* UltraPanel1 = nullptr;
-    TPreviewImage* Image = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* Cancel = nullptr;
-
     // The working picture becomes a copy of `bitmap`, and the preview shows it.
     void SetPicture(const TBitmap32& bitmap);
     const TBitmap32& Picture() const { return picture_; }
     // The composite the preview holds, at the picture's full size.
     const TBitmap32& Preview() const;
 
-    // --- handlers ---
-    // Lays the selected frame file over the unframed picture. A frame that cannot be
-    // read (a reader error, or no picture in the file) raises EImageError before the
-    // preview changes; the dialog's buttons and list show it with ShowError.
-    void FramesClick();
-    // Copies the files the user picks (AskFrameFiles) into the frames folder, never
-    // over a file of the same name, and reads the list again.
-    void AddFrameClick();
-    // Moves the selected frame files to the trash after asking (the list's Ask).
-    void RemoveFrameClick();
-    // The working picture becomes the preview's composite.
-    void OKClick();
+    TFramesList* FramesList() const { return framesList_; }
+    QToolButton* AddButton() const { return addButton_; }
+    QToolButton* RemoveButton() const { return removeButton_; }
+    QPushButton* OkButton() const { return okButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
 
-    // The dialogs of the handlers; replaceable so that they can run unattended.
+    // The file dialog of the add button and the error display; replaceable so that the
+    // dialog can run unattended.
     std::function<QStringList()> AskFrameFiles;
     std::function<void(const QString& message)> ShowError;
 
+public slots:
+    // The working picture becomes the preview's composite.
+    void accept() override;
+
 private:
     void BuildForm();
-    void FormCreate(const QString& framesFolder);
+    QWidget* BuildHeader();
+    // Lays the selected frame file over the unframed picture. A frame that cannot be
+    // read (a reader error, or no picture in the file) raises EImageError before the
+    // preview changes.
+    void ShowSelectedFrame();
+    // Copies the files the user picks (AskFrameFiles) into the frames folder, never
+    // over a file of the same name, and reads the list again.
+    void AddFrames();
+    // Runs a button's or the list's handler; what it raises is shown with ShowError.
+    void Guarded(const std::function<void()>& handler);
 
     TBitmap32 picture_;
+    TFramesList* framesList_ = nullptr;
+    QToolButton* addButton_ = nullptr;
+    QToolButton* removeButton_ = nullptr;
+    TPreviewImage* preview_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 } // namespace vz

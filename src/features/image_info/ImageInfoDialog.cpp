@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vz {
 
 namespace {
@@ -30,7 +32,13 @@ QString Text(const std::string& bytes) {
 
 } // namespace
 
-TImageInfoDialog::TImageInfoDialog(QWidget* parent) : QDialog(parent) {
+TImageInfoDialog::TImageInfoDialog(const TImageInfoSubject& subject, QWidget* parent)
+    : QDialog(parent), subject_(subject) {
+    BuildForm();
+    ShowFile();
+}
+
+void TImageInfoDialog::BuildForm() {
     setWindowTitle(QStringLiteral("Image Info"));
     QFont formFont(QStringLiteral("Verdana"));
     formFont.setPixelSize(11);
@@ -38,57 +46,60 @@ TImageInfoDialog::TImageInfoDialog(QWidget* parent) : QDialog(parent) {
     setFixedSize(370, 300);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
-    PageControl = new QTabWidget(this);
+    pages_ = new QTabWidget(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PageControl);
-    BasicInfo = new TInfoList(false);
-    EXIFInfo = new TInfoList(true);
-    IPTCInfo = new TInfoList(true);
-    CommentInfo = new QPlainTextEdit;
-    Basic = AddPage(PageControl, QStringLiteral("Basic"), BasicInfo);
-    EXIF = AddPage(PageControl, QStringLiteral("EXIF"), EXIFInfo);
-    IPTC = AddPage(PageControl, QStringLiteral("IPTC"), IPTCInfo);
-    Comment = AddPage(PageControl, QStringLiteral("JPEG Comment"), CommentInfo);
-    PageControl->setCurrentWidget(Basic);
+    layout->addWidget(pages_);
+    basicInfo_ = new TInfoList(false);
+    exifInfo_ = new TInfoList(true);
+    iptcInfo_ = new TInfoList(true);
+    commentBox_ = new QPlainTextEdit;
+    QWidget* basicPage = AddPage(pages_, QStringLiteral("Basic"), basicInfo_);
+    exifPage_ = AddPage(pages_, QStringLiteral("EXIF"), exifInfo_);
+    AddPage(pages_, QStringLiteral("IPTC"), iptcInfo_);
+    AddPage(pages_, QStringLiteral("JPEG Comment"), commentBox_);
+    pages_->setCurrentWidget(basicPage);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-std::string TImageInfoDialog::Path() const {
-    return QFile::encodeName(FileName).toStdString();
+bool TImageInfoDialog::HasFile() const {
+    return !subject_.FileName.isEmpty() && QFileInfo(subject_.FileName).isFile();
 }
 
-void TImageInfoDialog::FormShow() {
-    comment_.clear();
-    if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) return;
+std::string TImageInfoDialog::Path() const {
+    return QFile::encodeName(subject_.FileName).toStdString();
+}
+
+void TImageInfoDialog::ShowFile() {
+    if (!HasFile()) return;
     metadata_.ReadFile(Path());
-    BasicInfo->AddLine(QStringLiteral("File name: ") + QFileInfo(FileName).fileName());
-    BasicInfo->AddLine(QStringLiteral("Width: ") + QString::number(ImageWidth));
-    BasicInfo->AddLine(QStringLiteral("Height: ") + QString::number(ImageHeight));
-    BasicInfo->AddLine(QStringLiteral("Bits per Pixel: ") + DepthLabel);
+    basicInfo_->AddLine(QStringLiteral("File name: ") + QFileInfo(subject_.FileName).fileName());
+    basicInfo_->AddLine(QStringLiteral("Width: ") + QString::number(subject_.ImageWidth));
+    basicInfo_->AddLine(QStringLiteral("Height: ") + QString::number(subject_.ImageHeight));
+    basicInfo_->AddLine(QStringLiteral("Bits per Pixel: ") + subject_.DepthLabel);
     if (metadata_.HasExif()) ShowExif();
     if (metadata_.HasIptc())
         for (const std::string& line : metadata_.IptcLines)
-            IPTCInfo->AddLine(Text(line));
-    if (ReadKind == TReadKind::Jpeg) {
-        CommentInfo->setPlainText(Text(ReadJPEGComment(Path())));
+            iptcInfo_->AddLine(Text(line));
+    if (subject_.ReadKind == TReadKind::Jpeg) {
+        commentBox_->setPlainText(Text(ReadJPEGComment(Path())));
         // The box may show line breaks differently from the file: an unedited
         // comment is never written back.
-        comment_ = CommentInfo->toPlainText();
+        comment_ = commentBox_->toPlainText();
     }
 }
 
 void TImageInfoDialog::ShowExif() {
-    PageControl->setCurrentWidget(EXIF);
-    EXIFInfo->AddLine(QStringLiteral("Byte Order: ") + Text(metadata_.ByteOrder()));
+    pages_->setCurrentWidget(exifPage_);
+    exifInfo_->AddLine(QStringLiteral("Byte Order: ") + Text(metadata_.ByteOrder()));
     for (const TMetadataLine& tag : metadata_.ExifTags)
-        EXIFInfo->AddLine(Text(tag.Name) + QStringLiteral(": ") + Text(tag.Value));
+        exifInfo_->AddLine(Text(tag.Name) + QStringLiteral(": ") + Text(tag.Value));
     if (metadata_.MakerNoteDecoded)
         for (const TMetadataLine& tag : metadata_.MakerNoteTags)
-            EXIFInfo->AddLine(Text(tag.Name) + QStringLiteral(": ") + Text(tag.Value));
-    if (metadata_.HasComment()) CommentInfo->setPlainText(Text(metadata_.Comment()));
+            exifInfo_->AddLine(Text(tag.Name) + QStringLiteral(": ") + Text(tag.Value));
+    if (metadata_.HasComment()) commentBox_->setPlainText(Text(metadata_.Comment()));
     const struct {
         const char* Caption;
         const char* Tag;
@@ -97,14 +108,33 @@ void TImageInfoDialog::ShowExif() {
                   {"Light Meter mode: ", "MeteringMode"}};
     for (const auto& extra : extras) {
         const std::string value = metadata_.TagValue(extra.Tag);
-        if (!value.empty()) EXIFInfo->AddLine(QString::fromLatin1(extra.Caption) + Text(value));
+        if (!value.empty()) exifInfo_->AddLine(QString::fromLatin1(extra.Caption) + Text(value));
     }
 }
 
-void TImageInfoDialog::FormDestroy() {
-    if (FileName.isEmpty() || !QFileInfo(FileName).isFile() || ReadKind != TReadKind::Jpeg) return;
-    if (CommentInfo->toPlainText() == comment_) return;
-    WriteJPEGComment(Path(), CommentInfo->toPlainText().toUtf8().toStdString());
+int TImageInfoDialog::exec() {
+    saveError_ = nullptr;
+    const int result = QDialog::exec();
+    if (saveError_) std::rethrow_exception(std::exchange(saveError_, nullptr));
+    return result;
+}
+
+void TImageInfoDialog::done(int result) {
+    QDialog::done(result);
+    // Errors must not cross the event loop that closed the dialog: exec() raises them.
+    try {
+        SaveComment();
+    } catch (...) {
+        saveError_ = std::current_exception();
+    }
+}
+
+void TImageInfoDialog::SaveComment() {
+    if (!HasFile() || subject_.ReadKind != TReadKind::Jpeg) return;
+    const QString comment = commentBox_->toPlainText();
+    if (comment == comment_) return;
+    WriteJPEGComment(Path(), comment.toUtf8().toStdString());
+    comment_ = comment;
 }
 
 } // namespace vz

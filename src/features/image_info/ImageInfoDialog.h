@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <exception>
+
 class QPlainTextEdit;
 class QTabWidget;
 
@@ -12,44 +14,56 @@ namespace vz {
 
 class TInfoList;
 
-// The "Image Info" dialog: basic data, EXIF, IPTC and the JPEG comment of the file
-// of the current image, and an editor for that comment.
-// The caller sets the fields below, calls FormShow (which may raise
-// EInvalidJpegError for a JPEG whose segment chain breaks: then the dialog must not
-// be shown), shows the dialog, and after it has closed in any way calls FormDestroy,
-// which writes an edited comment of a JPEG file (its errors reach the caller).
-class TImageInfoDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit TImageInfoDialog(QWidget* parent = nullptr);
-
-    // Handed over before showing: the document's file, its read kind, the size of
-    // the picture in memory and its colour-depth label.
+// The picture the dialog describes: the document's file, its read kind, the size of
+// the picture in memory and its colour-depth label.
+struct TImageInfoSubject {
     QString FileName;
     TReadKind ReadKind = TReadKind::None;
     int ImageWidth = 0;
     int ImageHeight = 0;
     QString DepthLabel;
+};
 
-    QTabWidget* PageControl = nullptr;
-    QWidget* Basic = nullptr;
-    QWidget* EXIF = nullptr;
-    QWidget* IPTC = nullptr;
-    QWidget* Comment = nullptr;
-    TInfoList* BasicInfo = nullptr;
-    TInfoList* EXIFInfo = nullptr;
-    TInfoList* IPTCInfo = nullptr;
-    QPlainTextEdit* CommentInfo = nullptr;
+// The "Image Info" dialog: basic data, EXIF, IPTC and the JPEG comment of the file
+// of the current image, and an editor for that comment.
+// Constructing it reads the file (a JPEG whose segment chain breaks raises
+// EInvalidJpegError: then there is no dialog to show). Closing it in any way writes
+// an edited comment of a JPEG file back; exec() raises that write's error once the
+// dialog has closed.
+class TImageInfoDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TImageInfoDialog(const TImageInfoSubject& subject, QWidget* parent = nullptr);
 
-    void FormShow();
-    void FormDestroy();
+    int exec() override;
+    void done(int result) override;
+
+    QTabWidget* Pages() const { return pages_; }
+    TInfoList* BasicInfo() const { return basicInfo_; }
+    TInfoList* ExifInfo() const { return exifInfo_; }
+    TInfoList* IptcInfo() const { return iptcInfo_; }
+    QPlainTextEdit* CommentBox() const { return commentBox_; }
 
 private:
-    std::string Path() const;
+    void BuildForm();
+    void ShowFile();
     void ShowExif();
+    bool HasFile() const;
+    std::string Path() const;
+    // Writes the comment back when it is a JPEG file's and was edited.
+    void SaveComment();
 
+    TImageInfoSubject subject_;
     TPhotoMetadata metadata_;
-    QString comment_; // as the box showed it when the dialog opened
+    QString comment_; // as the box showed it when the dialog opened, or as last written
+    std::exception_ptr saveError_;
+
+    QTabWidget* pages_ = nullptr;
+    QWidget* exifPage_ = nullptr;
+    TInfoList* basicInfo_ = nullptr;
+    TInfoList* exifInfo_ = nullptr;
+    TInfoList* iptcInfo_ = nullptr;
+    QPlainTextEdit* commentBox_ = nullptr;
 };
 
 } // namespace vz

@@ -12,17 +12,16 @@ namespace vz {
 
 void ShowImageInfo(TMainWindow& window, TDocument& document) {
     window.StopSlideshow();
-    TImageInfoDialog dialog(&window);
-    dialog.FileName = document.FileName;
-    dialog.ReadKind =
+    TImageInfoSubject subject;
+    subject.FileName = document.FileName;
+    subject.ReadKind =
         document.Images->ReadKindOf(QFile::encodeName(document.FileName).toStdString());
-    dialog.ImageWidth = document.Bitmap.Width();
-    dialog.ImageHeight = document.Bitmap.Height();
-    dialog.DepthLabel = document.DepthLabel;
+    subject.ImageWidth = document.Bitmap.Width();
+    subject.ImageHeight = document.Bitmap.Height();
+    subject.DepthLabel = document.DepthLabel;
     try {
-        dialog.FormShow();
+        TImageInfoDialog dialog(subject, &window);
         dialog.exec();
-        dialog.FormDestroy();
     } catch (const std::exception& e) {
         window.ShowError(QString::fromLocal8Bit(e.what()));
     }

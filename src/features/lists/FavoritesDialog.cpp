@@ -28,31 +28,31 @@ TFavoritesDialog::TFavoritesDialog(const QString& favoritesFile, QWidget* parent
     : TListEditor(FavoritesKind(), parent), fileName_(favoritesFile) {
     setObjectName(QStringLiteral("FS"));
     BuildForm();
-    Favorites->setObjectName(QStringLiteral("Favorites"));
+    ListBox()->setObjectName(QStringLiteral("Favorites"));
     resize(592, 393);
-    FormCreate();
+    LoadFavorites();
 }
 
-void TFavoritesDialog::FormCreate() {
+void TFavoritesDialog::LoadFavorites() {
     TListFile favorites;
     try {
         LoadFavoritesFile(favorites, fileName_);
     } catch (const std::exception& e) {
         // A file that exists but cannot be read is never written over from here.
-        OK->setEnabled(false);
+        OkButton()->setEnabled(false);
         Tell(QString::fromLocal8Bit(e.what()));
     }
     Start(favorites);
 }
 
-void TFavoritesDialog::OKClick() {
+void TFavoritesDialog::accept() {
     try {
         List().SaveToFile(ToListText(fileName_));
     } catch (const std::exception& e) {
         Tell(QString::fromLocal8Bit(e.what()));
         return;
     }
-    accept();
+    TListEditor::accept();
 }
 
 } // namespace vz

@@ -14,21 +14,14 @@ class TFavoritesDialog : public TListEditor {
 public:
     explicit TFavoritesDialog(const QString& favoritesFile, QWidget* parent = nullptr);
 
-    TStripedListBox*& Favorites = ListBox;
-    QPushButton*& OK = OkButton;
-    QPushButton*& Cancel = CancelButton;
-
     const QString& FileName() const { return fileName_; }
 
-    void FavoritesRename() { RenameClick(); }
+public slots:
     // Saves the list to the favorites file and closes the dialog.
-    void OKClick();
-
-protected:
-    void OkClick() override { OKClick(); }
+    void accept() override;
 
 private:
-    void FormCreate();
+    void LoadFavorites();
 
     QString fileName_;
 };

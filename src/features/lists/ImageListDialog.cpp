@@ -58,49 +58,47 @@ TImageListDialog::TImageListDialog(const QStringList& paths, QWidget* parent)
     : TListEditor(SelectKind(), parent) {
     setObjectName(QStringLiteral("SelectForm"));
     BuildForm(BuildInfoPanel());
-    Images->setObjectName(QStringLiteral("Images"));
-    BOK->setObjectName(QStringLiteral("BOK"));
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    SpeedButton1 =
+    ListBox()->setObjectName(QStringLiteral("Images"));
+    OkButton()->setObjectName(QStringLiteral("BOK"));
+    CancelButton()->setObjectName(QStringLiteral("BCancel"));
+    moveUpButton_ =
         ArrowButton(Qt::UpArrow, QStringLiteral("SpeedButton1"), QStringLiteral("Move Up"), this);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TImageListDialog::SpeedButton1Click);
-    SpeedButton2 = ArrowButton(Qt::DownArrow, QStringLiteral("SpeedButton2"),
-                               QStringLiteral("Move Down"), this);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TImageListDialog::SpeedButton2Click);
-    ItemBar()->insertWidget(2, SpeedButton1);
-    ItemBar()->insertWidget(3, SpeedButton2);
+    connect(moveUpButton_, &QToolButton::clicked, this, [this] { Move(true); });
+    moveDownButton_ = ArrowButton(Qt::DownArrow, QStringLiteral("SpeedButton2"),
+                                  QStringLiteral("Move Down"), this);
+    connect(moveDownButton_, &QToolButton::clicked, this, [this] { Move(false); });
+    ItemBar()->insertWidget(2, moveUpButton_);
+    ItemBar()->insertWidget(3, moveDownButton_);
     resize(592, 430);
-    FormCreate(paths);
-}
 
-QFrame* TImageListDialog::BuildInfoPanel() {
-    InfoPanel = new TInfoPanel(this);
-    InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
-    InfoPanel->setFixedHeight(75);
-    InfoLabel = new QLabel(QStringLiteral("Select Images..."), InfoPanel);
-    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(15);
-    font.setBold(true);
-    InfoLabel->setFont(font);
-    InfoLabel->setStyleSheet(QStringLiteral("color: white; background: transparent"));
-    auto* layout = new QHBoxLayout(InfoPanel);
-    layout->setContentsMargins(16, 0, 16, 0);
-    layout->addWidget(InfoLabel);
-    layout->addStretch(1);
-    return InfoPanel;
-}
-
-void TImageListDialog::FormCreate(const QStringList& paths) {
     TListFile list;
     for (const QString& path : paths)
         list.Add(ToListText(path), ToListText(path));
     Start(list);
 }
 
+QFrame* TImageListDialog::BuildInfoPanel() {
+    auto* panel = new TInfoPanel(this);
+    panel->setObjectName(QStringLiteral("InfoPanel"));
+    panel->setFixedHeight(75);
+    auto* title = new QLabel(QStringLiteral("Select Images..."), panel);
+    title->setObjectName(QStringLiteral("InfoLabel"));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    title->setFont(font);
+    title->setStyleSheet(QStringLiteral("color: white; background: transparent"));
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    return panel;
+}
+
 void TImageListDialog::Move(bool up) {
-    if (Images->count() == 0) return;
-    if (Images->SelectedLine() < 0) Images->SelectLine(0);
+    TStripedListBox* lines = ListBox();
+    if (lines->count() == 0) return;
+    if (lines->SelectedLine() < 0) lines->SelectLine(0);
     const QString title = SelectedTitle();
     const std::string key = ToListText(title);
     if (up)

@@ -15,23 +15,16 @@ class TImageListDialog : public TListEditor {
 public:
     explicit TImageListDialog(const QStringList& paths, QWidget* parent = nullptr);
 
-    QFrame* InfoPanel = nullptr;
-    QLabel* InfoLabel = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // up
-    QToolButton* SpeedButton2 = nullptr; // down
-    TStripedListBox*& Images = ListBox;
-    QPushButton*& BOK = OkButton;
-    QPushButton*& BCancel = CancelButton;
-
-    void AddItemClick() { AddClick(); }
-    void RemoveItemClick() { RemoveClick(); }
-    void SpeedButton1Click() { Move(true); }
-    void SpeedButton2Click() { Move(false); }
+    QToolButton* MoveUpButton() const { return moveUpButton_; }
+    QToolButton* MoveDownButton() const { return moveDownButton_; }
 
 private:
     QFrame* BuildInfoPanel();
-    void FormCreate(const QStringList& paths);
+    // Moves the selected entry (the first when none is selected) one line up or down.
     void Move(bool up);
+
+    QToolButton* moveUpButton_ = nullptr;
+    QToolButton* moveDownButton_ = nullptr;
 };
 
 // The paths the dialog starts with: the album's selection when it holds two or more

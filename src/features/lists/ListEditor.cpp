@@ -67,70 +67,71 @@ TListEditor::TListEditor(const TListEditorKind& kind, QWidget* parent)
 }
 
 void TListEditor::BuildForm(QWidget* above) {
-    ListBox = new TStripedListBox(this);
+    listBox_ = new TStripedListBox(this);
     QFont listFont(QStringLiteral("Verdana"));
     listFont.setPixelSize(12);
-    ListBox->setFont(listFont);
-    connect(ListBox, &TStripedListBox::LineClicked, this, &TListEditor::SelectFile);
-    connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { RenameClick(); });
+    listBox_->setFont(listFont);
+    connect(listBox_, &TStripedListBox::LineClicked, this, &TListEditor::SelectFile);
+    connect(listBox_, &QListWidget::itemDoubleClicked, this, [this] { RenameSelected(); });
 
-    Image = new TPreviewImage(this);
-    Image->setObjectName(QStringLiteral("Image"));
-    Image->setFixedSize(kPreviewWidth, kPreviewHeight);
-    Image->setCursor(Qt::ArrowCursor);
-    Image->SetBackground(palette().color(QPalette::Dark));
-    Image->SetFit(true);
+    preview_ = new TPreviewImage(this);
+    preview_->setObjectName(QStringLiteral("Image"));
+    preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
+    preview_->setCursor(Qt::ArrowCursor);
+    preview_->SetBackground(palette().color(QPalette::Dark));
+    preview_->SetFit(true);
 
-    UltraPanel1 = CaptionBar(QStringLiteral("Preview"), QStringLiteral("UltraPanel1"), this);
-    UltraPanel2 = CaptionBar(QStringLiteral("Item"), QStringLiteral("UltraPanel2"), this);
+    QLabel* previewCaption =
+        CaptionBar(QStringLiteral("Preview"), QStringLiteral("UltraPanel1"), this);
+    QLabel* itemCaption = CaptionBar(QStringLiteral("Item"), QStringLiteral("UltraPanel2"), this);
 
-    AddItem = new QToolButton(this);
-    AddItem->setObjectName(QStringLiteral("AddItem"));
-    AddItem->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    AddItem->setToolTip(kind_.AddHint);
-    connect(AddItem, &QToolButton::clicked, this, &TListEditor::AddClick);
-    RemoveItem = new QToolButton(this);
-    RemoveItem->setObjectName(QStringLiteral("RemoveItem"));
-    RemoveItem->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    RemoveItem->setToolTip(QStringLiteral("Remove item"));
-    connect(RemoveItem, &QToolButton::clicked, this, &TListEditor::RemoveClick);
+    addButton_ = new QToolButton(this);
+    addButton_->setObjectName(QStringLiteral("AddItem"));
+    addButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    addButton_->setToolTip(kind_.AddHint);
+    connect(addButton_, &QToolButton::clicked, this, &TListEditor::AddFiles);
+    removeButton_ = new QToolButton(this);
+    removeButton_->setObjectName(QStringLiteral("RemoveItem"));
+    removeButton_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    removeButton_->setToolTip(QStringLiteral("Remove item"));
+    connect(removeButton_, &QToolButton::clicked, this, &TListEditor::RemoveSelected);
 
-    Rename = Button(QStringLiteral("Rename"), QStringLiteral("Rename item"), this);
-    connect(Rename, &QPushButton::clicked, this, &TListEditor::RenameClick);
-    Clear = Button(QStringLiteral("Clear"), QStringLiteral("Clear list"), this);
-    connect(Clear, &QPushButton::clicked, this, &TListEditor::ClearClick);
-    Import = Button(QStringLiteral("Import"), QStringLiteral("Import list"), this);
-    connect(Import, &QPushButton::clicked, this, &TListEditor::ImportClick);
-    Export = Button(QStringLiteral("Export"), QStringLiteral("Export list"), this);
-    connect(Export, &QPushButton::clicked, this, &TListEditor::ExportClick);
-    OkButton = Button(QStringLiteral("OK"), QString(), this);
-    OkButton->setDefault(true);
-    connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
-    CancelButton = Button(QStringLiteral("Cancel"), QString(), this);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    renameButton_ = Button(QStringLiteral("Rename"), QStringLiteral("Rename item"), this);
+    connect(renameButton_, &QPushButton::clicked, this, &TListEditor::RenameSelected);
+    clearButton_ = Button(QStringLiteral("Clear"), QStringLiteral("Clear list"), this);
+    connect(clearButton_, &QPushButton::clicked, this, &TListEditor::ClearList);
+    importButton_ = Button(QStringLiteral("Import"), QStringLiteral("Import list"), this);
+    connect(importButton_, &QPushButton::clicked, this, &TListEditor::ImportList);
+    exportButton_ = Button(QStringLiteral("Export"), QStringLiteral("Export list"), this);
+    connect(exportButton_, &QPushButton::clicked, this, &TListEditor::ExportList);
+    okButton_ = Button(QStringLiteral("OK"), QString(), this);
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    cancelButton_ = Button(QStringLiteral("Cancel"), QString(), this);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     itemBar_ = new QHBoxLayout;
-    itemBar_->addWidget(AddItem);
-    itemBar_->addWidget(RemoveItem);
+    itemBar_->addWidget(addButton_);
+    itemBar_->addWidget(removeButton_);
     auto* itemButtons = new QVBoxLayout;
     itemButtons->addLayout(itemBar_);
     itemBar_->addStretch(1);
-    for (QPushButton* button : {Rename, Clear, Import, Export})
+    for (QPushButton* button : {renameButton_, clearButton_, importButton_, exportButton_})
         itemButtons->addWidget(button);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(UltraPanel1);
-    left->addWidget(Image);
-    left->addWidget(UltraPanel2);
+    left->addWidget(previewCaption);
+    left->addWidget(preview_);
+    left->addWidget(itemCaption);
     left->addLayout(itemButtons);
     left->addStretch(1);
     auto* middle = new QHBoxLayout;
     middle->addLayout(left);
-    middle->addWidget(ListBox, 1);
+    middle->addWidget(listBox_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     auto* form = new QVBoxLayout(this);
     if (above) {
         form->setContentsMargins(0, 0, 0, form->contentsMargins().bottom());
@@ -145,19 +146,19 @@ void TListEditor::BuildForm(QWidget* above) {
 void TListEditor::Start(const TListFile& list) {
     list_.Assign(list);
     RefillList();
-    ListBox->SelectLine(0);
+    listBox_->SelectLine(0);
     SelectFile();
 }
 
 void TListEditor::RefillList(const std::optional<QString>& title) {
     const QStringList lines = kind_.Sorted ? SortedTitles(list_) : ListTitles(list_);
-    ListBox->SetLines(lines);
-    ListBox->SelectLine(title ? int(lines.indexOf(*title)) : -1);
+    listBox_->SetLines(lines);
+    listBox_->SelectLine(title ? int(lines.indexOf(*title)) : -1);
 }
 
 QString TListEditor::SelectedTitle() const {
-    const int line = ListBox->SelectedLine();
-    return line < 0 ? QString() : ListBox->item(line)->text();
+    const int line = listBox_->SelectedLine();
+    return line < 0 ? QString() : listBox_->item(line)->text();
 }
 
 void TListEditor::Tell(const QString& message) {
@@ -167,7 +168,7 @@ void TListEditor::Tell(const QString& message) {
 }
 
 void TListEditor::SelectFile() {
-    if (ListBox->SelectedLine() < 0) return;
+    if (listBox_->SelectedLine() < 0) return;
     const QString path = FromListText(list_.Get(ToListText(SelectedTitle())));
     if (!QFileInfo::exists(path)) {
         Tell(NotExistMessage(path));
@@ -178,7 +179,7 @@ void TListEditor::SelectFile() {
     try {
         TBitmap32 picture;
         if (LoadBitmap32(images_, ToListText(path), picture)) {
-            Image->Show(picture, true);
+            preview_->Show(picture, true);
             setWindowTitle(kind_.Caption + QStringLiteral(" - [") + path + QLatin1Char(']'));
             return;
         }
@@ -189,24 +190,24 @@ void TListEditor::SelectFile() {
     Tell(failure);
 }
 
-void TListEditor::AddClick() {
+void TListEditor::AddFiles() {
     const QStringList files = PickImages();
     if (files.isEmpty() || !QFileInfo::exists(files.front())) return;
     for (const QString& file : files)
         list_.Add(ToListText(file), ToListText(file));
     RefillList();
-    ListBox->SelectLine(ListBox->count() - 1);
+    listBox_->SelectLine(listBox_->count() - 1);
     SelectFile();
 }
 
-void TListEditor::RemoveClick() {
-    if (ListBox->SelectedLine() < 0) return;
+void TListEditor::RemoveSelected() {
+    if (listBox_->SelectedLine() < 0) return;
     list_.Delete(ToListText(SelectedTitle()));
     RefillList();
 }
 
-void TListEditor::RenameClick() {
-    if (ListBox->SelectedLine() < 0) return;
+void TListEditor::RenameSelected() {
+    if (listBox_->SelectedLine() < 0) return;
     const QString title = SelectedTitle();
     // Cancelling answers the old title, which renames the entry to itself.
     const QString answer = AskTitle(title).value_or(title);
@@ -215,12 +216,12 @@ void TListEditor::RenameClick() {
     RefillList(answer);
 }
 
-void TListEditor::ClearClick() {
+void TListEditor::ClearList() {
     list_.Clear();
     RefillList();
 }
 
-void TListEditor::ImportClick() {
+void TListEditor::ImportList() {
     const QString file = PickListFile(false);
     if (file.isEmpty()) return;
     try {
@@ -231,7 +232,7 @@ void TListEditor::ImportClick() {
     RefillList();
 }
 
-void TListEditor::ExportClick() {
+void TListEditor::ExportList() {
     const QString file = PickListFile(true);
     if (file.isEmpty()) return;
     try {
@@ -239,10 +240,6 @@ void TListEditor::ExportClick() {
     } catch (const std::exception& e) {
         Tell(QString::fromLocal8Bit(e.what()));
     }
-}
-
-void TListEditor::OkClick() {
-    accept();
 }
 
 QStringList TListEditor::PickImages() {

@@ -9,7 +9,6 @@
 
 #include <optional>
 
-class QLabel;
 class QPushButton;
 class QToolButton;
 class QBoxLayout;
@@ -52,41 +51,30 @@ public:
     // The selected line's title; empty when no line is selected.
     QString SelectedTitle() const;
 
-    // --- controls ---
-    TStripedListBox* ListBox = nullptr;
-    TPreviewImage* Image = nullptr;
-    QLabel* UltraPanel1 = nullptr;
-    QLabel* UltraPanel2 = nullptr;
-    QToolButton* AddItem = nullptr;
-    QToolButton* RemoveItem = nullptr;
-    QPushButton* Rename = nullptr;
-    QPushButton* Clear = nullptr;
-    QPushButton* Import = nullptr;
-    QPushButton* Export = nullptr;
-    QPushButton* OkButton = nullptr;
-    QPushButton* CancelButton = nullptr;
+    // The controls, for driving the dialog unattended.
+    TStripedListBox* ListBox() const { return listBox_; }
+    TPreviewImage* Preview() const { return preview_; }
+    QToolButton* AddButton() const { return addButton_; }
+    QToolButton* RemoveButton() const { return removeButton_; }
+    QPushButton* RenameButton() const { return renameButton_; }
+    QPushButton* ClearButton() const { return clearButton_; }
+    QPushButton* ImportButton() const { return importButton_; }
+    QPushButton* ExportButton() const { return exportButton_; }
+    QPushButton* OkButton() const { return okButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
 
-    // --- handlers ---
     // Previews the selected entry, or tells why it cannot.
     void SelectFile();
-    void AddClick();
-    void RemoveClick();
-    void RenameClick();
-    void ClearClick();
-    void ImportClick();
-    void ExportClick();
 
 protected:
     TListEditor(const TListEditorKind& kind, QWidget* parent);
 
     // Builds the controls; `above` goes above the list and the preview. Extra item
-    // buttons go into ItemBar().
+    // buttons go into ItemBar(). OK runs accept().
     void BuildForm(QWidget* above = nullptr);
     QBoxLayout* ItemBar() const { return itemBar_; }
-    // The OK button: accepts the dialog.
-    virtual void OkClick();
 
-    // Puts the entries into the list box and selects the first line (FormCreate).
+    // Puts the entries into the list box and selects the first line.
     void Start(const TListFile& list);
     // Refills the list box from the dictionary and selects the line with `title`
     // (the first such line; none when empty or absent).
@@ -97,6 +85,12 @@ protected:
     void Tell(const QString& message);
 
 private:
+    void AddFiles();
+    void RemoveSelected();
+    void RenameSelected();
+    void ClearList();
+    void ImportList();
+    void ExportList();
     QStringList PickImages();
     QString PickListFile(bool forSaving);
     std::optional<QString> AskTitle(const QString& title);
@@ -106,6 +100,17 @@ private:
     TFormatDispatcher images_;
     QString openFilter_;
     QString initialFolder_;
+
+    TStripedListBox* listBox_ = nullptr;
+    TPreviewImage* preview_ = nullptr;
+    QToolButton* addButton_ = nullptr;
+    QToolButton* removeButton_ = nullptr;
+    QPushButton* renameButton_ = nullptr;
+    QPushButton* clearButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     QBoxLayout* itemBar_ = nullptr;
 };
 

@@ -152,14 +152,20 @@ QStringList ActionNames() {
 TOptionsDialog::TOptionsDialog(const QString& programFolder, const QString& dataFolder,
                                QWidget* parent)
     : QDialog(parent), programFolder_(programFolder), dataFolder_(dataFolder) {
-    FormCreate();
+    BuildForm();
+    ConnectControls();
+    // Reading moves the vertical bar, which is no change of the user's.
+    ReadSettings();
+    changed_ = false;
+    SelectPage(opAlbum);
+    LoadExtensions();
 }
 
 TOptionsDialog::~TOptionsDialog() = default;
 
 // --- the form ---
 
-void TOptionsDialog::FormCreate() {
+void TOptionsDialog::BuildForm() {
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("Options"));
     QFont font(QStringLiteral("Verdana"));
@@ -179,70 +185,64 @@ void TOptionsDialog::FormCreate() {
     select->setStyleSheet(
         QStringLiteral("background: rgb(96, 112, 160); color: white; padding: 3px;"));
     left->addWidget(select);
-    ListBox = new QListWidget(this);
-    ListBox->setObjectName(QStringLiteral("ListBox"));
+    pageList_ = new QListWidget(this);
+    pageList_->setObjectName(QStringLiteral("ListBox"));
     for (const char* name : kPageNames)
-        ListBox->addItem(QString::fromLatin1(name));
-    UseAlternatingLines(ListBox);
-    ListBox->setFixedWidth(130);
-    left->addWidget(ListBox);
+        pageList_->addItem(QString::fromLatin1(name));
+    UseAlternatingLines(pageList_);
+    pageList_->setFixedWidth(130);
+    left->addWidget(pageList_);
     middle->addLayout(left);
 
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    Pages->addWidget(BuildAlbumPage());
-    Pages->addWidget(BuildFileTypesPage());
-    Pages->addWidget(BuildMousePage());
-    Pages->addWidget(BuildSlideshowPage());
-    Pages->addWidget(BuildViewerPage());
-    middle->addWidget(Pages, 1);
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("Pages"));
+    pages_->addWidget(BuildAlbumPage());
+    pages_->addWidget(BuildFileTypesPage());
+    pages_->addWidget(BuildMousePage());
+    pages_->addWidget(BuildSlideshowPage());
+    pages_->addWidget(BuildViewerPage());
+    middle->addWidget(pages_, 1);
     column->addLayout(middle, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 0, 8, 0);
-    Default = new QPushButton(QStringLiteral("Default"), this);
-    Default->setObjectName(QStringLiteral("Default"));
-    OK = new QPushButton(QStringLiteral("OK"), this);
-    OK->setObjectName(QStringLiteral("OK"));
-    OK->setDefault(true);
-    Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    Cancel->setObjectName(QStringLiteral("Cancel"));
-    buttons->addWidget(Default);
+    defaultButton_ = new QPushButton(QStringLiteral("Default"), this);
+    defaultButton_->setObjectName(QStringLiteral("Default"));
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("OK"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("Cancel"));
+    buttons->addWidget(defaultButton_);
     buttons->addStretch(1);
-    buttons->addWidget(OK);
-    buttons->addWidget(Cancel);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     column->addLayout(buttons);
 
-    ColorDialog = new QColorDialog(this);
-    ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
+    colorDialog_ = new QColorDialog(this);
+    colorDialog_->setObjectName(QStringLiteral("ColorDialog"));
 
-    connect(ListBox, &QListWidget::currentRowChanged, this, &TOptionsDialog::ListBoxClick);
-    connect(HorizontalBar, &QSlider::valueChanged, this, &TOptionsDialog::HorizontalBarChange);
-    connect(VerticalBar, &QSlider::valueChanged, this, &TOptionsDialog::VerticalBarChange);
+    colorSwatch_->installEventFilter(this);
+}
+
+void TOptionsDialog::ConnectControls() {
+    connect(pageList_, &QListWidget::currentRowChanged, this, &TOptionsDialog::ShowSelectedPage);
+    connect(horizontalBar_, &QSlider::valueChanged, this, &TOptionsDialog::HorizontalBarChange);
+    connect(verticalBar_, &QSlider::valueChanged, this, &TOptionsDialog::VerticalBarChange);
     // The spin edits' own signals stay quiet while their text is empty or incomplete;
     // their edit fields report every keystroke.
-    connect(SpinText(HorizontalSpin), &QLineEdit::textChanged, this,
+    connect(SpinText(horizontalSpin_), &QLineEdit::textChanged, this,
             &TOptionsDialog::HorizontalSpinChange);
-    connect(SpinText(VerticalSpin), &QLineEdit::textChanged, this,
+    connect(SpinText(verticalSpin_), &QLineEdit::textChanged, this,
             &TOptionsDialog::VerticalSpinChange);
-    connect(TimeBar, &QSlider::valueChanged, this, &TOptionsDialog::TimeBarChange);
-    connect(SpinText(TimeSpin), &QLineEdit::textChanged, this, &TOptionsDialog::TimeSpinChange);
-    connect(CacheBox, &QCheckBox::clicked, this, &TOptionsDialog::CacheBoxClick);
-    connect(All, &QPushButton::clicked, this, &TOptionsDialog::AllClick);
-    connect(None, &QPushButton::clicked, this, &TOptionsDialog::NoneClick);
-    connect(Default, &QPushButton::clicked, this, &TOptionsDialog::DefaultClick);
-    connect(OK, &QPushButton::clicked, this, &TOptionsDialog::OKClick);
-    connect(Cancel, &QPushButton::clicked, this, &TOptionsDialog::reject);
-    ColorShape->installEventFilter(this);
-
-    // 1. The wheel lists hold the twenty names in code order.
-    // 2. Reading moves the vertical bar, which is no change of the user's.
-    ReadSettings();
-    changed_ = false;
-    // 3.
-    SelectPage(opAlbum);
-    // 4.
-    LoadExtensions();
+    connect(timeBar_, &QSlider::valueChanged, this, &TOptionsDialog::TimeBarChange);
+    connect(SpinText(timeSpin_), &QLineEdit::textChanged, this, &TOptionsDialog::TimeSpinChange);
+    connect(clearCacheBox_, &QCheckBox::clicked, this, [this] { changed_ = true; });
+    connect(allButton_, &QPushButton::clicked, this, [this] { CheckAllExtensions(true); });
+    connect(noneButton_, &QPushButton::clicked, this, [this] { CheckAllExtensions(false); });
+    connect(defaultButton_, &QPushButton::clicked, this, &TOptionsDialog::RestoreDefaults);
+    connect(okButton_, &QPushButton::clicked, this, &TOptionsDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &TOptionsDialog::reject);
 }
 
 QWidget* TOptionsDialog::BuildHeader() {
@@ -257,14 +257,14 @@ QWidget* TOptionsDialog::BuildHeader() {
     auto* picture = new QLabel(header);
     picture->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(40, 40));
     row->addWidget(picture);
-    InfoLabel = new QLabel(header);
-    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
+    headerLabel_ = new QLabel(header);
+    headerLabel_->setObjectName(QStringLiteral("InfoLabel"));
     QFont font(QStringLiteral("Verdana"));
     font.setPixelSize(15);
     font.setBold(true);
-    InfoLabel->setFont(font);
-    InfoLabel->setStyleSheet(QStringLiteral("color: white;"));
-    row->addWidget(InfoLabel, 1);
+    headerLabel_->setFont(font);
+    headerLabel_->setStyleSheet(QStringLiteral("color: white;"));
+    row->addWidget(headerLabel_, 1);
     return header;
 }
 
@@ -272,23 +272,23 @@ QWidget* TOptionsDialog::BuildAlbumPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
     grid->addWidget(BoldLabel(QStringLiteral("Cache"), page), 0, 0, 1, 3);
-    CacheBox = new QCheckBox(QStringLiteral("Clear Cache"), page);
-    CacheBox->setObjectName(QStringLiteral("CacheBox"));
-    grid->addWidget(CacheBox, 1, 0, 1, 3);
+    clearCacheBox_ = new QCheckBox(QStringLiteral("Clear Cache"), page);
+    clearCacheBox_->setObjectName(QStringLiteral("CacheBox"));
+    grid->addWidget(clearCacheBox_, 1, 0, 1, 3);
     grid->addWidget(BoldLabel(QStringLiteral("Thumbnail Size"), page), 2, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Horizontal"), page), 3, 0);
-    HorizontalBar = Bar("HorizontalBar", 25, 500, page);
-    HorizontalSpin = Spin("HorizontalSpin", 25, 500, page);
-    grid->addWidget(HorizontalBar, 3, 1);
-    grid->addWidget(HorizontalSpin, 3, 2);
+    horizontalBar_ = Bar("HorizontalBar", 25, 500, page);
+    horizontalSpin_ = Spin("HorizontalSpin", 25, 500, page);
+    grid->addWidget(horizontalBar_, 3, 1);
+    grid->addWidget(horizontalSpin_, 3, 2);
     grid->addWidget(new QLabel(QStringLiteral("Vertical"), page), 4, 0);
-    VerticalBar = Bar("VerticalBar", 25, 500, page);
-    VerticalSpin = Spin("VerticalSpin", 25, 500, page);
-    grid->addWidget(VerticalBar, 4, 1);
-    grid->addWidget(VerticalSpin, 4, 2);
-    SymmetricBox = new QCheckBox(QStringLiteral("Symmetric"), page);
-    SymmetricBox->setObjectName(QStringLiteral("SymmetricBox"));
-    grid->addWidget(SymmetricBox, 5, 0, 1, 3);
+    verticalBar_ = Bar("VerticalBar", 25, 500, page);
+    verticalSpin_ = Spin("VerticalSpin", 25, 500, page);
+    grid->addWidget(verticalBar_, 4, 1);
+    grid->addWidget(verticalSpin_, 4, 2);
+    symmetricBox_ = new QCheckBox(QStringLiteral("Symmetric"), page);
+    symmetricBox_->setObjectName(QStringLiteral("SymmetricBox"));
+    grid->addWidget(symmetricBox_, 5, 0, 1, 3);
     grid->setRowStretch(6, 1);
     return page;
 }
@@ -297,16 +297,16 @@ QWidget* TOptionsDialog::BuildFileTypesPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
     grid->addWidget(BoldLabel(QStringLiteral("Associated File Types"), page), 0, 0, 1, 3);
-    Extensions = new QListWidget(page);
-    Extensions->setObjectName(QStringLiteral("Extensions"));
-    Extensions->setSortingEnabled(true);
-    grid->addWidget(Extensions, 1, 0, 1, 3);
-    All = new QPushButton(QStringLiteral("All"), page);
-    All->setObjectName(QStringLiteral("All"));
-    None = new QPushButton(QStringLiteral("None"), page);
-    None->setObjectName(QStringLiteral("None"));
-    grid->addWidget(All, 2, 0);
-    grid->addWidget(None, 2, 1);
+    extensionList_ = new QListWidget(page);
+    extensionList_->setObjectName(QStringLiteral("Extensions"));
+    extensionList_->setSortingEnabled(true);
+    grid->addWidget(extensionList_, 1, 0, 1, 3);
+    allButton_ = new QPushButton(QStringLiteral("All"), page);
+    allButton_->setObjectName(QStringLiteral("All"));
+    noneButton_ = new QPushButton(QStringLiteral("None"), page);
+    noneButton_->setObjectName(QStringLiteral("None"));
+    grid->addWidget(allButton_, 2, 0);
+    grid->addWidget(noneButton_, 2, 1);
     grid->setColumnStretch(2, 1);
     return page;
 }
@@ -315,9 +315,9 @@ QWidget* TOptionsDialog::BuildMousePage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
     grid->addWidget(BoldLabel(QStringLiteral("Buttons"), page), 0, 0, 1, 2);
-    FlipBox = new QCheckBox(QStringLiteral("Flip Buttons"), page);
-    FlipBox->setObjectName(QStringLiteral("FlipBox"));
-    grid->addWidget(FlipBox, 1, 0, 1, 2);
+    flipBox_ = new QCheckBox(QStringLiteral("Flip Buttons"), page);
+    flipBox_->setObjectName(QStringLiteral("FlipBox"));
+    grid->addWidget(flipBox_, 1, 0, 1, 2);
     grid->addWidget(BoldLabel(QStringLiteral("Mouse Wheel"), page), 2, 0, 1, 2);
     const QStringList names = ActionNames();
     auto addList = [&](const char* caption, const char* name, int row) {
@@ -328,9 +328,9 @@ QWidget* TOptionsDialog::BuildMousePage() {
         grid->addWidget(box, row, 1);
         return box;
     };
-    BoxUp = addList("Roll up", "BoxUp", 3);
-    BoxDown = addList("Roll down", "BoxDown", 4);
-    BoxClick = addList("Click", "BoxClick", 5);
+    wheelUpBox_ = addList("Roll up", "BoxUp", 3);
+    wheelDownBox_ = addList("Roll down", "BoxDown", 4);
+    wheelClickBox_ = addList("Click", "BoxClick", 5);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
     return page;
@@ -340,11 +340,11 @@ QWidget* TOptionsDialog::BuildSlideshowPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
     grid->addWidget(BoldLabel(QStringLiteral("Slideshow Interval"), page), 0, 0, 1, 3);
-    TimeBar = Bar("TimeBar", 100, 20000, page);
-    grid->addWidget(TimeBar, 1, 0, 1, 3);
+    timeBar_ = Bar("TimeBar", 100, 20000, page);
+    grid->addWidget(timeBar_, 1, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Wait time"), page), 2, 0);
-    TimeSpin = Spin("TimeSpin", 100, 20000, page);
-    grid->addWidget(TimeSpin, 2, 1);
+    timeSpin_ = Spin("TimeSpin", 100, 20000, page);
+    grid->addWidget(timeSpin_, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("ms"), page), 2, 2);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(3, 1);
@@ -355,36 +355,36 @@ QWidget* TOptionsDialog::BuildViewerPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
     grid->addWidget(BoldLabel(QStringLiteral("Background Style"), page), 0, 0, 1, 2);
-    SolidBox = new QRadioButton(QStringLiteral("Solid Color"), page);
-    SolidBox->setObjectName(QStringLiteral("SolidBox"));
-    GirdBox = new QRadioButton(QStringLiteral("Color Grid"), page);
-    GirdBox->setObjectName(QStringLiteral("GirdBox"));
-    grid->addWidget(SolidBox, 1, 0, 1, 2);
-    grid->addWidget(GirdBox, 2, 0, 1, 2);
+    solidButton_ = new QRadioButton(QStringLiteral("Solid Color"), page);
+    solidButton_->setObjectName(QStringLiteral("SolidBox"));
+    gridButton_ = new QRadioButton(QStringLiteral("Color Grid"), page);
+    gridButton_->setObjectName(QStringLiteral("GirdBox"));
+    grid->addWidget(solidButton_, 1, 0, 1, 2);
+    grid->addWidget(gridButton_, 2, 0, 1, 2);
     grid->addWidget(BoldLabel(QStringLiteral("Grid Style"), page), 3, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Background Color"), page), 4, 0);
-    ColorShape = new QFrame(page);
-    ColorShape->setObjectName(QStringLiteral("ColorShape"));
-    ColorShape->setFrameStyle(QFrame::Box | QFrame::Plain);
-    ColorShape->setFixedSize(60, 22);
-    ColorShape->setAutoFillBackground(true);
-    ColorShape->setCursor(Qt::PointingHandCursor);
-    grid->addWidget(ColorShape, 4, 1, Qt::AlignLeft);
+    colorSwatch_ = new QFrame(page);
+    colorSwatch_->setObjectName(QStringLiteral("ColorShape"));
+    colorSwatch_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    colorSwatch_->setFixedSize(60, 22);
+    colorSwatch_->setAutoFillBackground(true);
+    colorSwatch_->setCursor(Qt::PointingHandCursor);
+    grid->addWidget(colorSwatch_, 4, 1, Qt::AlignLeft);
     grid->addWidget(new QLabel(QStringLiteral("Grid Size"), page), 5, 0);
-    GirdSize = new QComboBox(page);
-    GirdSize->setObjectName(QStringLiteral("GirdSize"));
+    gridSizeBox_ = new QComboBox(page);
+    gridSizeBox_->setObjectName(QStringLiteral("GirdSize"));
     for (const char* size : kGridSizes)
-        GirdSize->addItem(QString::fromLatin1(size));
-    grid->addWidget(GirdSize, 5, 1, Qt::AlignLeft);
+        gridSizeBox_->addItem(QString::fromLatin1(size));
+    grid->addWidget(gridSizeBox_, 5, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
     return page;
 }
 
 bool TOptionsDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ColorShape && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == colorSwatch_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        ColorShapeMouseUp();
+        ChooseSwatchColor();
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -394,23 +394,23 @@ bool TOptionsDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void TOptionsDialog::ReadSettings() {
     // The bars take their stored sizes one by one before they are linked again.
-    SymmetricBox->setChecked(false);
-    HorizontalBar->setValue(settings_.Read(kAlbumThumbSizeHorizontal));
-    VerticalBar->setValue(settings_.Read(kAlbumThumbSizeVertical));
-    ShowInSpin(HorizontalBar, HorizontalSpin);
-    ShowInSpin(VerticalBar, VerticalSpin);
-    SymmetricBox->setChecked(settings_.Read(kAlbumThumbSizeSymmetric));
-    FlipBox->setChecked(settings_.Read(kMouseFlipButtons));
-    BoxUp->setCurrentIndex(settings_.Read(kMouseWheelUp));
-    BoxDown->setCurrentIndex(settings_.Read(kMouseWheelDown));
-    BoxClick->setCurrentIndex(settings_.Read(kMouseWheelClick));
-    TimeBar->setValue(settings_.Read(kSlideshowTime));
-    ShowInSpin(TimeBar, TimeSpin);
-    GirdSize->setCurrentIndex(settings_.Read(kCheckerboardSize) - 2);
+    symmetricBox_->setChecked(false);
+    horizontalBar_->setValue(settings_.Read(kAlbumThumbSizeHorizontal));
+    verticalBar_->setValue(settings_.Read(kAlbumThumbSizeVertical));
+    ShowInSpin(horizontalBar_, horizontalSpin_);
+    ShowInSpin(verticalBar_, verticalSpin_);
+    symmetricBox_->setChecked(settings_.Read(kAlbumThumbSizeSymmetric));
+    flipBox_->setChecked(settings_.Read(kMouseFlipButtons));
+    wheelUpBox_->setCurrentIndex(settings_.Read(kMouseWheelUp));
+    wheelDownBox_->setCurrentIndex(settings_.Read(kMouseWheelDown));
+    wheelClickBox_->setCurrentIndex(settings_.Read(kMouseWheelClick));
+    timeBar_->setValue(settings_.Read(kSlideshowTime));
+    ShowInSpin(timeBar_, timeSpin_);
+    gridSizeBox_->setCurrentIndex(settings_.Read(kCheckerboardSize) - 2);
     SetSwatchColor(QColor::fromRgb(settings_.Read(kCheckerboardColor) & 0x00FFFFFFu));
     const bool grid = settings_.Read(kCheckerboardEnabled);
-    GirdBox->setChecked(grid);
-    SolidBox->setChecked(!grid);
+    gridButton_->setChecked(grid);
+    solidButton_->setChecked(!grid);
 }
 
 void TOptionsDialog::LoadExtensions() {
@@ -419,10 +419,10 @@ void TOptionsDialog::LoadExtensions() {
     const QByteArray text = file.read(kMaxExtensionsFileSize);
     for (const std::string& line : ExtensionsFileLines(text.toStdString())) {
         const QString extension = QString::fromStdString(line);
-        if (!Extensions->findItems(extension, Qt::MatchFixedString | Qt::MatchCaseSensitive)
+        if (!extensionList_->findItems(extension, Qt::MatchFixedString | Qt::MatchCaseSensitive)
                  .isEmpty())
             continue;
-        auto* item = new QListWidgetItem(extension, Extensions);
+        auto* item = new QListWidgetItem(extension, extensionList_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -430,11 +430,11 @@ void TOptionsDialog::LoadExtensions() {
 }
 
 void TOptionsDialog::MarkAssociations() {
-    if (Extensions->count() == 0) return;
+    if (extensionList_->count() == 0) return;
     const TSystemSettings system(settings_.Store());
     const bool known = system.ProgramFileTypeExists();
-    for (int i = 0; i < Extensions->count(); ++i) {
-        QListWidgetItem* item = Extensions->item(i);
+    for (int i = 0; i < extensionList_->count(); ++i) {
+        QListWidgetItem* item = extensionList_->item(i);
         const bool associated = !known || system.IsAssociated(item->text());
         item->setCheckState(associated ? Qt::Checked : Qt::Unchecked);
     }
@@ -442,96 +442,87 @@ void TOptionsDialog::MarkAssociations() {
 
 QStringList TOptionsDialog::CheckedExtensions() const {
     QStringList checked;
-    for (int i = 0; i < Extensions->count(); ++i)
-        if (Extensions->item(i)->checkState() == Qt::Checked)
-            checked << Extensions->item(i)->text();
+    for (int i = 0; i < extensionList_->count(); ++i)
+        if (extensionList_->item(i)->checkState() == Qt::Checked)
+            checked << extensionList_->item(i)->text();
     return checked;
 }
 
 // --- pages ---
 
 void TOptionsDialog::SelectPage(int index) {
-    if (index < 0 || index >= ListBox->count()) index = opAlbum;
-    ListBox->setCurrentRow(index);
-    ListBoxClick();
+    if (index < 0 || index >= pageList_->count()) index = opAlbum;
+    pageList_->setCurrentRow(index);
+    ShowSelectedPage();
 }
 
-void TOptionsDialog::ListBoxClick() {
-    const int index = std::max(ListBox->currentRow(), 0);
-    Pages->setCurrentIndex(index);
-    InfoLabel->setText(QString::fromLatin1(kHeaderTexts[index]));
+void TOptionsDialog::ShowSelectedPage() {
+    const int index = std::max(pageList_->currentRow(), 0);
+    pages_->setCurrentIndex(index);
+    headerLabel_->setText(QString::fromLatin1(kHeaderTexts[index]));
 }
 
 // --- linked controls ---
 
 void TOptionsDialog::HorizontalBarChange() {
-    ShowInSpin(HorizontalBar, HorizontalSpin);
-    if (SymmetricBox->isChecked()) VerticalBar->setValue(HorizontalBar->value());
+    ShowInSpin(horizontalBar_, horizontalSpin_);
+    if (symmetricBox_->isChecked()) verticalBar_->setValue(horizontalBar_->value());
 }
 
 void TOptionsDialog::VerticalBarChange() {
-    ShowInSpin(VerticalBar, VerticalSpin);
-    if (SymmetricBox->isChecked()) HorizontalBar->setValue(VerticalBar->value());
+    ShowInSpin(verticalBar_, verticalSpin_);
+    if (symmetricBox_->isChecked()) horizontalBar_->setValue(verticalBar_->value());
     changed_ = true;
 }
 
 void TOptionsDialog::HorizontalSpinChange() {
-    MarkEmpty(HorizontalSpin);
-    const int value = SpinValue(HorizontalSpin);
+    MarkEmpty(horizontalSpin_);
+    const int value = SpinValue(horizontalSpin_);
     {
-        const QSignalBlocker quiet(HorizontalBar);
-        HorizontalBar->setValue(value);
+        const QSignalBlocker quiet(horizontalBar_);
+        horizontalBar_->setValue(value);
     }
-    if (SymmetricBox->isChecked()) VerticalBar->setValue(value);
+    if (symmetricBox_->isChecked()) verticalBar_->setValue(value);
 }
 
 void TOptionsDialog::VerticalSpinChange() {
-    MarkEmpty(VerticalSpin);
-    const int value = SpinValue(VerticalSpin);
+    MarkEmpty(verticalSpin_);
+    const int value = SpinValue(verticalSpin_);
     // A new height typed here changes the thumbnails as much as one set on the bar.
-    if (value != VerticalBar->value()) changed_ = true;
+    if (value != verticalBar_->value()) changed_ = true;
     {
-        const QSignalBlocker quiet(VerticalBar);
-        VerticalBar->setValue(value);
+        const QSignalBlocker quiet(verticalBar_);
+        verticalBar_->setValue(value);
     }
-    if (SymmetricBox->isChecked()) HorizontalBar->setValue(value);
+    if (symmetricBox_->isChecked()) horizontalBar_->setValue(value);
 }
 
 void TOptionsDialog::TimeBarChange() {
-    ShowInSpin(TimeBar, TimeSpin);
+    ShowInSpin(timeBar_, timeSpin_);
 }
 
 void TOptionsDialog::TimeSpinChange() {
-    MarkEmpty(TimeSpin);
-    const QSignalBlocker quiet(TimeBar);
-    TimeBar->setValue(SpinValue(TimeSpin));
-}
-
-void TOptionsDialog::CacheBoxClick() {
-    changed_ = true;
+    MarkEmpty(timeSpin_);
+    const QSignalBlocker quiet(timeBar_);
+    timeBar_->setValue(SpinValue(timeSpin_));
 }
 
 void TOptionsDialog::SetSwatchColor(const QColor& color) {
     swatch_ = color.toRgb();
     swatch_.setAlpha(255);
-    QPalette palette = ColorShape->palette();
+    QPalette palette = colorSwatch_->palette();
     palette.setColor(QPalette::Window, swatch_);
-    ColorShape->setPalette(palette);
+    colorSwatch_->setPalette(palette);
 }
 
-void TOptionsDialog::ColorShapeMouseUp() {
-    ColorDialog->setCurrentColor(swatch_);
-    if (ColorDialog->exec() == QDialog::Accepted) SetSwatchColor(ColorDialog->currentColor());
+void TOptionsDialog::ChooseSwatchColor() {
+    colorDialog_->setCurrentColor(swatch_);
+    if (colorDialog_->exec() == QDialog::Accepted) SetSwatchColor(colorDialog_->currentColor());
 }
 
-void TOptionsDialog::AllClick() {
-    for (int i = 0; i < Extensions->count(); ++i)
-        Extensions->item(i)->setCheckState(Qt::Checked);
-}
-
-void TOptionsDialog::NoneClick() {
-    for (int i = 0; i < Extensions->count(); ++i)
-        Extensions->item(i)->setCheckState(Qt::Unchecked);
+void TOptionsDialog::CheckAllExtensions(bool checked) {
+    for (int i = 0; i < extensionList_->count(); ++i)
+        extensionList_->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 // --- Default and OK ---
@@ -550,7 +541,7 @@ void TOptionsDialog::DeleteCacheFiles() const {
     }
 }
 
-void TOptionsDialog::DefaultClick() {
+void TOptionsDialog::RestoreDefaults() {
     try {
         DeleteCacheFiles();
         settings_.DeleteKey();
@@ -561,7 +552,7 @@ void TOptionsDialog::DefaultClick() {
 }
 
 void TOptionsDialog::WriteAssociations() {
-    if (Extensions->count() == 0) return;
+    if (extensionList_->count() == 0) return;
     TSystemSettings system(settings_.Store());
     const QStringList checked = CheckedExtensions();
     for (const QString& extension : checked)
@@ -586,33 +577,30 @@ void TOptionsDialog::WriteAssociations() {
 }
 
 void TOptionsDialog::WriteSettings() {
-    settings_.Write(kAlbumThumbSizeHorizontal, HorizontalBar->value());
-    settings_.Write(kAlbumThumbSizeVertical, VerticalBar->value());
-    settings_.Write(kAlbumThumbSizeSymmetric, SymmetricBox->isChecked());
+    settings_.Write(kAlbumThumbSizeHorizontal, horizontalBar_->value());
+    settings_.Write(kAlbumThumbSizeVertical, verticalBar_->value());
+    settings_.Write(kAlbumThumbSizeSymmetric, symmetricBox_->isChecked());
     if (changed_) settings_.Write(kAlbumRebuildTree, true);
-    settings_.Write(kMouseFlipButtons, FlipBox->isChecked());
-    settings_.Write(kMouseWheelUp, BoxUp->currentIndex());
-    settings_.Write(kMouseWheelDown, BoxDown->currentIndex());
-    settings_.Write(kMouseWheelClick, BoxClick->currentIndex());
-    settings_.Write(kSlideshowTime, TimeBar->value());
-    settings_.Write(kCheckerboardSize, GirdSize->currentIndex() + 2);
+    settings_.Write(kMouseFlipButtons, flipBox_->isChecked());
+    settings_.Write(kMouseWheelUp, wheelUpBox_->currentIndex());
+    settings_.Write(kMouseWheelDown, wheelDownBox_->currentIndex());
+    settings_.Write(kMouseWheelClick, wheelClickBox_->currentIndex());
+    settings_.Write(kSlideshowTime, timeBar_->value());
+    settings_.Write(kCheckerboardSize, gridSizeBox_->currentIndex() + 2);
     settings_.Write(kCheckerboardColor, 0xFF000000u | (swatch_.rgb() & 0x00FFFFFFu));
-    settings_.Write(kCheckerboardEnabled, GirdBox->isChecked());
+    settings_.Write(kCheckerboardEnabled, gridButton_->isChecked());
 }
 
-void TOptionsDialog::OKClick() {
+void TOptionsDialog::accept() {
     try {
-        // 1.
         WriteAssociations();
-        // 2.
-        if (CacheBox->isChecked() || changed_) DeleteCacheFiles();
-        // 3. and 4.
+        if (clearCacheBox_->isChecked() || changed_) DeleteCacheFiles();
         WriteSettings();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
         return;
     }
-    accept();
+    QDialog::accept();
 }
 
 void TOptionsDialog::ShowError(const QString& message) {

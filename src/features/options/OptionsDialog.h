@@ -48,39 +48,6 @@ public:
                    QWidget* parent = nullptr);
     ~TOptionsDialog() override;
 
-    // --- the form's controls ---
-    QLabel* InfoLabel = nullptr;
-    QListWidget* ListBox = nullptr;
-    QStackedWidget* Pages = nullptr;
-    QPushButton* Default = nullptr;
-    QPushButton* OK = nullptr;
-    QPushButton* Cancel = nullptr;
-    QColorDialog* ColorDialog = nullptr;
-    // Album
-    QCheckBox* CacheBox = nullptr;
-    QSlider* HorizontalBar = nullptr;
-    QSpinBox* HorizontalSpin = nullptr;
-    QSlider* VerticalBar = nullptr;
-    QSpinBox* VerticalSpin = nullptr;
-    QCheckBox* SymmetricBox = nullptr;
-    // File Types
-    QListWidget* Extensions = nullptr;
-    QPushButton* All = nullptr;
-    QPushButton* None = nullptr;
-    // Mouse
-    QCheckBox* FlipBox = nullptr;
-    QComboBox* BoxUp = nullptr;
-    QComboBox* BoxDown = nullptr;
-    QComboBox* BoxClick = nullptr;
-    // Slideshow
-    QSlider* TimeBar = nullptr;
-    QSpinBox* TimeSpin = nullptr;
-    // Viewer
-    QRadioButton* SolidBox = nullptr;
-    QRadioButton* GirdBox = nullptr;
-    QFrame* ColorShape = nullptr;
-    QComboBox* GirdSize = nullptr;
-
     // Shows page `index` of the page list (as a click on its item does).
     void SelectPage(int index);
     // The thumbnail size or the cache choice changed since the dialog was created.
@@ -89,32 +56,45 @@ public:
     // The extensions whose check mark is set.
     QStringList CheckedExtensions() const;
 
-    // --- handlers ---
-    void ListBoxClick();
-    void HorizontalBarChange();
-    void VerticalBarChange();
-    void HorizontalSpinChange();
-    void VerticalSpinChange();
-    void TimeBarChange();
-    void TimeSpinChange();
-    void CacheBoxClick();
-    void ColorShapeMouseUp();
-    void AllClick();
-    void NoneClick();
-    void DefaultClick();
-    void OKClick();
+    // The controls, for driving the dialog unattended.
+    QLabel* HeaderLabel() const { return headerLabel_; }
+    QStackedWidget* Pages() const { return pages_; }
+    QPushButton* DefaultButton() const { return defaultButton_; }
+    QPushButton* OkButton() const { return okButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+    QSlider* HorizontalBar() const { return horizontalBar_; }
+    QSpinBox* HorizontalSpin() const { return horizontalSpin_; }
+    QSlider* VerticalBar() const { return verticalBar_; }
+    QSpinBox* VerticalSpin() const { return verticalSpin_; }
+    QCheckBox* SymmetricBox() const { return symmetricBox_; }
+    QListWidget* ExtensionList() const { return extensionList_; }
+    QPushButton* NoneButton() const { return noneButton_; }
+    QCheckBox* FlipBox() const { return flipBox_; }
+    QComboBox* WheelUpBox() const { return wheelUpBox_; }
+    QComboBox* WheelDownBox() const { return wheelDownBox_; }
+    QComboBox* WheelClickBox() const { return wheelClickBox_; }
+    QSlider* TimeBar() const { return timeBar_; }
+    QSpinBox* TimeSpin() const { return timeSpin_; }
+    QFrame* ColorSwatch() const { return colorSwatch_; }
+    QComboBox* GridSizeBox() const { return gridSizeBox_; }
+
+public slots:
+    // Writes the associations, clears the thumbnail cache when needed and writes the
+    // settings, then closes; a failing write is shown and keeps the dialog open.
+    void accept() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    void BuildForm();
     QWidget* BuildHeader();
     QWidget* BuildAlbumPage();
     QWidget* BuildFileTypesPage();
     QWidget* BuildMousePage();
     QWidget* BuildSlideshowPage();
     QWidget* BuildViewerPage();
+    void ConnectControls();
     void ReadSettings();
     void LoadExtensions();
     void MarkAssociations();
@@ -124,11 +104,55 @@ private:
     void SetSwatchColor(const QColor& color);
     void ShowError(const QString& message);
 
+    // --- handlers ---
+    void ShowSelectedPage();
+    void HorizontalBarChange();
+    void VerticalBarChange();
+    void HorizontalSpinChange();
+    void VerticalSpinChange();
+    void TimeBarChange();
+    void TimeSpinChange();
+    void ChooseSwatchColor();
+    void CheckAllExtensions(bool checked);
+    void RestoreDefaults();
+
     TSettings settings_;
     QString programFolder_;
     QString dataFolder_;
     QColor swatch_;
     bool changed_ = false;
+
+    QLabel* headerLabel_ = nullptr;
+    QListWidget* pageList_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QPushButton* defaultButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QColorDialog* colorDialog_ = nullptr;
+    // Album
+    QCheckBox* clearCacheBox_ = nullptr;
+    QSlider* horizontalBar_ = nullptr;
+    QSpinBox* horizontalSpin_ = nullptr;
+    QSlider* verticalBar_ = nullptr;
+    QSpinBox* verticalSpin_ = nullptr;
+    QCheckBox* symmetricBox_ = nullptr;
+    // File Types
+    QListWidget* extensionList_ = nullptr;
+    QPushButton* allButton_ = nullptr;
+    QPushButton* noneButton_ = nullptr;
+    // Mouse
+    QCheckBox* flipBox_ = nullptr;
+    QComboBox* wheelUpBox_ = nullptr;
+    QComboBox* wheelDownBox_ = nullptr;
+    QComboBox* wheelClickBox_ = nullptr;
+    // Slideshow
+    QSlider* timeBar_ = nullptr;
+    QSpinBox* timeSpin_ = nullptr;
+    // Viewer
+    QRadioButton* solidButton_ = nullptr;
+    QRadioButton* gridButton_ = nullptr;
+    QFrame* colorSwatch_ = nullptr;
+    QComboBox* gridSizeBox_ = nullptr;
 };
 
 // The names of the action codes 0..19 in code order, as the mouse lists show them.

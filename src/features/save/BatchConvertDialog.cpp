@@ -42,72 +42,81 @@ std::string ExtensionOfMask(const QString& mask) {
 TBatchConvertDialog::TBatchConvertDialog(TSettings& settings, const QString& currentFolder,
                                          QWidget* parent)
     : QDialog(parent), settings_(settings) {
+    BuildForm(currentFolder);
+}
+
+void TBatchConvertDialog::BuildForm(const QString& currentFolder) {
     setObjectName(QStringLiteral("ConvertForm"));
     setWindowTitle(QStringLiteral("Batch Convert"));
     setFont(QFont(QStringLiteral("Verdana"), 8));
     setFixedSize(533, 277);
 
-    InfoPanel = new QFrame(this);
-    InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
-    InfoPanel->setStyleSheet(
-        QStringLiteral("#InfoPanel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                       "stop:0 #2c4a7a, stop:0.6 #6f8fc0, stop:1 white); }"));
-    InfoLabel = new QLabel(QStringLiteral("Convert to..."), InfoPanel);
-    QFont bold = InfoLabel->font();
-    bold.setBold(true);
-    bold.setPointSize(12);
-    InfoLabel->setFont(bold);
-    InfoLabel->setStyleSheet(QStringLiteral("color: white;"));
-    auto* banner = new QHBoxLayout(InfoPanel);
-    banner->setContentsMargins(12, 10, 12, 10);
-    banner->addWidget(InfoLabel);
-    banner->addStretch(1);
-
-    Label1 = new QLabel(QStringLiteral("Output Directory"), this);
-    Directory = new QLineEdit(this);
-    Directory->setObjectName(QStringLiteral("Directory"));
+    auto* directoryLabel = new QLabel(QStringLiteral("Output Directory"), this);
+    directoryEdit_ = new QLineEdit(this);
+    directoryEdit_->setObjectName(QStringLiteral("Directory"));
     const QString stored = settings_.Read(kAppConvertDir);
-    Directory->setText(stored.isEmpty() ? currentFolder : stored);
-    Button1 = new QPushButton(QStringLiteral("Browse"), this);
-    connect(Button1, &QPushButton::clicked, this, &TBatchConvertDialog::Button1Click);
+    directoryEdit_->setText(stored.isEmpty() ? currentFolder : stored);
+    browseButton_ = new QPushButton(QStringLiteral("Browse"), this);
+    connect(browseButton_, &QPushButton::clicked, this, &TBatchConvertDialog::BrowseFolder);
 
-    Label2 = new QLabel(QStringLiteral("Image Format"), this);
-    Filter = new QComboBox(this);
-    Filter->setObjectName(QStringLiteral("Filter"));
+    auto* formatLabel = new QLabel(QStringLiteral("Image Format"), this);
+    formatBox_ = new QComboBox(this);
+    formatBox_->setObjectName(QStringLiteral("Filter"));
     for (const TFilterEntry& entry : SaveFilters())
-        Filter->addItem(QString::fromStdString(entry.Label), QString::fromStdString(entry.Pattern));
+        formatBox_->addItem(QString::fromStdString(entry.Label),
+                            QString::fromStdString(entry.Pattern));
 
-    Progress = new QProgressBar(this);
-    Progress->setTextVisible(false);
-    Progress->setValue(0);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setTextVisible(false);
+    progressBar_->setValue(0);
 
-    BOK = new QPushButton(QStringLiteral("Convert"), this);
-    BCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(BOK, &QPushButton::clicked, this, &TBatchConvertDialog::BOKClick);
-    connect(BCancel, &QPushButton::clicked, this, &TBatchConvertDialog::reject);
+    convertButton_ = new QPushButton(QStringLiteral("Convert"), this);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(convertButton_, &QPushButton::clicked, this, &TBatchConvertDialog::ConvertOrFinish);
+    connect(cancelButton_, &QPushButton::clicked, this, &TBatchConvertDialog::reject);
     connect(&step_, &QFutureWatcher<TConvertOutcome>::finished, this,
             &TBatchConvertDialog::FileDone);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(Label1, 0, 0, 1, 2);
-    fields->addWidget(Directory, 1, 0);
-    fields->addWidget(Button1, 1, 1);
-    fields->addWidget(Label2, 2, 0, 1, 2);
-    fields->addWidget(Filter, 3, 0, 1, 2);
+    fields->addWidget(directoryLabel, 0, 0, 1, 2);
+    fields->addWidget(directoryEdit_, 1, 0);
+    fields->addWidget(browseButton_, 1, 1);
+    fields->addWidget(formatLabel, 2, 0, 1, 2);
+    fields->addWidget(formatBox_, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BOK);
-    buttons->addWidget(BCancel);
+    buttons->addWidget(convertButton_);
+    buttons->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(InfoPanel);
+    layout->addWidget(BuildHeader());
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 4, 10, 0);
     body->addLayout(fields);
     body->addStretch(1);
-    body->addWidget(Progress);
+    body->addWidget(progressBar_);
     body->addLayout(buttons);
     layout->addLayout(body, 1);
+}
+
+QWidget* TBatchConvertDialog::BuildHeader() {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("InfoPanel"));
+    panel->setStyleSheet(
+        QStringLiteral("#InfoPanel { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                       "stop:0 #2c4a7a, stop:0.6 #6f8fc0, stop:1 white); }"));
+    auto* title = new QLabel(QStringLiteral("Convert to..."), panel);
+    title->setObjectName(QStringLiteral("InfoLabel"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSize(12);
+    title->setFont(bold);
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    auto* banner = new QHBoxLayout(panel);
+    banner->setContentsMargins(12, 10, 12, 10);
+    banner->addWidget(title);
+    banner->addStretch(1);
+    return panel;
 }
 
 TBatchConvertDialog::~TBatchConvertDialog() {
@@ -128,33 +137,33 @@ void TBatchConvertDialog::showEvent(QShowEvent* event) {
     if (firstActivation_) {
         firstActivation_ = false;
         const int index = settings_.Read(kAppConvertFilter);
-        Filter->setCurrentIndex(index >= 0 && index < Filter->count() ? index : 0);
+        formatBox_->setCurrentIndex(index >= 0 && index < formatBox_->count() ? index : 0);
     }
     QDialog::showEvent(event);
 }
 
-void TBatchConvertDialog::Button1Click() {
+void TBatchConvertDialog::BrowseFolder() {
     const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Output Directory"), Directory->text());
+        this, QStringLiteral("Output Directory"), directoryEdit_->text());
     if (folder.isEmpty()) return;
-    Directory->setText(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    directoryEdit_->setText(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
-void TBatchConvertDialog::BOKClick() {
+void TBatchConvertDialog::ConvertOrFinish() {
     if (finished_) {
         StoreSettings();
         accept();
         return;
     }
     if (Converting()) return;
-    const QString folder = Directory->text();
+    const QString folder = directoryEdit_->text();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         QMessageBox::information(this, QStringLiteral("Batch Convert"),
                                  QStringLiteral("Path \"") + folder +
                                      QStringLiteral("\" not exists!"));
         return;
     }
-    const std::string extension = ExtensionOfMask(Filter->currentData().toString());
+    const std::string extension = ExtensionOfMask(formatBox_->currentData().toString());
     TSaveOptions options = DefaultSaveOptions();
     if (!AskSaveOptions(extension, options)) return;
     StartBatch(extension, options);
@@ -185,16 +194,16 @@ void TBatchConvertDialog::StartBatch(const std::string& extension, const TSaveOp
     std::vector<std::pair<std::string, std::string>> entries;
     for (const TListFileEntry& item : files_.Items())
         entries.emplace_back(item.key, item.value);
-    const std::string folder = Directory->text().toStdString();
+    const std::string folder = directoryEdit_->text().toStdString();
     converter_ =
         std::make_unique<TBatchConverter>(PlanConversion(entries, folder, extension), options);
     failures_.clear();
-    BOK->setEnabled(false);
-    for (QWidget* control : {static_cast<QWidget*>(Directory), static_cast<QWidget*>(Button1),
-                             static_cast<QWidget*>(Filter)})
+    convertButton_->setEnabled(false);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{directoryEdit_, browseButton_, formatBox_})
         control->setEnabled(false);
-    Progress->setRange(0, std::max(1, converter_->Count()));
-    Progress->setValue(0);
+    progressBar_->setRange(0, std::max(1, converter_->Count()));
+    progressBar_->setValue(0);
     NextFile();
 }
 
@@ -215,32 +224,32 @@ void TBatchConvertDialog::FileDone() {
     if (cancelled_) return;
     const TConvertOutcome outcome = step_.result();
     if (!outcome.Ok()) failures_ << QString::fromStdString(outcome.Error);
-    Progress->setValue(converter_->Position());
+    progressBar_->setValue(converter_->Position());
     NextFile();
 }
 
 void TBatchConvertDialog::FinishBatch() {
     finished_ = true;
-    if (converter_->Count() == 0) Progress->setValue(Progress->maximum());
-    BOK->setText(QStringLiteral("Finish"));
-    BOK->setEnabled(true);
+    if (converter_->Count() == 0) progressBar_->setValue(progressBar_->maximum());
+    convertButton_->setText(QStringLiteral("Finish"));
+    convertButton_->setEnabled(true);
     if (failures_.isEmpty()) return;
-    FailureBox = new QMessageBox(QMessageBox::Warning, QStringLiteral("Batch Convert"),
-                                 QStringLiteral("%1 of %2 files could not be converted.")
-                                     .arg(failures_.size())
-                                     .arg(converter_->Count()),
-                                 QMessageBox::Ok, this);
+    failureBox_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Batch Convert"),
+                                  QStringLiteral("%1 of %2 files could not be converted.")
+                                      .arg(failures_.size())
+                                      .arg(converter_->Count()),
+                                  QMessageBox::Ok, this);
     QStringList shown = failures_.mid(0, kShownFailures);
     if (failures_.size() > kShownFailures) shown << QStringLiteral("...");
-    FailureBox->setInformativeText(shown.join(QLatin1Char('\n')));
-    FailureBox->setDetailedText(failures_.join(QLatin1Char('\n')));
-    FailureBox->setAttribute(Qt::WA_DeleteOnClose, false);
-    FailureBox->open();
+    failureBox_->setInformativeText(shown.join(QLatin1Char('\n')));
+    failureBox_->setDetailedText(failures_.join(QLatin1Char('\n')));
+    failureBox_->setAttribute(Qt::WA_DeleteOnClose, false);
+    failureBox_->open();
 }
 
 void TBatchConvertDialog::StoreSettings() {
-    settings_.Write(kAppConvertDir, Directory->text());
-    settings_.Write(kAppConvertFilter, Filter->currentIndex());
+    settings_.Write(kAppConvertDir, directoryEdit_->text());
+    settings_.Write(kAppConvertFilter, formatBox_->currentIndex());
 }
 
 void TBatchConvertDialog::reject() {

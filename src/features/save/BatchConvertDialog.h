@@ -11,8 +11,6 @@
 #include <memory>
 
 class QComboBox;
-class QFrame;
-class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QProgressBar;
@@ -46,18 +44,14 @@ public:
     // "source: reason" for each file that was skipped, in list order.
     const QStringList& Failures() const { return failures_; }
 
-    QFrame* InfoPanel = nullptr;
-    QLabel* InfoLabel = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* Directory = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QComboBox* Filter = nullptr;
-    QProgressBar* Progress = nullptr;
-    QPushButton* BOK = nullptr;
-    QPushButton* BCancel = nullptr;
-    // The list of skipped files shown when a batch ends with failures.
-    QMessageBox* FailureBox = nullptr;
+    QLineEdit* DirectoryEdit() const { return directoryEdit_; }
+    QComboBox* FormatBox() const { return formatBox_; }
+    QProgressBar* ProgressBar() const { return progressBar_; }
+    // "Convert", and "Finish" once the batch has ended.
+    QPushButton* ConvertButton() const { return convertButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+    // The list of skipped files shown when a batch ends with failures; none before.
+    QMessageBox* FailureBox() const { return failureBox_; }
 
 public slots:
     void reject() override;
@@ -66,8 +60,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Button1Click();
-    void BOKClick();
+    void BuildForm(const QString& currentFolder);
+    QWidget* BuildHeader();
+    void BrowseFolder();
+    // "Convert" starts the batch; "Finish" stores the settings and closes.
+    void ConvertOrFinish();
     bool AskSaveOptions(const std::string& extension, TSaveOptions& options);
     void StartBatch(const std::string& extension, const TSaveOptions& options);
     void NextFile();
@@ -83,6 +80,14 @@ private:
     std::unique_ptr<TBatchConverter> converter_;
     QFutureWatcher<TConvertOutcome> step_;
     QStringList failures_;
+
+    QLineEdit* directoryEdit_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QComboBox* formatBox_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QPushButton* convertButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QMessageBox* failureBox_ = nullptr;
 };
 
 } // namespace vz

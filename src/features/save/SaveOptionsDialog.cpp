@@ -130,54 +130,54 @@ TSaveOptionsDialog::TSaveOptionsDialog(QWidget* parent)
                        .arg(fileName)) == QMessageBox::Yes;
     };
 
-    TitleSave = new QLabel(this);
-    TitleSave->setObjectName(QStringLiteral("TitleSave"));
-    QFont titleFont = TitleSave->font();
+    titleLabel_ = new QLabel(this);
+    titleLabel_->setObjectName(QStringLiteral("TitleSave"));
+    QFont titleFont = titleLabel_->font();
     titleFont.setBold(true);
-    TitleSave->setFont(titleFont);
-    TitleSave->setAutoFillBackground(true);
-    TitleSave->setBackgroundRole(QPalette::Base);
-    TitleSave->setContentsMargins(8, 6, 8, 6);
+    titleLabel_->setFont(titleFont);
+    titleLabel_->setAutoFillBackground(true);
+    titleLabel_->setBackgroundRole(QPalette::Base);
+    titleLabel_->setContentsMargins(8, 6, 8, 6);
 
     auto* previewPanel = new QWidget(this);
     previewPanel->setFixedWidth(209);
     auto* previewLayout = new QVBoxLayout(previewPanel);
     previewLayout->setContentsMargins(2, 2, 2, 2);
-    SrcImg = new TPreviewView(previewPanel);
-    DstImg = new TPreviewView(previewPanel);
-    SrcImg->setObjectName(QStringLiteral("SrcImg"));
-    DstImg->setObjectName(QStringLiteral("DstImg"));
-    previewLayout->addWidget(SrcImg);
-    previewLayout->addWidget(DstImg);
+    sourcePreview_ = new TPreviewView(previewPanel);
+    resultPreview_ = new TPreviewView(previewPanel);
+    sourcePreview_->setObjectName(QStringLiteral("SrcImg"));
+    resultPreview_->setObjectName(QStringLiteral("DstImg"));
+    previewLayout->addWidget(sourcePreview_);
+    previewLayout->addWidget(resultPreview_);
     previewLayout->addStretch(1);
-    for (TPreviewView* view : {SrcImg, DstImg}) {
-        connect(view, &TPreviewView::Pressed, this, &TSaveOptionsDialog::PreviewMouseDown);
-        connect(view, &TPreviewView::Released, this, &TSaveOptionsDialog::PreviewMouseUp);
+    for (TPreviewView* view : {sourcePreview_, resultPreview_}) {
+        connect(view, &TPreviewView::Pressed, this, &TSaveOptionsDialog::StartPan);
+        connect(view, &TPreviewView::Released, this, &TSaveOptionsDialog::EndPan);
     }
 
-    Pages = new QTabWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    Pages->addTab(CreateAdaPage(), QStringLiteral("ADA"));
-    Pages->addTab(CreateJpegPage(), QStringLiteral("JPEG"));
-    Pages->addTab(CreateJpeg2000Page(), QStringLiteral("JPEG2000"));
-    Pages->addTab(CreateTiffPage(), QStringLiteral("TIFF"));
-    connect(Pages, &QTabWidget::currentChanged, this, &TSaveOptionsDialog::PagesChange);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("Pages"));
+    pages_->addTab(CreateAdaPage(), QStringLiteral("ADA"));
+    pages_->addTab(CreateJpegPage(), QStringLiteral("JPEG"));
+    pages_->addTab(CreateJpeg2000Page(), QStringLiteral("JPEG2000"));
+    pages_->addTab(CreateTiffPage(), QStringLiteral("TIFF"));
+    connect(pages_, &QTabWidget::currentChanged, this, &TSaveOptionsDialog::ChangePage);
 
-    BSave = new QPushButton(QStringLiteral("Save"), this);
-    BCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    BSave->setDefault(true);
-    connect(BSave, &QPushButton::clicked, this, &TSaveOptionsDialog::BSaveClick);
-    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+    saveButton_ = new QPushButton(QStringLiteral("Save"), this);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    saveButton_->setDefault(true);
+    connect(saveButton_, &QPushButton::clicked, this, &TSaveOptionsDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(previewPanel);
-    middle->addWidget(Pages, 1);
+    middle->addWidget(pages_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BSave);
-    buttons->addWidget(BCancel);
+    buttons->addWidget(saveButton_);
+    buttons->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(TitleSave);
+    layout->addWidget(titleLabel_);
     layout->addLayout(middle, 1);
     layout->addLayout(buttons);
 
@@ -187,45 +187,46 @@ TSaveOptionsDialog::TSaveOptionsDialog(QWidget* parent)
 QWidget* TSaveOptionsDialog::CreateAdaPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("ADA"));
-    ADA_Alpha = new QCheckBox(QStringLiteral("Save Alpha Channel"), page);
-    ADA_Alpha->setChecked(true);
-    ADA_Model = new QComboBox(page);
-    ADA_Model->addItems({"Gray Scale", "Paletted", "RGB", "CMY", "CMYK", "YCbCr", "YUV"});
-    ADA_Model->setCurrentIndex(5);
-    ADA_Codec = new QComboBox(page);
-    ADA_Codec->addItems({"Standard", "Huffman", "JPEG"});
-    ADA_Codec->setCurrentIndex(2);
-    ADA_ChannelSize = new QComboBox(page);
-    ADA_ChannelSize->addItems({"8 bit (24 bit RGB)", "16 bit (48 bit RGB)", "32 bit (96 bit RGB)"});
+    adaAlphaBox_ = new QCheckBox(QStringLiteral("Save Alpha Channel"), page);
+    adaAlphaBox_->setChecked(true);
+    adaModelBox_ = new QComboBox(page);
+    adaModelBox_->addItems({"Gray Scale", "Paletted", "RGB", "CMY", "CMYK", "YCbCr", "YUV"});
+    adaModelBox_->setCurrentIndex(5);
+    adaCodecBox_ = new QComboBox(page);
+    adaCodecBox_->addItems({"Standard", "Huffman", "JPEG"});
+    adaCodecBox_->setCurrentIndex(2);
+    adaChannelSizeBox_ = new QComboBox(page);
+    adaChannelSizeBox_->addItems(
+        {"8 bit (24 bit RGB)", "16 bit (48 bit RGB)", "32 bit (96 bit RGB)"});
 
-    ADA_JPEGFactor = Gauge(Qt::Vertical, 0, 100, 90, page);
-    ADA_JPEGFactorSpin = Spin(0, 100, 90, page);
-    ADA_JPEGProgressive = new QCheckBox(QStringLiteral("Progressive"), page);
+    adaJpegFactorBar_ = Gauge(Qt::Vertical, 0, 100, 90, page);
+    adaJpegFactorSpin_ = Spin(0, 100, 90, page);
+    adaJpegProgressiveBox_ = new QCheckBox(QStringLiteral("Progressive"), page);
     auto* jpegGroup = new QGroupBox(QStringLiteral("JPEG Codec"), page);
     auto* jpegLayout = new QGridLayout(jpegGroup);
     jpegLayout->addWidget(SmallLabel("Compression Factor", jpegGroup), 0, 0, 1, 2);
-    jpegLayout->addWidget(GaugeWithEnds(ADA_JPEGFactor, jpegGroup), 1, 0, 3, 1);
-    jpegLayout->addWidget(ADA_JPEGFactorSpin, 1, 1);
-    jpegLayout->addWidget(ADA_JPEGProgressive, 2, 1);
+    jpegLayout->addWidget(GaugeWithEnds(adaJpegFactorBar_, jpegGroup), 1, 0, 3, 1);
+    jpegLayout->addWidget(adaJpegFactorSpin_, 1, 1);
+    jpegLayout->addWidget(adaJpegProgressiveBox_, 2, 1);
     jpegLayout->setRowStretch(3, 1);
-    PairGauge(ADA_JPEGFactor, ADA_JPEGFactorSpin, 1);
+    PairGauge(adaJpegFactorBar_, adaJpegFactorSpin_, 1);
 
     auto* lists = new QGridLayout;
     lists->addWidget(SmallLabel("Color Model", page), 0, 0);
-    lists->addWidget(ADA_Model, 0, 1);
+    lists->addWidget(adaModelBox_, 0, 1);
     lists->addWidget(SmallLabel("Codec", page), 1, 0);
-    lists->addWidget(ADA_Codec, 1, 1);
+    lists->addWidget(adaCodecBox_, 1, 1);
     lists->addWidget(SmallLabel("Color Channel Size", page), 2, 0);
-    lists->addWidget(ADA_ChannelSize, 2, 1);
-    lists->addWidget(ADA_Alpha, 3, 0, 1, 2);
+    lists->addWidget(adaChannelSizeBox_, 2, 1);
+    lists->addWidget(adaAlphaBox_, 3, 0, 1, 2);
     lists->setRowStretch(4, 1);
     auto* layout = new QHBoxLayout(page);
     layout->addLayout(lists, 1);
     layout->addWidget(jpegGroup);
 
-    for (QComboBox* list : {ADA_Model, ADA_Codec, ADA_ChannelSize})
+    for (QComboBox* list : {adaModelBox_, adaCodecBox_, adaChannelSizeBox_})
         connect(list, &QComboBox::activated, this, &TSaveOptionsDialog::RefreshPreview);
-    for (QCheckBox* box : {ADA_Alpha, ADA_JPEGProgressive})
+    for (QCheckBox* box : {adaAlphaBox_, adaJpegProgressiveBox_})
         connect(box, &QCheckBox::clicked, this, &TSaveOptionsDialog::RefreshPreview);
     return page;
 }
@@ -233,20 +234,20 @@ QWidget* TSaveOptionsDialog::CreateAdaPage() {
 QWidget* TSaveOptionsDialog::CreateJpegPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("JPEG"));
-    JPEG_Factor = Gauge(Qt::Horizontal, 0, 100, 90, page);
-    JPEG_FactorSpin = Spin(0, 100, 90, page);
-    JPEG_FactorSpin->setSuffix(QStringLiteral("%"));
-    JPEG_Progressive = new QCheckBox(QStringLiteral("Progressive"), page);
-    PairGauge(JPEG_Factor, JPEG_FactorSpin, 1);
-    connect(JPEG_Progressive, &QCheckBox::clicked, this, &TSaveOptionsDialog::RefreshPreview);
+    jpegFactorBar_ = Gauge(Qt::Horizontal, 0, 100, 90, page);
+    jpegFactorSpin_ = Spin(0, 100, 90, page);
+    jpegFactorSpin_->setSuffix(QStringLiteral("%"));
+    jpegProgressiveBox_ = new QCheckBox(QStringLiteral("Progressive"), page);
+    PairGauge(jpegFactorBar_, jpegFactorSpin_, 1);
+    connect(jpegProgressiveBox_, &QCheckBox::clicked, this, &TSaveOptionsDialog::RefreshPreview);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(SmallLabel("Compression Factor", page));
     auto* row = new QHBoxLayout;
-    row->addWidget(GaugeWithEnds(JPEG_Factor, page), 1);
-    row->addWidget(JPEG_FactorSpin);
+    row->addWidget(GaugeWithEnds(jpegFactorBar_, page), 1);
+    row->addWidget(jpegFactorSpin_);
     layout->addLayout(row);
-    layout->addWidget(JPEG_Progressive);
+    layout->addWidget(jpegProgressiveBox_);
     layout->addStretch(1);
     return page;
 }
@@ -254,10 +255,10 @@ QWidget* TSaveOptionsDialog::CreateJpegPage() {
 QWidget* TSaveOptionsDialog::CreateJpeg2000Page() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("JPEG2000"));
-    J2K_Factor = Gauge(Qt::Horizontal, 21, 2100, 756, page);
-    J2K_FactorSpin = Spin(0, 100, 756 / kJ2kStep, page);
-    J2K_FactorSpin->setSuffix(QStringLiteral("%"));
-    PairGauge(J2K_Factor, J2K_FactorSpin, kJ2kStep);
+    jpeg2000FactorBar_ = Gauge(Qt::Horizontal, 21, 2100, 756, page);
+    jpeg2000FactorSpin_ = Spin(0, 100, 756 / kJ2kStep, page);
+    jpeg2000FactorSpin_->setSuffix(QStringLiteral("%"));
+    PairGauge(jpeg2000FactorBar_, jpeg2000FactorSpin_, kJ2kStep);
 
     auto* marks = new QHBoxLayout;
     marks->addWidget(SmallLabel("Low Quality", page));
@@ -268,8 +269,8 @@ QWidget* TSaveOptionsDialog::CreateJpeg2000Page() {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(SmallLabel("Compression Factor", page));
     auto* row = new QHBoxLayout;
-    row->addWidget(GaugeWithEnds(J2K_Factor, page), 1);
-    row->addWidget(J2K_FactorSpin);
+    row->addWidget(GaugeWithEnds(jpeg2000FactorBar_, page), 1);
+    row->addWidget(jpeg2000FactorSpin_);
     layout->addLayout(row);
     layout->addLayout(marks);
     layout->addStretch(1);
@@ -279,23 +280,23 @@ QWidget* TSaveOptionsDialog::CreateJpeg2000Page() {
 QWidget* TSaveOptionsDialog::CreateTiffPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TIFF"));
-    TIFFCompression = new QGroupBox(QStringLiteral("Compression"), page);
-    TIFFCompressionItems = new QButtonGroup(this);
-    auto* group = new QVBoxLayout(TIFFCompression);
+    auto* compression = new QGroupBox(QStringLiteral("Compression"), page);
+    tiffCompressionGroup_ = new QButtonGroup(this);
+    auto* group = new QVBoxLayout(compression);
     const char* items[] = {"None", "LZW", "Packbits (Macintosh RLE)", "Deflate", "Adobe Deflate"};
     for (int i = 0; i < 5; ++i) {
-        auto* button = new QRadioButton(QString::fromLatin1(items[i]), TIFFCompression);
-        TIFFCompressionItems->addButton(button, i);
+        auto* button = new QRadioButton(QString::fromLatin1(items[i]), compression);
+        tiffCompressionGroup_->addButton(button, i);
         group->addWidget(button);
     }
-    TIFFCompressionItems->button(1)->setChecked(true);
-    TIFF_Alpha = new QCheckBox(QStringLiteral("Save Alpha Channel"), page);
-    TIFF_Alpha->setChecked(true);
-    connect(TIFF_Alpha, &QCheckBox::clicked, this, &TSaveOptionsDialog::RefreshPreview);
+    tiffCompressionGroup_->button(1)->setChecked(true);
+    tiffAlphaBox_ = new QCheckBox(QStringLiteral("Save Alpha Channel"), page);
+    tiffAlphaBox_->setChecked(true);
+    connect(tiffAlphaBox_, &QCheckBox::clicked, this, &TSaveOptionsDialog::RefreshPreview);
 
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(TIFFCompression);
-    layout->addWidget(TIFF_Alpha);
+    layout->addWidget(compression);
+    layout->addWidget(tiffAlphaBox_);
     layout->addStretch(1);
     return page;
 }
@@ -323,7 +324,7 @@ void TSaveOptionsDialog::PairGauge(QSlider* gauge, QSpinBox* spin, int spinScale
 
 void TSaveOptionsDialog::SetSaveMode(bool save) {
     saveMode_ = save;
-    BSave->setText(save ? QStringLiteral("Save") : QStringLiteral("OK"));
+    saveButton_->setText(save ? QStringLiteral("Save") : QStringLiteral("OK"));
 }
 
 void TSaveOptionsDialog::SetFileName(const std::string& name) {
@@ -336,8 +337,8 @@ void TSaveOptionsDialog::SetWriteKind(TWriteKind kind) {
     writeKind_ = kind;
     const int page = PageOfWriteKind(kind);
     if (page >= 0) {
-        const QSignalBlocker quiet(Pages);
-        Pages->setCurrentIndex(page);
+        const QSignalBlocker quiet(pages_);
+        pages_->setCurrentIndex(page);
     }
     RefreshTitle();
 }
@@ -359,47 +360,47 @@ void TSaveOptionsDialog::RethrowWriteError() const {
 }
 
 void TSaveOptionsDialog::CollectAdaOptions() {
-    const TAdaChoice chosen{ADA_Model->currentIndex() + 1, kCodecs[ADA_Codec->currentIndex()],
-                            kChannelSizes[ADA_ChannelSize->currentIndex()]};
+    const TAdaChoice chosen{adaModelBox_->currentIndex() + 1, kCodecs[adaCodecBox_->currentIndex()],
+                            kChannelSizes[adaChannelSizeBox_->currentIndex()]};
     const TAdaChoice corrected = CorrectAdaChoice(chosen);
     // The corrections show in the lists (they are not user clicks, so no preview runs).
-    ADA_Model->setCurrentIndex(corrected.Model - 1);
-    ADA_ChannelSize->setCurrentIndex(IndexIn(kChannelSizes, corrected.ChannelSize));
+    adaModelBox_->setCurrentIndex(corrected.Model - 1);
+    adaChannelSizeBox_->setCurrentIndex(IndexIn(kChannelSizes, corrected.ChannelSize));
     SetAdaChoice(options_, corrected);
-    options_.JpegQuality = std::uint8_t(ADA_JPEGFactor->value());
-    options_.JpegProgressive = ADA_JPEGProgressive->isChecked();
-    options_.AdaAlpha = ADA_Alpha->isChecked();
+    options_.JpegQuality = std::uint8_t(adaJpegFactorBar_->value());
+    options_.JpegProgressive = adaJpegProgressiveBox_->isChecked();
+    options_.AdaAlpha = adaAlphaBox_->isChecked();
 }
 
 void TSaveOptionsDialog::CollectOptions() {
-    switch (Pages->currentIndex()) {
+    switch (pages_->currentIndex()) {
     case kPageAda:
         CollectAdaOptions();
         break;
     case kPageJpeg:
-        options_.JpegQuality = std::uint8_t(JPEG_Factor->value());
-        options_.JpegProgressive = JPEG_Progressive->isChecked();
+        options_.JpegQuality = std::uint8_t(jpegFactorBar_->value());
+        options_.JpegProgressive = jpegProgressiveBox_->isChecked();
         break;
     case kPageJpeg2000:
-        options_.Jpeg2000Rate = Jpeg2000RateText(J2K_Factor->value());
+        options_.Jpeg2000Rate = Jpeg2000RateText(jpeg2000FactorBar_->value());
         break;
     default:
         break;
     }
-    const int tiff = TIFFCompressionItems->checkedId();
+    const int tiff = tiffCompressionGroup_->checkedId();
     options_.TiffCompression = kTiffCompressions[tiff < 0 ? 1 : tiff];
-    options_.TiffWithoutAlpha = !TIFF_Alpha->isChecked();
+    options_.TiffWithoutAlpha = !tiffAlphaBox_->isChecked();
 }
 
 void TSaveOptionsDialog::RefreshTitle() {
-    const int page = Pages->currentIndex();
+    const int page = pages_->currentIndex();
     const QString title = page >= 0 ? QString::fromLatin1(kPages[page].Title) : QString();
-    TitleSave->setText(title + QStringLiteral(" - ") + QString::fromStdString(fileName_));
+    titleLabel_->setText(title + QStringLiteral(" - ") + QString::fromStdString(fileName_));
 }
 
 void TSaveOptionsDialog::RefreshPreview() {
     const TBitmap32 source = PreviewWindow(picture32_, offset_.x(), offset_.y());
-    SrcImg->SetImage(ToQImage(source));
+    sourcePreview_->SetImage(ToQImage(source));
     work_ = source;
     CollectOptions();
     TBitmap32 result;
@@ -409,10 +410,10 @@ void TSaveOptionsDialog::RefreshPreview() {
         // A preview that cannot be made stays blank; saving reports the error.
         result = TBitmap32();
     }
-    DstImg->SetImage(ToQImage(result));
+    resultPreview_->SetImage(ToQImage(result));
 }
 
-void TSaveOptionsDialog::PagesChange(int index) {
+void TSaveOptionsDialog::ChangePage(int index) {
     if (index < 0) return;
     const TPageInfo& page = kPages[index];
     writeKind_ = page.Kind;
@@ -422,16 +423,16 @@ void TSaveOptionsDialog::PagesChange(int index) {
     RefreshPreview();
 }
 
-void TSaveOptionsDialog::PreviewMouseDown(QPoint point) {
+void TSaveOptionsDialog::StartPan(QPoint point) {
     down_ = point;
 }
 
-void TSaveOptionsDialog::PreviewMouseUp(QPoint point) {
+void TSaveOptionsDialog::EndPan(QPoint point) {
     offset_ += point - down_;
     RefreshPreview();
 }
 
-void TSaveOptionsDialog::BSaveClick() {
+void TSaveOptionsDialog::accept() {
     // A page change may have renamed the target onto another file; it is not replaced
     // without asking, and a "No" keeps the dialog open.
     const QString target = QString::fromStdString(fileName_);
@@ -439,7 +440,7 @@ void TSaveOptionsDialog::BSaveClick() {
         !ConfirmReplace(target))
         return;
     // The dialog is confirmed whatever the writer does; its error is kept for the caller.
-    accept();
+    QDialog::accept();
     CollectOptions();
     if (!saveMode_) return;
     const TWaitCursor wait;

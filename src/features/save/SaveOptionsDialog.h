@@ -14,7 +14,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -56,31 +55,27 @@ public:
     // After a confirmed save mode: raises the writer's error, if there was one.
     void RethrowWriteError() const;
 
-    QLabel* TitleSave = nullptr;
-    TPreviewView* SrcImg = nullptr;
-    TPreviewView* DstImg = nullptr;
-    QTabWidget* Pages = nullptr;
-    QPushButton* BSave = nullptr;
-    QPushButton* BCancel = nullptr;
-
-    QCheckBox* ADA_Alpha = nullptr;
-    QComboBox* ADA_Model = nullptr;
-    QComboBox* ADA_Codec = nullptr;
-    QComboBox* ADA_ChannelSize = nullptr;
-    QSlider* ADA_JPEGFactor = nullptr;
-    QSpinBox* ADA_JPEGFactorSpin = nullptr;
-    QCheckBox* ADA_JPEGProgressive = nullptr;
-
-    QSlider* JPEG_Factor = nullptr;
-    QSpinBox* JPEG_FactorSpin = nullptr;
-    QCheckBox* JPEG_Progressive = nullptr;
-
-    QSlider* J2K_Factor = nullptr;
-    QSpinBox* J2K_FactorSpin = nullptr;
-
-    QGroupBox* TIFFCompression = nullptr;
-    QButtonGroup* TIFFCompressionItems = nullptr; // ids 0..4 in the listed order
-    QCheckBox* TIFF_Alpha = nullptr;
+    // The controls, for driving the dialog unattended: the title above, the views
+    // before and after the round trip, the pages and their controls.
+    QLabel* TitleLabel() const { return titleLabel_; }
+    TPreviewView* SourcePreview() const { return sourcePreview_; }
+    TPreviewView* ResultPreview() const { return resultPreview_; }
+    QTabWidget* Pages() const { return pages_; }
+    QPushButton* SaveButton() const { return saveButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+    QCheckBox* AdaAlphaBox() const { return adaAlphaBox_; }
+    QComboBox* AdaModelBox() const { return adaModelBox_; }
+    QComboBox* AdaCodecBox() const { return adaCodecBox_; }
+    QComboBox* AdaChannelSizeBox() const { return adaChannelSizeBox_; }
+    QSpinBox* AdaJpegFactorSpin() const { return adaJpegFactorSpin_; }
+    QSlider* AdaJpegFactorBar() const { return adaJpegFactorBar_; }
+    QSpinBox* JpegFactorSpin() const { return jpegFactorSpin_; }
+    QSlider* JpegFactorBar() const { return jpegFactorBar_; }
+    QCheckBox* JpegProgressiveBox() const { return jpegProgressiveBox_; }
+    QSpinBox* Jpeg2000FactorSpin() const { return jpeg2000FactorSpin_; }
+    QSlider* Jpeg2000FactorBar() const { return jpeg2000FactorBar_; }
+    QButtonGroup* TiffCompressionGroup() const { return tiffCompressionGroup_; }
+    QCheckBox* TiffAlphaBox() const { return tiffAlphaBox_; }
 
     // Asked before a page change's new name replaces a file that exists (the save
     // dialog only confirmed the name it was given); replaceable so tests answer it.
@@ -88,6 +83,10 @@ public:
 
     // The page indexes of the write kinds.
     enum { kPageAda = 0, kPageJpeg = 1, kPageJpeg2000 = 2, kPageTiff = 3 };
+
+public slots:
+    // Confirms the dialog; in save mode it then writes the file (see RethrowWriteError).
+    void accept() override;
 
 private:
     QWidget* CreateAdaPage();
@@ -100,10 +99,9 @@ private:
     void CollectAdaOptions();
     void RefreshTitle();
     void RefreshPreview();
-    void PagesChange(int index);
-    void PreviewMouseDown(QPoint point);
-    void PreviewMouseUp(QPoint point);
-    void BSaveClick();
+    void ChangePage(int index);
+    void StartPan(QPoint point);
+    void EndPan(QPoint point);
 
     bool saveMode_ = true;
     std::string fileName_;
@@ -117,6 +115,27 @@ private:
     TSaveOptions options_;
     bool spinDriving_ = false;
     std::exception_ptr writeError_;
+
+    QLabel* titleLabel_ = nullptr;
+    TPreviewView* sourcePreview_ = nullptr;
+    TPreviewView* resultPreview_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QCheckBox* adaAlphaBox_ = nullptr;
+    QComboBox* adaModelBox_ = nullptr;
+    QComboBox* adaCodecBox_ = nullptr;
+    QComboBox* adaChannelSizeBox_ = nullptr;
+    QSpinBox* adaJpegFactorSpin_ = nullptr;
+    QSlider* adaJpegFactorBar_ = nullptr;
+    QCheckBox* adaJpegProgressiveBox_ = nullptr;
+    QSpinBox* jpegFactorSpin_ = nullptr;
+    QSlider* jpegFactorBar_ = nullptr;
+    QCheckBox* jpegProgressiveBox_ = nullptr;
+    QSpinBox* jpeg2000FactorSpin_ = nullptr;
+    QSlider* jpeg2000FactorBar_ = nullptr;
+    QButtonGroup* tiffCompressionGroup_ = nullptr;
+    QCheckBox* tiffAlphaBox_ = nullptr;
 };
 
 // The page, extension and title of a write kind with options; -1 / "" for others.

@@ -15,26 +15,26 @@ TScanProgressDialog::TScanProgressDialog(const QString& text, QWidget* parent) :
     setObjectName(QStringLiteral("ScanProgress"));
     setWindowTitle(QStringLiteral("Scanner"));
     setWindowModality(Qt::ApplicationModal);
-    Label = new QLabel(text, this);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    message_ = new QLabel(text, this);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("CancelBtn"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(CancelBtn);
+    buttons->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label);
+    layout->addWidget(message_);
     layout->addLayout(buttons);
-    connect(CancelBtn, &QPushButton::clicked, this, &TScanProgressDialog::reject);
+    connect(cancelButton_, &QPushButton::clicked, this, &TScanProgressDialog::reject);
 }
 
 void TScanProgressDialog::reject() {
     cancel_ = true;
-    CancelBtn->setEnabled(false);
+    cancelButton_->setEnabled(false);
 }
 
 void TScanProgressDialog::Run(const TWork& work) {
     cancel_ = false;
-    CancelBtn->setEnabled(true);
+    cancelButton_->setEnabled(true);
     std::exception_ptr workError, uiError;
     QEventLoop loop;
     const TPost post = [this, &uiError](std::function<void()> onUiThread) {

@@ -22,8 +22,8 @@ public:
 
     explicit TScanProgressDialog(const QString& text, QWidget* parent = nullptr);
 
-    QLabel* Label = nullptr;
-    QPushButton* CancelBtn = nullptr;
+    QLabel* MessageLabel() const { return message_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
 
     // Runs `work` and returns once it has ended and every posted function has run.
     // An exception of the work, or of a posted function (which also cancels the
@@ -35,6 +35,8 @@ public slots:
     void reject() override;
 
 private:
+    QLabel* message_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     std::atomic<bool> cancel_{false};
 };
 

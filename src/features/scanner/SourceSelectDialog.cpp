@@ -22,44 +22,44 @@ TSourceSelectDialog::TSourceSelectDialog(const std::vector<TScanSource>& sources
     auto* label = new QLabel(sources.empty() ? QStringLiteral("No scanner was found.")
                                              : QStringLiteral("Sources:"),
                              this);
-    SourceList = new QTreeWidget(this);
-    SourceList->setObjectName(QStringLiteral("SourceList"));
-    SourceList->setRootIsDecorated(false);
-    SourceList->setHeaderLabels(
+    sourceList_ = new QTreeWidget(this);
+    sourceList_->setObjectName(QStringLiteral("SourceList"));
+    sourceList_->setRootIsDecorated(false);
+    sourceList_->setHeaderLabels(
         {QStringLiteral("Vendor"), QStringLiteral("Model"), QStringLiteral("Name")});
     for (const TScanSource& source : sources)
-        new QTreeWidgetItem(SourceList,
+        new QTreeWidgetItem(sourceList_,
                             {Text(source.Vendor), Text(source.Model), Text(source.Name)});
-    SourceList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    SelectBtn = new QPushButton(QStringLiteral("Select"), this);
-    SelectBtn->setObjectName(QStringLiteral("SelectBtn"));
-    SelectBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    sourceList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    selectButton_ = new QPushButton(QStringLiteral("Select"), this);
+    selectButton_->setObjectName(QStringLiteral("SelectBtn"));
+    selectButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("CancelBtn"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(SelectBtn);
-    buttons->addWidget(CancelBtn);
+    buttons->addWidget(selectButton_);
+    buttons->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
-    layout->addWidget(SourceList);
+    layout->addWidget(sourceList_);
     layout->addLayout(buttons);
     resize(480, 260);
 
-    connect(SelectBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SourceList, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
-    connect(SourceList, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { SelectBtn->setEnabled(current != nullptr); });
-    if (SourceList->topLevelItemCount() > 0)
-        SourceList->setCurrentItem(SourceList->topLevelItem(0));
-    SelectBtn->setEnabled(SourceList->currentItem() != nullptr);
+    connect(selectButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(sourceList_, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(sourceList_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { selectButton_->setEnabled(current != nullptr); });
+    if (sourceList_->topLevelItemCount() > 0)
+        sourceList_->setCurrentItem(sourceList_->topLevelItem(0));
+    selectButton_->setEnabled(sourceList_->currentItem() != nullptr);
 }
 
 std::string TSourceSelectDialog::Chosen() const {
-    const QTreeWidgetItem* current = SourceList->currentItem();
+    const QTreeWidgetItem* current = sourceList_->currentItem();
     if (!current) return {};
-    const int row = SourceList->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(current));
+    const int row = sourceList_->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(current));
     return row >= 0 && std::size_t(row) < sources_.size() ? sources_[std::size_t(row)].Name
                                                           : std::string();
 }

@@ -21,14 +21,17 @@ public:
     explicit TSourceSelectDialog(const std::vector<TScanSource>& sources,
                                  QWidget* parent = nullptr);
 
-    QTreeWidget* SourceList = nullptr;
-    QPushButton* SelectBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-
     // The name of the scanner chosen; "" when none is.
     std::string Chosen() const;
 
+    QTreeWidget* SourceList() const { return sourceList_; }
+    QPushButton* SelectButton() const { return selectButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+
 private:
+    QTreeWidget* sourceList_ = nullptr;
+    QPushButton* selectButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     std::vector<TScanSource> sources_;
 };
 

@@ -45,147 +45,137 @@ QFrame* Framed(QWidget* parent, QFrame* strip) {
 
 TManageToolbarDialog::TManageToolbarDialog(const TToolbarImageList& images, TKeyStore store,
                                            QWidget* parent)
-    : QDialog(parent), ImageList(images), store_(std::move(store)) {
+    : QDialog(parent), images_(images), store_(std::move(store)) {
+    BuildForm();
+    LoadButtons();
+}
+
+TManageToolbarDialog::~TManageToolbarDialog() = default;
+
+void TManageToolbarDialog::BuildForm() {
     setObjectName(QStringLiteral("ManageToolbar"));
     setWindowTitle(kCaption);
-    Source = Strip(this, "Source");
-    Dest = Strip(this, "Dest");
-    Default = new QPushButton(QStringLiteral("Default"), this);
-    Default->setObjectName(QStringLiteral("Default"));
-    OK = new QPushButton(QStringLiteral("OK"), this);
-    OK->setObjectName(QStringLiteral("OK"));
-    OK->setDefault(true);
-    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    Cancel->setObjectName(QStringLiteral("Cancel"));
+    availableStrip_ = Strip(this, "Source");
+    currentStrip_ = Strip(this, "Dest");
+    defaultButton_ = new QPushButton(QStringLiteral("Default"), this);
+    defaultButton_->setObjectName(QStringLiteral("Default"));
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("OK"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("Cancel"));
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(new QLabel(QStringLiteral("Available:"), this));
-    column->addWidget(Framed(this, Source));
+    column->addWidget(Framed(this, availableStrip_));
     column->addSpacing(6);
     column->addWidget(new QLabel(QStringLiteral("Current:"), this));
-    column->addWidget(Framed(this, Dest));
+    column->addWidget(Framed(this, currentStrip_));
     column->addSpacing(6);
     auto* row = new QHBoxLayout;
-    row->addWidget(Default);
+    row->addWidget(defaultButton_);
     row->addStretch(1);
-    row->addWidget(OK);
-    row->addWidget(Cancel);
+    row->addWidget(okButton_);
+    row->addWidget(cancelButton_);
     column->addLayout(row);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(Default, &QPushButton::clicked, this, &TManageToolbarDialog::DefaultClick);
-    connect(OK, &QPushButton::clicked, this, &TManageToolbarDialog::OKClick);
-    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    Source->installEventFilter(this);
-    Dest->installEventFilter(this);
-    FormCreate();
+    connect(defaultButton_, &QPushButton::clicked, this, &TManageToolbarDialog::ShowDefaults);
+    connect(okButton_, &QPushButton::clicked, this, &TManageToolbarDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    availableStrip_->installEventFilter(this);
+    currentStrip_->installEventFilter(this);
 }
 
-TManageToolbarDialog::~TManageToolbarDialog() {
-    FormDestroy();
-}
-
-void TManageToolbarDialog::FormCreate() {
-    // The dialog's own buttons, all on Dest as designed, dragged automatically.
-    form_ = std::make_unique<TToolbarButtonSet>(&ImageList, Dest, 0);
-    for (TBitmapButton* button : form_->Buttons()) {
+void TManageToolbarDialog::LoadButtons() {
+    // The dialog's own buttons, all on the current strip as designed, dragged
+    // automatically.
+    buttonSet_ = std::make_unique<TToolbarButtonSet>(&images_, currentStrip_, 0);
+    for (TBitmapButton* button : buttonSet_->Buttons()) {
         button->SetDragMode(TBitmapButton::TDragMode::Automatic);
-        connect(button, &TBitmapButton::OnMouseEnter, this,
-                &TManageToolbarDialog::ButtonMouseEnter);
-        connect(button, &TBitmapButton::OnDragOver, this, &TManageToolbarDialog::ButtonDragOver);
-        connect(button, &TBitmapButton::OnDragDrop, this, &TManageToolbarDialog::ButtonDragDrop);
+        connect(button, &TBitmapButton::OnMouseEnter, this, &TManageToolbarDialog::ShowHint);
+        // Every drag over a button is taken.
+        connect(button, &TBitmapButton::OnDragOver, this,
+                [](TBitmapButton*, QWidget*, bool& accept) { accept = true; });
+        connect(button, &TBitmapButton::OnDragDrop, this, &TManageToolbarDialog::DropOnButton);
     }
-    buttons_ = std::make_unique<TToolButtons>(store_);
-    buttons_->Available.SetParentControl(Source);
-    buttons_->Current.SetParentControl(Dest);
-    buttons_->LoadLayout(*form_);
-}
-
-void TManageToolbarDialog::FormDestroy() {
-    buttons_.reset();
+    toolButtons_ = std::make_unique<TToolButtons>(store_);
+    toolButtons_->Available.SetParentControl(availableStrip_);
+    toolButtons_->Current.SetParentControl(currentStrip_);
+    toolButtons_->LoadLayout(*buttonSet_);
 }
 
 bool TManageToolbarDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != Source && watched != Dest) return QDialog::eventFilter(watched, event);
+    if (watched != availableStrip_ && watched != currentStrip_)
+        return QDialog::eventFilter(watched, event);
     if (event->type() == TControlDragEvent::DragOver()) {
-        // SourceDragOver, DestDragOver: always taken.
+        // Every drag over a strip is taken.
         event->accept();
         return true;
     }
     if (event->type() == TControlDragEvent::DragDrop()) {
-        QWidget* source = static_cast<TControlDragEvent*>(event)->Source();
-        if (watched == Source)
-            SourceDragDrop(source);
-        else
-            DestDragDrop(source);
+        DropOnStrip(static_cast<QWidget*>(watched),
+                    static_cast<TControlDragEvent*>(event)->Source());
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TManageToolbarDialog::SourceDragDrop(QWidget* source) {
-    if (source->parentWidget() == Source) return;
-    buttons_->Current.Select(source->objectName());
-    buttons_->Current.TransferSelected(buttons_->Available);
-    buttons_->Available.Arrange();
-    buttons_->Current.Arrange();
-}
-
-void TManageToolbarDialog::DestDragDrop(QWidget* source) {
-    if (source->parentWidget() == Dest) return;
-    buttons_->Available.Select(source->objectName());
-    buttons_->Available.TransferSelected(buttons_->Current);
-    buttons_->Available.Arrange();
-    buttons_->Current.Arrange();
-}
-
-void TManageToolbarDialog::ButtonDragOver(TBitmapButton*, QWidget*, bool& accept) {
-    accept = true;
+void TManageToolbarDialog::DropOnStrip(QWidget* strip, QWidget* source) {
+    if (source->parentWidget() == strip) return;
+    TToolbarManager& from =
+        strip == availableStrip_ ? toolButtons_->Current : toolButtons_->Available;
+    TToolbarManager& to =
+        strip == availableStrip_ ? toolButtons_->Available : toolButtons_->Current;
+    from.Select(source->objectName());
+    from.TransferSelected(to);
+    toolButtons_->Available.Arrange();
+    toolButtons_->Current.Arrange();
 }
 
 TToolbarManager* TManageToolbarDialog::ManagerOf(QWidget* strip) const {
-    if (strip && strip == Source) return &buttons_->Available;
-    if (strip && strip == Dest) return &buttons_->Current;
+    if (strip && strip == availableStrip_) return &toolButtons_->Available;
+    if (strip && strip == currentStrip_) return &toolButtons_->Current;
     return nullptr;
 }
 
-void TManageToolbarDialog::ButtonDragDrop(TBitmapButton* sender, QWidget* source) {
+void TManageToolbarDialog::DropOnButton(TBitmapButton* target, QWidget* source) {
     const QString name = source->objectName();
-    if (source->parentWidget() != sender->parentWidget()) {
-        if (source->parentWidget() == Source) {
-            buttons_->Available.Select(name);
-            buttons_->Available.TransferSelected(buttons_->Current);
-        } else if (source->parentWidget() == Dest) {
-            buttons_->Current.Select(name);
-            buttons_->Current.TransferSelected(buttons_->Available);
+    if (source->parentWidget() != target->parentWidget()) {
+        if (source->parentWidget() == availableStrip_) {
+            toolButtons_->Available.Select(name);
+            toolButtons_->Available.TransferSelected(toolButtons_->Current);
+        } else if (source->parentWidget() == currentStrip_) {
+            toolButtons_->Current.Select(name);
+            toolButtons_->Current.TransferSelected(toolButtons_->Available);
         }
-        buttons_->Available.Arrange();
-        buttons_->Current.Arrange();
+        toolButtons_->Available.Arrange();
+        toolButtons_->Current.Arrange();
     }
-    TToolbarManager* manager = ManagerOf(sender->parentWidget());
+    TToolbarManager* manager = ManagerOf(target->parentWidget());
     if (!manager) return;
-    manager->MoveTo(name, manager->IndexOf(sender->objectName()));
+    manager->MoveTo(name, manager->IndexOf(target->objectName()));
     manager->Arrange();
 }
 
-void TManageToolbarDialog::ButtonMouseEnter(TBitmapButton* sender) {
-    setWindowTitle(kCaption + QStringLiteral(" - [") + sender->Hint() + QStringLiteral("]"));
+void TManageToolbarDialog::ShowHint(TBitmapButton* button) {
+    setWindowTitle(kCaption + QStringLiteral(" - [") + button->Hint() + QStringLiteral("]"));
 }
 
-void TManageToolbarDialog::DefaultClick() {
-    buttons_->ClearLists();
-    buttons_->ApplyDefaults(*form_);
+void TManageToolbarDialog::ShowDefaults() {
+    toolButtons_->ClearLists();
+    toolButtons_->ApplyDefaults(*buttonSet_);
 }
 
-void TManageToolbarDialog::OKClick() {
+void TManageToolbarDialog::accept() {
     // The layout stays on screen when it cannot be stored, so nothing is lost.
     try {
-        buttons_->SaveLayout();
+        toolButtons_->SaveLayout();
     } catch (const std::exception& e) {
         QMessageBox::critical(this, windowTitle(), QString::fromStdString(e.what()));
         return;
     }
-    accept();
+    QDialog::accept();
 }
 
 } // namespace vz

@@ -97,69 +97,65 @@ TTuningWizard::TTuningWizard(QWidget* parent) : QDialog(parent) {
         return QFileDialog::getOpenFileName(this, QString(), QString(), filter);
     };
     BuildForm();
-    FormCreate();
+    ShowBanner();
+    // The gamma page's value and curve, and the enhance page's enabled controls; no
+    // preview refresh of the set-up counts as a change.
+    GammaChanged();
+    EnhanceModeChanged();
+    dirty_ = false;
 }
 
 TTuningWizard::~TTuningWizard() = default;
-
-// --- creation ---
-
-void TTuningWizard::FormCreate() {
-    UpdateInfoLabel();
-    GammaBarChange();
-    Enhance();
-    fDirty_ = false;
-}
 
 void TTuningWizard::BuildForm() {
     setObjectName(QStringLiteral("Modification"));
     setWindowTitle(kCaption);
     setModal(true);
 
-    InfoLabel = new QLabel(this);
-    InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
-    InfoLabel->setAutoFillBackground(true);
-    InfoLabel->setMinimumHeight(75);
-    InfoLabel->setStyleSheet(QStringLiteral(
+    bannerLabel_ = new QLabel(this);
+    bannerLabel_->setObjectName(QStringLiteral("InfoLabel"));
+    bannerLabel_->setAutoFillBackground(true);
+    bannerLabel_->setMinimumHeight(75);
+    bannerLabel_->setStyleSheet(QStringLiteral(
         "background: white; font-size: 14pt; font-weight: bold; padding-left: 12px"));
 
-    Image = new TPreviewImage(this);
-    Image->setObjectName(QStringLiteral("Image"));
-    Image->setFixedSize(kPreviewWidth, kPreviewHeight);
-    Image->SetBackground(palette().color(QPalette::Dark));
-    connect(Image, &TPreviewImage::ImageMouseDown, this, &TTuningWizard::ImageMouseDown);
-    connect(Image, &TPreviewImage::ImageMouseUp, this, &TTuningWizard::ImageMouseUp);
+    preview_ = new TPreviewImage(this);
+    preview_->setObjectName(QStringLiteral("Image"));
+    preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
+    preview_->SetBackground(palette().color(QPalette::Dark));
+    connect(preview_, &TPreviewImage::ImageMouseDown, this, &TTuningWizard::StartPan);
+    connect(preview_, &TPreviewImage::ImageMouseUp, this, &TTuningWizard::EndPan);
 
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("Pages"));
     for (int i = 0; i < kPageCount; ++i)
-        Pages->addWidget(BuildPage(i));
+        pages_->addWidget(BuildPage(i));
 
-    BackBtn = new QPushButton(QStringLiteral("< &Back"), this);
-    BackBtn->setObjectName(QStringLiteral("Back"));
-    BackBtn->setEnabled(false);
-    NextBtn = new QPushButton(QStringLiteral("&Next >"), this);
-    NextBtn->setObjectName(QStringLiteral("Next"));
-    NextBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("Cancel"));
+    backButton_ = new QPushButton(QStringLiteral("< &Back"), this);
+    backButton_->setObjectName(QStringLiteral("Back"));
+    backButton_->setEnabled(false);
+    nextButton_ = new QPushButton(QStringLiteral("&Next >"), this);
+    nextButton_->setObjectName(QStringLiteral("Next"));
+    nextButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("Cancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BackBtn);
-    buttons->addWidget(NextBtn);
-    buttons->addWidget(CancelBtn);
+    buttons->addWidget(backButton_);
+    buttons->addWidget(nextButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* middle = new QHBoxLayout;
-    middle->addWidget(Image, 0, Qt::AlignTop);
-    middle->addWidget(Pages, 1);
+    middle->addWidget(preview_, 0, Qt::AlignTop);
+    middle->addWidget(pages_, 1);
     auto* form = new QVBoxLayout(this);
-    form->addWidget(InfoLabel);
+    form->addWidget(bannerLabel_);
     form->addLayout(middle, 1);
     form->addLayout(buttons);
 
-    connect(NextBtn, &QPushButton::clicked, this, [this] { Guarded([this] { NextClick(); }); });
-    connect(BackBtn, &QPushButton::clicked, this, [this] { Guarded([this] { BackClick(); }); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(nextButton_, &QPushButton::clicked, this, [this] { Guarded([this] { GoNext(); }); });
+    connect(backButton_, &QPushButton::clicked, this, [this] { Guarded([this] { GoBack(); }); });
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QWidget* TTuningWizard::BuildPage(int index) {
@@ -200,182 +196,183 @@ QWidget* TTuningWizard::BuildPage(int index) {
 QWidget* TTuningWizard::BuildSourcePage() {
     auto* page = new QWidget(this);
     auto* group = new QGroupBox(QStringLiteral("Source:"), page);
-    SrcBox = new QComboBox(group);
-    SrcBox->setObjectName(QStringLiteral("SrcBox"));
-    SrcBox->addItems({QStringLiteral("This Image"), QStringLiteral("Acquire - TWAIN"),
-                      QStringLiteral("RAW Image"), QStringLiteral("Clipboard")});
+    sourceBox_ = new QComboBox(group);
+    sourceBox_->setObjectName(QStringLiteral("SrcBox"));
+    sourceBox_->addItems({QStringLiteral("This Image"), QStringLiteral("Acquire - TWAIN"),
+                          QStringLiteral("RAW Image"), QStringLiteral("Clipboard")});
     auto* row = new QHBoxLayout(group);
     row->addWidget(new QLabel(QStringLiteral("Select:"), group));
-    row->addWidget(SrcBox, 1);
+    row->addWidget(sourceBox_, 1);
     auto* column = new QVBoxLayout(page);
     column->addWidget(group);
     column->addStretch(1);
-    connect(SrcBox, &QComboBox::activated, this,
-            [this](int index) { Guarded([this, index] { SrcBoxChange(index); }); });
+    connect(sourceBox_, &QComboBox::activated, this,
+            [this](int index) { Guarded([this, index] { ChooseSource(index); }); });
     return page;
 }
 
 QWidget* TTuningWizard::BuildScannerPage() {
     auto* page = new QWidget(this);
-    AcquireBtn = new QPushButton(QStringLiteral("Acquire"), page);
-    AcquireBtn->setObjectName(QStringLiteral("AcquireBtn"));
+    acquireButton_ = new QPushButton(QStringLiteral("Acquire"), page);
+    acquireButton_->setObjectName(QStringLiteral("AcquireBtn"));
     auto* column = new QVBoxLayout(page);
-    column->addWidget(AcquireBtn, 0, Qt::AlignLeft);
+    column->addWidget(acquireButton_, 0, Qt::AlignLeft);
     column->addStretch(1);
-    connect(AcquireBtn, &QPushButton::clicked, this,
-            [this] { Guarded([this] { AcquireBtnClick(); }); });
+    connect(acquireButton_, &QPushButton::clicked, this,
+            [this] { Guarded([this] { Acquire(); }); });
     return page;
 }
 
 QWidget* TTuningWizard::BuildRawPage() {
     auto* page = new QWidget(this);
-    Button2 = new QPushButton(QStringLiteral("Open"), page);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    FlipBox = NewBox(page, "FlipBox", QStringLiteral("Top/Bottom Flip"));
+    openRawButton_ = new QPushButton(QStringLiteral("Open"), page);
+    openRawButton_->setObjectName(QStringLiteral("Button2"));
+    rawFlipBox_ = NewBox(page, "FlipBox", QStringLiteral("Top/Bottom Flip"));
     auto* format = new QGroupBox(QStringLiteral("Format"), page);
     auto* formatGrid = new QGridLayout(format);
-    RawGroup = new QButtonGroup(page);
+    rawFormatGroup_ = new QButtonGroup(page);
     const char* layouts[] = {"Gray", "RGB", "BGR", "CMY", "CMYK"};
     for (int i = 0; i < 5; ++i) {
         auto* item = new QRadioButton(QString::fromLatin1(layouts[i]), format);
-        RawGroup->addButton(item, i);
+        rawFormatGroup_->addButton(item, i);
         formatGrid->addWidget(item, i % 3, i / 3);
     }
-    RawGroup->button(TRawImage::LayoutRGB)->setChecked(true);
+    rawFormatGroup_->button(TRawImage::LayoutRGB)->setChecked(true);
     auto field = [page](const char* name, const char* text) {
         auto* edit = new QLineEdit(QString::fromLatin1(text), page);
         edit->setObjectName(QString::fromLatin1(name));
         return edit;
     };
-    RawWidth = field("RawWidth", "1600");
-    RawHeight = field("RawHeight", "1200");
-    RawStart = field("RawStart", "0");
+    rawWidthEdit_ = field("RawWidth", "1600");
+    rawHeightEdit_ = field("RawHeight", "1200");
+    rawStartEdit_ = field("RawStart", "0");
     auto* grid = new QGridLayout(page);
-    grid->addWidget(Button2, 0, 0);
-    grid->addWidget(FlipBox, 0, 1, 1, 2);
+    grid->addWidget(openRawButton_, 0, 0);
+    grid->addWidget(rawFlipBox_, 0, 1, 1, 2);
     grid->addWidget(format, 1, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Width:"), page), 2, 0);
-    grid->addWidget(RawWidth, 2, 1);
+    grid->addWidget(rawWidthEdit_, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("pixels"), page), 2, 2);
     grid->addWidget(new QLabel(QStringLiteral("Height:"), page), 3, 0);
-    grid->addWidget(RawHeight, 3, 1);
+    grid->addWidget(rawHeightEdit_, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("pixels"), page), 3, 2);
     grid->addWidget(new QLabel(QStringLiteral("Start position:"), page), 4, 0);
-    grid->addWidget(RawStart, 4, 1);
+    grid->addWidget(rawStartEdit_, 4, 1);
     grid->setRowStretch(5, 1);
 
-    const auto rawGroupClick = [this] { Guarded([this] { RawGroupClick(); }); };
-    connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
-    connect(RawGroup, &QButtonGroup::idToggled, this, [rawGroupClick](int, bool on) {
-        if (on) rawGroupClick();
+    const auto loadRaw = [this] { Guarded([this] { LoadRaw(); }); };
+    connect(openRawButton_, &QPushButton::clicked, this,
+            [this] { Guarded([this] { OpenRawFile(); }); });
+    connect(rawFormatGroup_, &QButtonGroup::idToggled, this, [loadRaw](int, bool on) {
+        if (on) loadRaw();
     });
-    connect(FlipBox, &QCheckBox::toggled, this, rawGroupClick);
-    for (QLineEdit* edit : {RawWidth, RawHeight, RawStart})
-        connect(edit, &QLineEdit::textEdited, this, rawGroupClick);
+    connect(rawFlipBox_, &QCheckBox::toggled, this, loadRaw);
+    for (QLineEdit* edit : {rawWidthEdit_, rawHeightEdit_, rawStartEdit_})
+        connect(edit, &QLineEdit::textEdited, this, loadRaw);
     return page;
 }
 
 QWidget* TTuningWizard::BuildNegativePage() {
     auto* page = new QWidget(this);
-    InvertBox = NewBox(page, "InvertBox", QStringLiteral("Invert"));
+    invertBox_ = NewBox(page, "InvertBox", QStringLiteral("Invert"));
     auto* column = new QVBoxLayout(page);
-    column->addWidget(InvertBox);
+    column->addWidget(invertBox_);
     column->addStretch(1);
-    connect(InvertBox, &QCheckBox::toggled, this, &TTuningWizard::EffectClick);
+    connect(invertBox_, &QCheckBox::toggled, this, &TTuningWizard::ControlChanged);
     return page;
 }
 
 QWidget* TTuningWizard::BuildGammaPage() {
     auto* page = new QWidget(this);
-    GammaBar = NewBar(page, "GammaBar", 100, 5000, 1000);
-    GammaLabel = new QLineEdit(page);
-    GammaLabel->setObjectName(QStringLiteral("GammaLabel"));
-    GammaLabel->setReadOnly(true);
-    GammaImage = new QLabel(page);
-    GammaImage->setObjectName(QStringLiteral("GammaImage"));
-    GammaImage->setFixedSize(128, 128);
+    gammaBar_ = NewBar(page, "GammaBar", 100, 5000, 1000);
+    gammaField_ = new QLineEdit(page);
+    gammaField_->setObjectName(QStringLiteral("GammaLabel"));
+    gammaField_->setReadOnly(true);
+    gammaCurve_ = new QLabel(page);
+    gammaCurve_->setObjectName(QStringLiteral("GammaImage"));
+    gammaCurve_->setFixedSize(128, 128);
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("0.1"), page), 0, 0);
-    grid->addWidget(GammaBar, 0, 1);
+    grid->addWidget(gammaBar_, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("5.0"), page), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Gamma Value"), page), 1, 0);
-    grid->addWidget(GammaLabel, 1, 1);
+    grid->addWidget(gammaField_, 1, 1);
     auto* curve = new QGridLayout;
     curve->addWidget(new QLabel(QStringLiteral("Monitor Pixel Output"), page), 0, 0, 1, 3);
     curve->addWidget(new QLabel(QStringLiteral("255"), page), 1, 0, Qt::AlignTop);
-    curve->addWidget(GammaImage, 1, 1);
+    curve->addWidget(gammaCurve_, 1, 1);
     curve->addWidget(new QLabel(QStringLiteral("0"), page), 2, 0);
     curve->addWidget(new QLabel(QStringLiteral("Pixel value"), page), 2, 1, Qt::AlignCenter);
     curve->addWidget(new QLabel(QStringLiteral("255"), page), 2, 2);
     grid->addLayout(curve, 2, 0, 1, 3);
     grid->setRowStretch(3, 1);
-    connect(GammaBar, &QSlider::valueChanged, this, &TTuningWizard::GammaBarChange);
+    connect(gammaBar_, &QSlider::valueChanged, this, &TTuningWizard::GammaChanged);
     return page;
 }
 
 QWidget* TTuningWizard::BuildEnhancePage() {
     auto* page = new QWidget(this);
-    EnhanceBtn = new QRadioButton(QStringLiteral("Enhance"), page);
-    EnhanceBtn->setObjectName(QStringLiteral("EnhanceBtn"));
-    ManualBtn = new QRadioButton(QStringLiteral("Manual Settings"), page);
-    ManualBtn->setObjectName(QStringLiteral("ManualBtn"));
-    ManualBtn->setChecked(true);
-    HSLPanel = new QWidget(page);
-    HSLPanel->setObjectName(QStringLiteral("HSLPanel"));
-    HueBar = NewBar(HSLPanel, "HueBar", -32768, 32767, 0);
-    SaturationBar = NewBar(HSLPanel, "SaturationBar", -32768, 32767, 255);
-    LightnessBar = NewBar(HSLPanel, "LightnessBar", -32768, 32767, 0);
-    HueLabel = new QLabel(QStringLiteral("Hue"), HSLPanel);
-    SaturationLabel = new QLabel(QStringLiteral("Saturation"), HSLPanel);
-    LightnessLabel = new QLabel(QStringLiteral("Lightness"), HSLPanel);
-    auto* panelGrid = new QGridLayout(HSLPanel);
-    panelGrid->addWidget(HueLabel, 0, 0);
-    panelGrid->addWidget(HueBar, 0, 1);
-    panelGrid->addWidget(SaturationLabel, 1, 0);
-    panelGrid->addWidget(SaturationBar, 1, 1);
-    panelGrid->addWidget(LightnessLabel, 2, 0);
-    panelGrid->addWidget(LightnessBar, 2, 1);
+    enhanceButton_ = new QRadioButton(QStringLiteral("Enhance"), page);
+    enhanceButton_->setObjectName(QStringLiteral("EnhanceBtn"));
+    manualButton_ = new QRadioButton(QStringLiteral("Manual Settings"), page);
+    manualButton_->setObjectName(QStringLiteral("ManualBtn"));
+    manualButton_->setChecked(true);
+    hslPanel_ = new QWidget(page);
+    hslPanel_->setObjectName(QStringLiteral("HSLPanel"));
+    hueBar_ = NewBar(hslPanel_, "HueBar", -32768, 32767, 0);
+    saturationBar_ = NewBar(hslPanel_, "SaturationBar", -32768, 32767, 255);
+    lightnessBar_ = NewBar(hslPanel_, "LightnessBar", -32768, 32767, 0);
+    hueLabel_ = new QLabel(QStringLiteral("Hue"), hslPanel_);
+    saturationLabel_ = new QLabel(QStringLiteral("Saturation"), hslPanel_);
+    lightnessLabel_ = new QLabel(QStringLiteral("Lightness"), hslPanel_);
+    auto* panelGrid = new QGridLayout(hslPanel_);
+    panelGrid->addWidget(hueLabel_, 0, 0);
+    panelGrid->addWidget(hueBar_, 0, 1);
+    panelGrid->addWidget(saturationLabel_, 1, 0);
+    panelGrid->addWidget(saturationBar_, 1, 1);
+    panelGrid->addWidget(lightnessLabel_, 2, 0);
+    panelGrid->addWidget(lightnessBar_, 2, 1);
 
-    hsl1_ = HueStrip(kHueStripWidth);
-    hsl2_ = hsl1_;
-    HSL1 = new QLabel(page);
-    HSL1->setObjectName(QStringLiteral("HSL1"));
-    HSL2 = new QLabel(page);
-    HSL2->setObjectName(QStringLiteral("HSL2"));
-    ShowHueStrip(HSL1, hsl1_);
-    ShowHueStrip(HSL2, hsl2_);
+    hues_ = HueStrip(kHueStripWidth);
+    shiftedHues_ = hues_;
+    hueStripLabel_ = new QLabel(page);
+    hueStripLabel_->setObjectName(QStringLiteral("HSL1"));
+    shiftedHueStripLabel_ = new QLabel(page);
+    shiftedHueStripLabel_->setObjectName(QStringLiteral("HSL2"));
+    ShowHueStrip(hueStripLabel_, hues_);
+    ShowHueStrip(shiftedHueStripLabel_, shiftedHues_);
 
     auto* column = new QVBoxLayout(page);
-    column->addWidget(EnhanceBtn);
-    column->addWidget(ManualBtn);
-    column->addWidget(HSLPanel);
-    column->addWidget(HSL1);
-    column->addWidget(HSL2);
+    column->addWidget(enhanceButton_);
+    column->addWidget(manualButton_);
+    column->addWidget(hslPanel_);
+    column->addWidget(hueStripLabel_);
+    column->addWidget(shiftedHueStripLabel_);
     column->addStretch(1);
-    connect(ManualBtn, &QRadioButton::toggled, this, &TTuningWizard::Enhance);
-    for (QSlider* bar : {HueBar, SaturationBar, LightnessBar})
-        connect(bar, &QSlider::valueChanged, this, &TTuningWizard::EffectClick);
+    connect(manualButton_, &QRadioButton::toggled, this, &TTuningWizard::EnhanceModeChanged);
+    for (QSlider* bar : {hueBar_, saturationBar_, lightnessBar_})
+        connect(bar, &QSlider::valueChanged, this, &TTuningWizard::ControlChanged);
     return page;
 }
 
 QWidget* TTuningWizard::BuildNoisePage() {
     auto* page = new QWidget(this);
     auto* group = new QGroupBox(QStringLiteral("Optimization"), page);
-    OptimizeBox = NewBox(group, "OptimizeBox", QStringLiteral("Optimize"));
-    RemoveNoiseBox = NewBox(group, "RemoveNoiseBox", QStringLiteral("Remove Noise"));
-    AntialiasBox = NewBox(group, "AntialiasBox", QStringLiteral("Antialias"));
-    HorizontalBox = NewBox(group, "HorizontalBox", QStringLiteral("Horizontal"));
-    AntialiasBox->setEnabled(false);
-    HorizontalBox->setEnabled(false);
+    optimizeBox_ = NewBox(group, "OptimizeBox", QStringLiteral("Optimize"));
+    removeNoiseBox_ = NewBox(group, "RemoveNoiseBox", QStringLiteral("Remove Noise"));
+    antialiasBox_ = NewBox(group, "AntialiasBox", QStringLiteral("Antialias"));
+    horizontalBox_ = NewBox(group, "HorizontalBox", QStringLiteral("Horizontal"));
+    antialiasBox_->setEnabled(false);
+    horizontalBox_->setEnabled(false);
     auto* groupColumn = new QVBoxLayout(group);
-    for (QCheckBox* box : {OptimizeBox, RemoveNoiseBox, AntialiasBox, HorizontalBox})
+    for (QCheckBox* box : {optimizeBox_, removeNoiseBox_, antialiasBox_, horizontalBox_})
         groupColumn->addWidget(box);
     auto* column = new QVBoxLayout(page);
     column->addWidget(group);
     column->addStretch(1);
-    connect(RemoveNoiseBox, &QCheckBox::toggled, this, &TTuningWizard::RemoveNoiseBoxClick);
-    for (QCheckBox* box : {OptimizeBox, AntialiasBox, HorizontalBox})
-        connect(box, &QCheckBox::toggled, this, &TTuningWizard::EffectClick);
+    connect(removeNoiseBox_, &QCheckBox::toggled, this, &TTuningWizard::RemoveNoiseChanged);
+    for (QCheckBox* box : {optimizeBox_, antialiasBox_, horizontalBox_})
+        connect(box, &QCheckBox::toggled, this, &TTuningWizard::ControlChanged);
     return page;
 }
 
@@ -383,31 +380,31 @@ QWidget* TTuningWizard::BuildOutputPage() {
     auto* page = new QWidget(this);
     auto* group = new QGroupBox(QStringLiteral("Photo Style"), page);
     auto* groupColumn = new QVBoxLayout(group);
-    PhotoStyle = new QButtonGroup(page);
+    photoStyleGroup_ = new QButtonGroup(page);
     const char* styles[] = {"Normal - Coloured", "Gray Scale", "Classic Look"};
     for (int i = 0; i < 3; ++i) {
         auto* item = new QRadioButton(QString::fromLatin1(styles[i]), group);
-        PhotoStyle->addButton(item, i);
+        photoStyleGroup_->addButton(item, i);
         groupColumn->addWidget(item);
     }
-    PhotoStyle->button(0)->setChecked(true);
+    photoStyleGroup_->button(0)->setChecked(true);
     auto* column = new QVBoxLayout(page);
     column->addWidget(group);
     column->addStretch(1);
-    connect(PhotoStyle, &QButtonGroup::idToggled, this, [this](int, bool on) {
-        if (on) EffectClick();
+    connect(photoStyleGroup_, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on) ControlChanged();
     });
     return page;
 }
 
 QWidget* TTuningWizard::BuildPreviewPage() {
     auto* page = new QWidget(this);
-    FullPreviewBox = NewBox(page, "FullPreviewBox", QStringLiteral("Full Preview"));
-    FullPreviewBox->setChecked(true);
+    fullPreviewBox_ = NewBox(page, "FullPreviewBox", QStringLiteral("Full Preview"));
+    fullPreviewBox_->setChecked(true);
     auto* column = new QVBoxLayout(page);
-    column->addWidget(FullPreviewBox);
+    column->addWidget(fullPreviewBox_);
     column->addStretch(1);
-    connect(FullPreviewBox, &QCheckBox::toggled, this, &TTuningWizard::EffectClick);
+    connect(fullPreviewBox_, &QCheckBox::toggled, this, &TTuningWizard::ControlChanged);
     return page;
 }
 
@@ -420,121 +417,123 @@ void TTuningWizard::ShowHueStrip(QLabel* strip, const TBitmap32& hues) {
 // --- operations ---
 
 void TTuningWizard::InitFromImage(const TBitmap32& image) {
-    fPanX_ = fPanY_ = 0;
-    fImage_ = image;
-    fSource_ = image;
-    fResult_ = fSource_;
+    panX_ = panY_ = 0;
+    openedImage_ = image;
+    source_ = image;
+    result_ = source_;
     RefreshPreview();
 }
 
 void TTuningWizard::RefreshPreview() {
-    fDirty_ = true;
-    fChanged_[std::size_t(Pages->currentIndex())] = true;
+    dirty_ = true;
+    changed_[std::size_t(pages_->currentIndex())] = true;
     ShowPreview();
 }
 
 void TTuningWizard::ShowPreview() {
-    const int page = Pages->currentIndex();
+    const int page = pages_->currentIndex();
     TBitmap32 preview(kPreviewWidth, kPreviewHeight, kPreviewFill);
-    DrawPreviewCrop(preview, fResult_, fPanX_, fPanY_);
+    DrawPreviewCrop(preview, result_, panX_, panY_);
     ApplyPage(preview, page);
-    Image->Show(preview, page == kPreviewPage && FullPreviewBox->isChecked());
+    preview_->Show(preview, page == kPreviewPage && fullPreviewBox_->isChecked());
 }
 
 void TTuningWizard::ApplyPage(TBitmap32& bitmap, int page) {
     switch (page) {
     case 3:
-        return WizardNegative(bitmap, InvertBox->isChecked());
+        return WizardNegative(bitmap, invertBox_->isChecked());
     case 4:
-        return GammaCorrection(bitmap, GammaOfBar(GammaBar->value()));
+        return GammaCorrection(bitmap, GammaOfBar(gammaBar_->value()));
     case 5:
-        WizardEnhance(bitmap, EnhanceBtn->isChecked(), HueBar->value(), SaturationBar->value(),
-                      LightnessBar->value());
-        if (ManualBtn->isChecked()) {
+        WizardEnhance(bitmap, enhanceButton_->isChecked(), hueBar_->value(),
+                      saturationBar_->value(), lightnessBar_->value());
+        if (manualButton_->isChecked()) {
             // The lower strip shows where each hue of the upper one goes.
-            hsl2_ = hsl1_;
-            HueSaturation(hsl2_, HueBar->value(), SaturationBar->value(), LightnessBar->value());
-            ShowHueStrip(HSL2, hsl2_);
+            shiftedHues_ = hues_;
+            HueSaturation(shiftedHues_, hueBar_->value(), saturationBar_->value(),
+                          lightnessBar_->value());
+            ShowHueStrip(shiftedHueStripLabel_, shiftedHues_);
         }
         return;
     case 6:
-        return WizardRemoveNoise(bitmap, HorizontalBox->isChecked(), OptimizeBox->isChecked(),
-                                 AntialiasBox->isChecked(), RemoveNoiseBox->isChecked());
+        return WizardRemoveNoise(bitmap, horizontalBox_->isChecked(), optimizeBox_->isChecked(),
+                                 antialiasBox_->isChecked(), removeNoiseBox_->isChecked());
     case 7:
-        return WizardOutput(bitmap, static_cast<TPhotoStyle>(std::max(0, PhotoStyle->checkedId())));
+        return WizardOutput(bitmap,
+                            static_cast<TPhotoStyle>(std::max(0, photoStyleGroup_->checkedId())));
     case kPreviewPage:
         // The whole result, shown scaled to fit.
-        if (FullPreviewBox->isChecked()) bitmap = fResult_;
+        if (fullPreviewBox_->isChecked()) bitmap = result_;
         return;
     default: // the source pages
         return;
     }
 }
 
-void TTuningWizard::UpdateInfoLabel() {
-    InfoLabel->setText(QString::fromLatin1(kWizardPages[Pages->currentIndex()].Banner));
+void TTuningWizard::ShowBanner() {
+    bannerLabel_->setText(QString::fromLatin1(kWizardPages[pages_->currentIndex()].Banner));
 }
 
-void TTuningWizard::NextClick() {
-    const int page = Pages->currentIndex();
+void TTuningWizard::GoNext() {
+    const int page = pages_->currentIndex();
     const bool finishing = page == kPreviewPage;
-    if (fDirty_ || fChanged_[std::size_t(page)]) {
+    if (dirty_ || changed_[std::size_t(page)]) {
         if (page >= kFirstEffectPage && page <= kLastEffectPage) {
             const TWaitCursor wait;
             // On a copy: a page that fails half-way leaves the result as it was.
-            TBitmap32 work = fResult_;
+            TBitmap32 work = result_;
             ApplyPage(work, page);
-            fResult_ = std::move(work);
-            fChanged_[std::size_t(page)] = true;
+            result_ = std::move(work);
+            changed_[std::size_t(page)] = true;
         }
-        fDirty_ = false;
+        dirty_ = false;
     }
-    if (page == kLastEffectPage) NextBtn->setText(QStringLiteral("Finish"));
+    if (page == kLastEffectPage) nextButton_->setText(QStringLiteral("Finish"));
     int next = page;
     if (page == 0) {
-        BackBtn->setEnabled(true);
-        const int source = SrcBox->currentIndex();
+        backButton_->setEnabled(true);
+        const int source = sourceBox_->currentIndex();
         next = source == Scanner ? 1 : source == RawImage ? 2 : kFirstEffectPage;
     } else if (page == 1) {
         next = kFirstEffectPage;
     } else if (page < kPreviewPage) {
         next = page + 1;
     }
-    Pages->setCurrentIndex(next);
-    UpdateInfoLabel();
+    pages_->setCurrentIndex(next);
+    ShowBanner();
     ShowPreview();
     if (finishing) accept();
 }
 
-void TTuningWizard::BackClick() {
-    const int page = Pages->currentIndex();
+void TTuningWizard::GoBack() {
+    const int page = pages_->currentIndex();
     if (page == 0) return;
     const int back = (page == 2 || page == 3) ? 0 : page - 1;
     // First, so a failure leaves the wizard on the page it was on.
     RebuildResult(back);
-    NextBtn->setText(QStringLiteral("Next >"));
-    Pages->setCurrentIndex(back);
-    UpdateInfoLabel();
+    nextButton_->setText(QStringLiteral("Next >"));
+    pages_->setCurrentIndex(back);
+    ShowBanner();
     ShowPreview();
-    if (back == 0) BackBtn->setEnabled(false);
+    if (back == 0) backButton_->setEnabled(false);
 }
 
 void TTuningWizard::RebuildResult(int page) {
     const int last = std::min(page - 1, kLastEffectPage);
-    TBitmap32 work = fSource_;
+    TBitmap32 work = source_;
     const TWaitCursor wait;
     for (int p = kFirstEffectPage; p <= last; ++p)
-        if (fChanged_[std::size_t(p)]) ApplyPage(work, p);
-    fResult_ = std::move(work);
+        if (changed_[std::size_t(p)]) ApplyPage(work, p);
+    result_ = std::move(work);
 }
 
 void TTuningWizard::SetSource(const TBitmap32& source) {
-    fSource_ = source;
-    fResult_ = fSource_;
+    source_ = source;
+    result_ = source_;
     RefreshPreview();
 }
 
-void TTuningWizard::TwainTwainAcquire(const TBitmap32& image) {
+void TTuningWizard::TakeScannedImage(const TBitmap32& image) {
     SetSource(image);
 }
 
@@ -548,7 +547,7 @@ void TTuningWizard::Guarded(const std::function<void()>& work) {
 
 // --- event handlers ---
 
-void TTuningWizard::SrcBoxChange(int index) {
+void TTuningWizard::ChooseSource(int index) {
     if (index == Clipboard) {
         if (!ClipboardHasBitmap()) {
             ShowMessage(QStringLiteral("Clipboard is empty!"));
@@ -559,53 +558,54 @@ void TTuningWizard::SrcBoxChange(int index) {
         SetSource(pasted);
     } else if (index == ThisImage) {
         // Back to the picture the wizard was opened on, after another source.
-        SetSource(fImage_);
+        SetSource(openedImage_);
     }
 }
 
-void TTuningWizard::EffectClick() {
+void TTuningWizard::ControlChanged() {
     Guarded([this] { RefreshPreview(); });
 }
 
-void TTuningWizard::GammaBarChange() {
-    const double gamma = GammaOfBar(GammaBar->value());
-    GammaLabel->setText(QLocale().toString(gamma));
-    GammaImage->setPixmap(QPixmap::fromImage(GammaCurve(gamma)));
-    EffectClick();
+void TTuningWizard::GammaChanged() {
+    const double gamma = GammaOfBar(gammaBar_->value());
+    gammaField_->setText(QLocale().toString(gamma));
+    gammaCurve_->setPixmap(QPixmap::fromImage(GammaCurve(gamma)));
+    ControlChanged();
 }
 
-void TTuningWizard::Enhance() {
-    const bool manual = ManualBtn->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{HSLPanel, HueBar, SaturationBar, LightnessBar,
-                                                      HueLabel, SaturationLabel, LightnessLabel})
+void TTuningWizard::EnhanceModeChanged() {
+    const bool manual = manualButton_->isChecked();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{hslPanel_, hueBar_, saturationBar_, lightnessBar_,
+                                         hueLabel_, saturationLabel_, lightnessLabel_})
         w->setEnabled(manual);
-    EffectClick();
+    ControlChanged();
 }
 
-void TTuningWizard::RemoveNoiseBoxClick() {
-    const bool on = RemoveNoiseBox->isChecked();
+void TTuningWizard::RemoveNoiseChanged() {
+    const bool on = removeNoiseBox_->isChecked();
     if (!on) {
-        const QSignalBlocker antialias(AntialiasBox), horizontal(HorizontalBox);
-        AntialiasBox->setChecked(false);
-        HorizontalBox->setChecked(false);
+        const QSignalBlocker antialias(antialiasBox_), horizontal(horizontalBox_);
+        antialiasBox_->setChecked(false);
+        horizontalBox_->setChecked(false);
     }
-    AntialiasBox->setEnabled(on);
-    HorizontalBox->setEnabled(on);
-    EffectClick();
+    antialiasBox_->setEnabled(on);
+    horizontalBox_->setEnabled(on);
+    ControlChanged();
 }
 
-void TTuningWizard::ImageMouseDown(QPoint position) {
-    fDownX_ = position.x();
-    fDownY_ = position.y();
+void TTuningWizard::StartPan(QPoint position) {
+    downX_ = position.x();
+    downY_ = position.y();
 }
 
-void TTuningWizard::ImageMouseUp(QPoint position) {
-    fPanX_ += position.x() - fDownX_;
-    fPanY_ += position.y() - fDownY_;
-    EffectClick();
+void TTuningWizard::EndPan(QPoint position) {
+    panX_ += position.x() - downX_;
+    panY_ += position.y() - downY_;
+    ControlChanged();
 }
 
-void TTuningWizard::AcquireBtnClick() {
+void TTuningWizard::Acquire() {
     if (!AcquireImages) {
         ShowMessage(QStringLiteral("Twain is not installed."));
         return;
@@ -613,23 +613,23 @@ void TTuningWizard::AcquireBtnClick() {
     AcquireImages(*this);
 }
 
-void TTuningWizard::Button2Click() {
+void TTuningWizard::OpenRawFile() {
     const QString name = AskOpenFileName(kRawFilter);
     if (name.isEmpty()) return;
-    fRawFile_ = name;
-    RawGroupClick();
+    rawFile_ = name;
+    LoadRaw();
 }
 
-void TTuningWizard::RawGroupClick() {
-    if (fRawFile_.isEmpty() || !QFileInfo(fRawFile_).isFile()) return;
-    fRaw_.Layout = static_cast<std::uint8_t>(std::max(0, RawGroup->checkedId()));
-    fRaw_.DataOffset = WholeNumber(RawStart);
-    fRaw_.Width = WholeNumber(RawWidth);
-    fRaw_.Height = WholeNumber(RawHeight);
-    fRaw_.BottomUp = FlipBox->isChecked();
-    fRaw_.Arrangement = TRawImage::Interleaved;
-    fRaw_.LoadRaw(QFile::encodeName(fRawFile_).toStdString());
-    SetSource(PictureToBitmap32(fRaw_.Bitmap));
+void TTuningWizard::LoadRaw() {
+    if (rawFile_.isEmpty() || !QFileInfo(rawFile_).isFile()) return;
+    raw_.Layout = static_cast<std::uint8_t>(std::max(0, rawFormatGroup_->checkedId()));
+    raw_.DataOffset = WholeNumber(rawStartEdit_);
+    raw_.Width = WholeNumber(rawWidthEdit_);
+    raw_.Height = WholeNumber(rawHeightEdit_);
+    raw_.BottomUp = rawFlipBox_->isChecked();
+    raw_.Arrangement = TRawImage::Interleaved;
+    raw_.LoadRaw(QFile::encodeName(rawFile_).toStdString());
+    SetSource(PictureToBitmap32(raw_.Bitmap));
 }
 
 } // namespace vz

@@ -28,7 +28,7 @@ class TPreviewImage;
 // result. Result() is what the caller takes when the dialog is accepted ("Finish").
 //
 // A page counts as changed once its preview was refreshed while it was shown (a
-// control change or a pan). Dirty() (FDirty) is set by every preview refresh and
+// control change or a pan). Dirty() is set by every preview refresh and
 // cleared when "&Next >" leaves a page; a page left while dirty or changed is applied
 // to the result. So on page p the result is the source with the changed pages before
 // p applied, each with its controls as last shown: "< &Back" rebuilds it that way for
@@ -40,71 +40,19 @@ public:
     explicit TTuningWizard(QWidget* parent = nullptr);
     ~TTuningWizard() override;
 
-    // --- the form's controls ---
-    QLabel* InfoLabel = nullptr;
-    TPreviewImage* Image = nullptr;
-    QStackedWidget* Pages = nullptr;
-    QPushButton* BackBtn = nullptr;
-    QPushButton* NextBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    // 0 "Default"
-    QComboBox* SrcBox = nullptr;
-    // 1 "Scanner (TWAIN)"
-    QPushButton* AcquireBtn = nullptr;
-    // 2 "RAW Import"
-    QPushButton* Button2 = nullptr; // "Open"
-    QCheckBox* FlipBox = nullptr;
-    QButtonGroup* RawGroup = nullptr; // "Format": Gray, RGB, BGR, CMY, CMYK
-    QLineEdit* RawWidth = nullptr;
-    QLineEdit* RawHeight = nullptr;
-    QLineEdit* RawStart = nullptr;
-    // 3 "Negative"
-    QCheckBox* InvertBox = nullptr;
-    // 4 "Gamma"
-    QSlider* GammaBar = nullptr;
-    QLineEdit* GammaLabel = nullptr;
-    QLabel* GammaImage = nullptr;
-    // 5 "Enhance"
-    QRadioButton* EnhanceBtn = nullptr;
-    QRadioButton* ManualBtn = nullptr;
-    QWidget* HSLPanel = nullptr;
-    QSlider* HueBar = nullptr;
-    QSlider* SaturationBar = nullptr;
-    QSlider* LightnessBar = nullptr;
-    QLabel* HueLabel = nullptr;
-    QLabel* SaturationLabel = nullptr;
-    QLabel* LightnessLabel = nullptr;
-    QLabel* HSL1 = nullptr;
-    QLabel* HSL2 = nullptr;
-    // 6 "Remove Noise"
-    QCheckBox* OptimizeBox = nullptr;
-    QCheckBox* RemoveNoiseBox = nullptr;
-    QCheckBox* AntialiasBox = nullptr;
-    QCheckBox* HorizontalBox = nullptr;
-    // 7 "Output"
-    QButtonGroup* PhotoStyle = nullptr; // "Normal - Coloured", "Gray Scale", "Classic Look"
-    // 8 "Preview"
-    QCheckBox* FullPreviewBox = nullptr;
-
-    // --- operations ---
+    // The picture the wizard starts from ("This Image"), and its first source.
     void InitFromImage(const TBitmap32& image);
-    void RefreshPreview();
-    // Applies the effect of `page` to `bitmap`, in place.
-    void ApplyPage(TBitmap32& bitmap, int page);
-    void UpdateInfoLabel();
-    void NextClick();
-    void BackClick();
     // An image delivered by the scanner becomes the source.
-    void TwainTwainAcquire(const TBitmap32& image);
+    void TakeScannedImage(const TBitmap32& image);
 
-    const TBitmap32& Result() const { return fResult_; }
-    const TBitmap32& Source() const { return fSource_; }
-    bool Dirty() const { return fDirty_; }
-    int PanX() const { return fPanX_; }
-    int PanY() const { return fPanY_; }
-    const QString& RawFile() const { return fRawFile_; }
+    const TBitmap32& Result() const { return result_; }
+    const TBitmap32& Source() const { return source_; }
+    bool Dirty() const { return dirty_; }
+    int PanX() const { return panX_; }
+    int PanY() const { return panY_; }
+    const QString& RawFile() const { return rawFile_; }
     // The shifted hue strip of the "Enhance" page, before stretching.
-    const TBitmap32& ShiftedHues() const { return hsl2_; }
+    const TBitmap32& ShiftedHues() const { return shiftedHues_; }
 
     // The program's messages and error display, the raw file dialog and the scanner;
     // replaceable so the wizard can be driven unattended. Without a scanner
@@ -114,8 +62,40 @@ public:
     std::function<QString(const QString& filter)> AskOpenFileName;
     std::function<void(TTuningWizard& wizard)> AcquireImages;
 
+    // The controls, for driving the wizard unattended.
+    QLabel* BannerLabel() const { return bannerLabel_; }
+    TPreviewImage* Preview() const { return preview_; }
+    QStackedWidget* Pages() const { return pages_; }
+    QPushButton* BackButton() const { return backButton_; }
+    QPushButton* NextButton() const { return nextButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+    QComboBox* SourceBox() const { return sourceBox_; }
+    QPushButton* AcquireButton() const { return acquireButton_; }
+    QPushButton* OpenRawButton() const { return openRawButton_; }
+    QCheckBox* RawFlipBox() const { return rawFlipBox_; }
+    QButtonGroup* RawFormatGroup() const { return rawFormatGroup_; }
+    QLineEdit* RawWidthEdit() const { return rawWidthEdit_; }
+    QLineEdit* RawHeightEdit() const { return rawHeightEdit_; }
+    QLineEdit* RawStartEdit() const { return rawStartEdit_; }
+    QCheckBox* InvertBox() const { return invertBox_; }
+    QSlider* GammaBar() const { return gammaBar_; }
+    QLineEdit* GammaField() const { return gammaField_; }
+    QRadioButton* EnhanceButton() const { return enhanceButton_; }
+    QRadioButton* ManualButton() const { return manualButton_; }
+    QWidget* HslPanel() const { return hslPanel_; }
+    QSlider* HueBar() const { return hueBar_; }
+    QSlider* SaturationBar() const { return saturationBar_; }
+    QSlider* LightnessBar() const { return lightnessBar_; }
+    QLabel* HueLabel() const { return hueLabel_; }
+    QLabel* HueStripLabel() const { return hueStripLabel_; }
+    QCheckBox* OptimizeBox() const { return optimizeBox_; }
+    QCheckBox* RemoveNoiseBox() const { return removeNoiseBox_; }
+    QCheckBox* AntialiasBox() const { return antialiasBox_; }
+    QCheckBox* HorizontalBox() const { return horizontalBox_; }
+    QButtonGroup* PhotoStyleGroup() const { return photoStyleGroup_; }
+    QCheckBox* FullPreviewBox() const { return fullPreviewBox_; }
+
 private:
-    void FormCreate();
     void BuildForm();
     QWidget* BuildPage(int index);
     QWidget* BuildSourcePage();
@@ -129,35 +109,78 @@ private:
     QWidget* BuildPreviewPage();
 
     void Guarded(const std::function<void()>& work);
+    // Marks the page shown as changed and shows its preview.
+    void RefreshPreview();
     // The crop of the result with the effect of the page shown, in the preview.
     void ShowPreview();
+    // Applies the effect of `page` to `bitmap`, in place.
+    void ApplyPage(TBitmap32& bitmap, int page);
+    void ShowBanner();
+    void GoNext();
+    void GoBack();
     void SetSource(const TBitmap32& source);
     // The result becomes the source with the changed pages before `page` applied.
     void RebuildResult(int page);
     void ShowHueStrip(QLabel* strip, const TBitmap32& hues);
 
-    // --- event handlers ---
-    void SrcBoxChange(int index);
-    void EffectClick();
-    void GammaBarChange();
-    void Enhance();
-    void RemoveNoiseBoxClick();
-    void ImageMouseDown(QPoint position);
-    void ImageMouseUp(QPoint position);
-    void AcquireBtnClick();
-    void Button2Click();
-    void RawGroupClick();
+    // --- handlers ---
+    void ChooseSource(int index);
+    void ControlChanged();
+    void GammaChanged();
+    void EnhanceModeChanged();
+    void RemoveNoiseChanged();
+    void StartPan(QPoint position);
+    void EndPan(QPoint position);
+    void Acquire();
+    void OpenRawFile();
+    void LoadRaw();
 
-    TBitmap32 fImage_; // the picture the wizard was opened on ("This Image")
-    TBitmap32 fSource_;
-    TBitmap32 fResult_;
-    TRawImage fRaw_;
-    QString fRawFile_;
-    int fPanX_ = 0, fPanY_ = 0;
-    int fDownX_ = 0, fDownY_ = 0;
-    bool fDirty_ = false;
-    std::array<bool, 9> fChanged_{}; // by page: refreshed while shown, or applied
-    TBitmap32 hsl1_, hsl2_;
+    TBitmap32 openedImage_; // the picture the wizard was opened on ("This Image")
+    TBitmap32 source_;
+    TBitmap32 result_;
+    TRawImage raw_;
+    QString rawFile_;
+    int panX_ = 0, panY_ = 0;
+    int downX_ = 0, downY_ = 0;
+    bool dirty_ = false;
+    std::array<bool, 9> changed_{}; // by page: refreshed while shown, or applied
+    TBitmap32 hues_, shiftedHues_;
+
+    QLabel* bannerLabel_ = nullptr;
+    TPreviewImage* preview_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QPushButton* backButton_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QComboBox* sourceBox_ = nullptr;
+    QPushButton* acquireButton_ = nullptr;
+    QPushButton* openRawButton_ = nullptr;
+    QCheckBox* rawFlipBox_ = nullptr;
+    QButtonGroup* rawFormatGroup_ = nullptr;
+    QLineEdit* rawWidthEdit_ = nullptr;
+    QLineEdit* rawHeightEdit_ = nullptr;
+    QLineEdit* rawStartEdit_ = nullptr;
+    QCheckBox* invertBox_ = nullptr;
+    QSlider* gammaBar_ = nullptr;
+    QLineEdit* gammaField_ = nullptr;
+    QLabel* gammaCurve_ = nullptr;
+    QRadioButton* enhanceButton_ = nullptr;
+    QRadioButton* manualButton_ = nullptr;
+    QWidget* hslPanel_ = nullptr;
+    QSlider* hueBar_ = nullptr;
+    QSlider* saturationBar_ = nullptr;
+    QSlider* lightnessBar_ = nullptr;
+    QLabel* hueLabel_ = nullptr;
+    QLabel* saturationLabel_ = nullptr;
+    QLabel* lightnessLabel_ = nullptr;
+    QLabel* hueStripLabel_ = nullptr;
+    QLabel* shiftedHueStripLabel_ = nullptr;
+    QCheckBox* optimizeBox_ = nullptr;
+    QCheckBox* removeNoiseBox_ = nullptr;
+    QCheckBox* antialiasBox_ = nullptr;
+    QCheckBox* horizontalBox_ = nullptr;
+    QButtonGroup* photoStyleGroup_ = nullptr;
+    QCheckBox* fullPreviewBox_ = nullptr;
 };
 
 } // namespace vz

@@ -7,7 +7,7 @@ namespace vz {
 void InstallWizardScanner(TTuningWizard& wizard, const TScannerAcquisition& twain) {
     wizard.AcquireImages = [twain](TTuningWizard& w) {
         const auto outcome =
-            twain.Acquire(&w, [&w](const TBitmap32& picture) { w.TwainTwainAcquire(picture); });
+            twain.Acquire(&w, [&w](const TBitmap32& picture) { w.TakeScannedImage(picture); });
         if (outcome == TScannerAcquisition::TOutcome::NotInstalled)
             w.ShowMessage(kTwainNotInstalled);
     };

@@ -82,7 +82,7 @@ private slots:
         int opened = -1;
         WhenOpen<TEffectBrowserDialog>([&](TEffectBrowserDialog& fb) {
             opened = fb.EffectIndex();
-            fb.OKBtn->click();
+            fb.OkButton()->click();
         });
         sharpen->trigger();
         QCOMPARE(opened, 9);
@@ -118,8 +118,8 @@ private slots:
             QString listItem;
             WhenOpen<TEffectBrowserDialog>([&](TEffectBrowserDialog& fb) {
                 opened = fb.EffectIndex();
-                listItem = fb.EffectList->currentItem()->text();
-                fb.CancelBtn->click();
+                listItem = fb.EffectList()->currentItem()->text();
+                fb.CancelButton()->click();
             });
             c.Item->trigger();
             QCOMPARE(opened, c.Effect);
@@ -128,7 +128,7 @@ private slots:
         int opened = -1;
         WhenOpen<TEffectBrowserDialog>([&](TEffectBrowserDialog& fb) {
             opened = fb.EffectIndex();
-            fb.CancelBtn->click();
+            fb.CancelButton()->click();
         });
         p.window->ViewerFrame().RunAction(acEffectBrowser, 13);
         QCOMPARE(opened, 13);
@@ -138,10 +138,10 @@ private slots:
         TProgram p;
         const TBitmap32 original = p.document->Bitmap;
         WhenOpen<TEffectBrowserDialog>([](TEffectBrowserDialog& fb) {
-            fb.ApplyBox->setChecked(true);
-            fb.ContrastBar->setValue(200);
-            fb.EffectList->setCurrentRow(5); // committed to the browser's copy
-            fb.CancelBtn->click();
+            fb.ChangeAndApplyBox()->setChecked(true);
+            fb.ContrastBar()->setValue(200);
+            fb.EffectList()->setCurrentRow(5); // committed to the browser's copy
+            fb.CancelButton()->click();
         });
         p.window->ViewerFrame().RunAction(acEffectBrowser, 0);
         QVERIFY(p.document->Bitmap == original);
@@ -156,10 +156,10 @@ private slots:
         QAction* tuning = p.window->Item(TMenuCommand::TuningWizard);
         QVERIFY(tuning->isEnabled());
         WhenOpen<TTuningWizard>([](TTuningWizard& w) {
-            w.NextBtn->click();
-            w.InvertBox->click();
+            w.NextButton()->click();
+            w.InvertBox()->click();
             for (int i = 0; i < 6; ++i)
-                w.NextBtn->click();
+                w.NextButton()->click();
         });
         tuning->trigger();
         TBitmap32 expected = original;
@@ -168,9 +168,9 @@ private slots:
         QVERIFY(p.document->UndoBitmap == original);
 
         WhenOpen<TTuningWizard>([](TTuningWizard& w) {
-            w.NextBtn->click();
-            w.InvertBox->click();
-            w.CancelBtn->click();
+            w.NextButton()->click();
+            w.InvertBox()->click();
+            w.CancelButton()->click();
         });
         p.window->ViewerFrame().RunAction(acModificationWizard);
         QVERIFY(p.document->Bitmap == expected);

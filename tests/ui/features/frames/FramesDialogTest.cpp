@@ -69,11 +69,11 @@ struct TFramesHome {
 
 // Clicks the list's item of `path`, as the user chooses a frame.
 void ClickFrame(TFramesDialog& dialog, const QString& path) {
-    QVERIFY(dialog.Frames->Select(path));
-    QListWidgetItem* item = dialog.Frames->currentItem();
-    const QRect cell = dialog.Frames->visualItemRect(item);
+    QVERIFY(dialog.FramesList()->Select(path));
+    QListWidgetItem* item = dialog.FramesList()->currentItem();
+    const QRect cell = dialog.FramesList()->visualItemRect(item);
     // Spaced out so that two clicks on the same place never make a double click.
-    QTest::mouseClick(dialog.Frames->viewport(), Qt::LeftButton, {}, cell.center(),
+    QTest::mouseClick(dialog.FramesList()->viewport(), Qt::LeftButton, {}, cell.center(),
                       QApplication::doubleClickInterval() + 20);
 }
 
@@ -98,12 +98,14 @@ private slots:
             WriteBytes(h.folder + name, "x");
         QDir().mkpath(h.folder + "g.ada"); // a folder, not a frame to lay over a picture
         TFramesDialog dialog(h.folder);
-        QCOMPARE(dialog.Frames->Paths(),
+        QCOMPARE(dialog.FramesList()->Paths(),
                  (QStringList{h.folder + "a.ada", h.folder + "B.ADA", h.folder + "c.Ada"}));
         QCOMPARE(dialog.windowTitle(), QString("Frames"));
-        QCOMPARE(dialog.InfoLabel->text(), QString("Select Frame..."));
-        QCOMPARE(dialog.AddFrame->toolTip(), QString("Add new Frame"));
-        QCOMPARE(dialog.RemoveFrame->toolTip(), QString("Remove Frame"));
+        const auto* header = dialog.findChild<QLabel*>("InfoLabel");
+        QVERIFY(header);
+        QCOMPARE(header->text(), QString("Select Frame..."));
+        QCOMPARE(dialog.AddButton()->toolTip(), QString("Add new Frame"));
+        QCOMPARE(dialog.RemoveButton()->toolTip(), QString("Remove Frame"));
     }
 
     void smallFrameIsStretchedOverThePicture() {
@@ -180,10 +182,10 @@ private slots:
         dialog.AskFrameFiles = [&] {
             return QStringList{elsewhere + "Same.ada", elsewhere + "New.ADA"};
         };
-        dialog.AddFrame->click();
+        dialog.AddButton()->click();
         QCOMPARE(Contents(h.folder + "Same.ada"), own);
         QCOMPARE(Contents(h.folder + "New.ADA"), Contents(elsewhere + "New.ADA"));
-        QCOMPARE(dialog.Frames->Paths(),
+        QCOMPARE(dialog.FramesList()->Paths(),
                  (QStringList{h.folder + "New.ADA", h.folder + "Same.ada"}));
         QVERIFY(QFile::exists(elsewhere + "Same.ada")); // the picked files stay
     }
@@ -196,18 +198,18 @@ private slots:
         TFramesDialog dialog(h.folder);
         QStringList questions;
         bool answer = false;
-        dialog.Frames->Ask = [&](const QString& question) {
+        dialog.FramesList()->Ask = [&](const QString& question) {
             questions << question;
             return answer;
         };
-        QVERIFY(dialog.Frames->Select(h.folder + "old.ada"));
-        dialog.RemoveFrame->click();
+        QVERIFY(dialog.FramesList()->Select(h.folder + "old.ada"));
+        dialog.RemoveButton()->click();
         QCOMPARE(questions, QStringList{"Move \"old.ada\" to the trash?"});
         QVERIFY(QFile::exists(h.folder + "old.ada")); // declined
         answer = true;
-        dialog.RemoveFrame->click();
+        dialog.RemoveButton()->click();
         QVERIFY(!QFile::exists(h.folder + "old.ada"));
-        QCOMPARE(dialog.Frames->Paths(), QStringList{h.folder + "keep.ada"});
+        QCOMPARE(dialog.FramesList()->Paths(), QStringList{h.folder + "keep.ada"});
         QCOMPARE(Contents(h.home.path() + "/data/Trash/files/old.ada"), old);
     }
 
@@ -215,8 +217,8 @@ private slots:
         TFramesHome h;
         WriteFrame(BorderFrame(64, 32, 4, kRed), h.folder + "wide.ada");
         TFramesDialog dialog(h.folder);
-        QTRY_VERIFY(!dialog.Frames->ThumbnailsPending());
-        const QListWidgetItem* item = dialog.Frames->item(0);
+        QTRY_VERIFY(!dialog.FramesList()->ThumbnailsPending());
+        const QListWidgetItem* item = dialog.FramesList()->item(0);
         QVERIFY(item->toolTip().contains("Dimensions: 64 x 32"));
         const QImage icon = item->icon().pixmap(TFramesList::kThumbnailSize).toImage();
         // 130 x 65 in the middle of the square: red at its edge, empty above it.
@@ -235,10 +237,10 @@ private slots:
         QVERIFY(item->isEnabled());
         bool listed = false, plainAtFirst = false;
         WhenOpen([&](TFramesDialog& dialog) {
-            listed = dialog.Frames->Paths().contains(folder + "zz test.ada");
+            listed = dialog.FramesList()->Paths().contains(folder + "zz test.ada");
             plainAtFirst = dialog.Preview() == original;
             if (listed) ClickFrame(dialog, folder + "zz test.ada");
-            dialog.OK->click();
+            dialog.OkButton()->click();
         });
         item->trigger();
         QVERIFY(listed);
@@ -255,7 +257,7 @@ private slots:
     void okWithoutAFrameStillKeepsAnUndoCopy() {
         test::TWindowFixture program;
         const TBitmap32 original = program.document->Bitmap;
-        WhenOpen([](TFramesDialog& dialog) { dialog.OK->click(); });
+        WhenOpen([](TFramesDialog& dialog) { dialog.OkButton()->click(); });
         QVERIFY(
             ShowFrames(*program.document, program.folders->FramesFolder(), program.window.get()));
         QVERIFY(program.document->Bitmap == original);
@@ -272,7 +274,7 @@ private slots:
         WhenOpen([&](TFramesDialog& dialog) {
             ClickFrame(dialog, folder + "zz test.ada");
             framed = !(dialog.Preview() == original);
-            dialog.Cancel->click();
+            dialog.CancelButton()->click();
         });
         program.window->Item(TMenuCommand::PictureFrame)->trigger();
         QVERIFY(framed);

@@ -185,13 +185,18 @@ class ImageInfoDialogTest : public QObject {
     QTemporaryDir dir_;
     QString Path(const QString& name) const { return dir_.path() + "/" + name; }
 
-    void Open(TImageInfoDialog& dialog, const QString& name, TReadKind readKind) {
-        dialog.FileName = Path(name);
-        dialog.ReadKind = readKind;
-        dialog.ImageWidth = 24;
-        dialog.ImageHeight = 16;
-        dialog.DepthLabel = QStringLiteral("24 bit True Colors");
-        dialog.FormShow();
+    TImageInfoSubject Subject(const QString& name, TReadKind readKind) const {
+        TImageInfoSubject subject;
+        subject.FileName = Path(name);
+        subject.ReadKind = readKind;
+        subject.ImageWidth = 24;
+        subject.ImageHeight = 16;
+        subject.DepthLabel = QStringLiteral("24 bit True Colors");
+        return subject;
+    }
+
+    static QString CurrentPage(const TImageInfoDialog& dialog) {
+        return dialog.Pages()->tabText(dialog.Pages()->currentIndex());
     }
 
     TBytes FullJpeg() const {
@@ -202,16 +207,15 @@ class ImageInfoDialogTest : public QObject {
 private slots:
     void JpegWithMetadataFillsEveryPage() {
         Write(Path("full.jpg"), FullJpeg());
-        TImageInfoDialog dialog;
-        Open(dialog, "full.jpg", TReadKind::Jpeg);
+        TImageInfoDialog dialog(Subject("full.jpg", TReadKind::Jpeg));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Image Info"));
-        QCOMPARE(dialog.PageControl->tabText(3), QStringLiteral("JPEG Comment"));
-        QCOMPARE(dialog.BasicInfo->Lines(),
+        QCOMPARE(dialog.Pages()->tabText(3), QStringLiteral("JPEG Comment"));
+        QCOMPARE(dialog.BasicInfo()->Lines(),
                  QStringList({"File name: full.jpg", "Width: 24", "Height: 16",
                               "Bits per Pixel: 24 bit True Colors"}));
-        QCOMPARE(dialog.PageControl->currentWidget(), dialog.EXIF);
+        QCOMPARE(CurrentPage(dialog), QStringLiteral("EXIF"));
 
-        const QStringList exif = dialog.EXIFInfo->Lines();
+        const QStringList exif = dialog.ExifInfo()->Lines();
         QVERIFY2(exif.contains("Byte Order: Motorola"), qPrintable(exif.join('\n')));
         QVERIFY(exif.contains("Manufacturer: Canon"));
         QVERIFY(exif.contains("Model: Test Camera 7"));
@@ -228,10 +232,10 @@ private slots:
         });
         QCOMPARE(exif, sorted);
 
-        QCOMPARE(dialog.IPTCInfo->Lines(),
+        QCOMPARE(dialog.IptcInfo()->Lines(),
                  QStringList({"City: Vigo", "Keywords: boats", "Object Name: Harbour at dusk"}));
         // Of two comments the later one counts.
-        QCOMPARE(dialog.CommentInfo->toPlainText(), QStringLiteral("second comment"));
+        QCOMPARE(dialog.CommentBox()->toPlainText(), QStringLiteral("second comment"));
     }
 
     void EditedCommentIsWrittenOnCloseAndUnchangedOneIsNot() {
@@ -245,18 +249,16 @@ private slots:
         }
         const ino_t before = Inode(Path("edit.jpg"));
         {
-            TImageInfoDialog dialog;
-            Open(dialog, "edit.jpg", TReadKind::Jpeg);
-            dialog.FormDestroy();
+            TImageInfoDialog dialog(Subject("edit.jpg", TReadKind::Jpeg));
+            dialog.reject();
         }
         QCOMPARE(Inode(Path("edit.jpg")), before);
         QCOMPARE(Read(Path("edit.jpg")), original);
 
         {
-            TImageInfoDialog dialog;
-            Open(dialog, "edit.jpg", TReadKind::Jpeg);
-            dialog.CommentInfo->setPlainText(QStringLiteral("new words"));
-            dialog.FormDestroy();
+            TImageInfoDialog dialog(Subject("edit.jpg", TReadKind::Jpeg));
+            dialog.CommentBox()->setPlainText(QStringLiteral("new words"));
+            dialog.reject();
         }
         const TBytes rewritten = Read(Path("edit.jpg"));
         QCOMPARE(ReadJPEGComment(Path("edit.jpg").toStdString()), std::string("new words"));
@@ -272,10 +274,9 @@ private slots:
 
         // A cleared box removes every comment.
         {
-            TImageInfoDialog dialog;
-            Open(dialog, "edit.jpg", TReadKind::Jpeg);
-            dialog.CommentInfo->clear();
-            dialog.FormDestroy();
+            TImageInfoDialog dialog(Subject("edit.jpg", TReadKind::Jpeg));
+            dialog.CommentBox()->clear();
+            dialog.reject();
         }
         for (const auto& segment : Segments(Read(Path("edit.jpg"))))
             QVERIFY(segment.first != 0xFE);
@@ -300,27 +301,25 @@ private slots:
         };
         for (const auto& c : cases) {
             Write(Path(c.Name), c.Bytes);
-            TImageInfoDialog dialog;
-            Open(dialog, c.Name, c.ReadKind);
-            QCOMPARE(dialog.BasicInfo->Lines().size(), 4);
-            QCOMPARE(dialog.BasicInfo->Lines()[0], QStringLiteral("File name: ") + c.Name);
-            QVERIFY(dialog.EXIFInfo->Lines().isEmpty());
-            QVERIFY(dialog.IPTCInfo->Lines().isEmpty());
-            QCOMPARE(dialog.PageControl->currentWidget(), dialog.Basic);
-            dialog.CommentInfo->setPlainText(QStringLiteral("discarded"));
-            dialog.FormDestroy();
+            TImageInfoDialog dialog(Subject(c.Name, c.ReadKind));
+            QCOMPARE(dialog.BasicInfo()->Lines().size(), 4);
+            QCOMPARE(dialog.BasicInfo()->Lines()[0], QStringLiteral("File name: ") + c.Name);
+            QVERIFY(dialog.ExifInfo()->Lines().isEmpty());
+            QVERIFY(dialog.IptcInfo()->Lines().isEmpty());
+            QCOMPARE(CurrentPage(dialog), QStringLiteral("Basic"));
+            dialog.CommentBox()->setPlainText(QStringLiteral("discarded"));
+            dialog.reject();
             QCOMPARE(Read(Path(c.Name)), c.Bytes);
         }
     }
 
     void MissingFileLeavesEveryPageEmpty() {
-        TImageInfoDialog dialog;
-        Open(dialog, "gone.jpg", TReadKind::Jpeg);
-        QVERIFY(dialog.BasicInfo->Lines().isEmpty());
-        QVERIFY(dialog.EXIFInfo->Lines().isEmpty());
-        QVERIFY(dialog.CommentInfo->toPlainText().isEmpty());
-        dialog.CommentInfo->setPlainText(QStringLiteral("nowhere to go"));
-        dialog.FormDestroy();
+        TImageInfoDialog dialog(Subject("gone.jpg", TReadKind::Jpeg));
+        QVERIFY(dialog.BasicInfo()->Lines().isEmpty());
+        QVERIFY(dialog.ExifInfo()->Lines().isEmpty());
+        QVERIFY(dialog.CommentBox()->toPlainText().isEmpty());
+        dialog.CommentBox()->setPlainText(QStringLiteral("nowhere to go"));
+        dialog.reject();
         QVERIFY(!QFile::exists(Path("gone.jpg")));
     }
 
@@ -328,9 +327,8 @@ private slots:
         TBytes broken = Jpeg(Segment(0xFE, "note"));
         broken[2] = 0x00; // the first segment does not start with 0xFF
         Write(Path("broken.jpg"), broken);
-        TImageInfoDialog dialog;
         try {
-            Open(dialog, "broken.jpg", TReadKind::Jpeg);
+            TImageInfoDialog dialog(Subject("broken.jpg", TReadKind::Jpeg));
             QFAIL("accepted");
         } catch (const EInvalidJpegError& e) {
             QCOMPARE(QString::fromUtf8(e.what()),
@@ -353,8 +351,8 @@ private slots:
         fixture.document->AssignBitmap(TBitmap32(7, 5));
         QStringList basic;
         OnDialog([&](TImageInfoDialog* dialog) {
-            basic = dialog->BasicInfo->Lines();
-            dialog->CommentInfo->setPlainText(QStringLiteral("from the window"));
+            basic = dialog->BasicInfo()->Lines();
+            dialog->CommentBox()->setPlainText(QStringLiteral("from the window"));
             dialog->reject();
         });
         item->trigger();
@@ -367,7 +365,7 @@ private slots:
             TBytes broken = Read(photo);
             broken[2] = 0x00;
             Write(photo, broken);
-            dialog->CommentInfo->setPlainText(QStringLiteral("cannot be written"));
+            dialog->CommentBox()->setPlainText(QStringLiteral("cannot be written"));
             dialog->accept();
         });
         item->trigger();

@@ -124,14 +124,16 @@ private slots:
             QStringList shown;
             QString filter;
             TModalScript script;
-            script.Then<TFavoritesDialog>([](TFavoritesDialog* dialog) { dialog->Import->click(); })
+            script
+                .Then<TFavoritesDialog>(
+                    [](TFavoritesDialog* dialog) { dialog->ImportButton()->click(); })
                 .Then<QFileDialog>([&](QFileDialog* dialog) {
                     filter = dialog->nameFilters().join(";");
                     PickFiles(dialog, f.home.path(), {"other.fav"});
                 })
                 .Then<TFavoritesDialog>([&](TFavoritesDialog* dialog) {
-                    shown = dialog->Favorites->Lines();
-                    (confirm ? dialog->OK : dialog->Cancel)->click();
+                    shown = dialog->ListBox()->Lines();
+                    (confirm ? dialog->OkButton() : dialog->CancelButton())->click();
                 });
             f.window->Item(TMenuCommand::ManageFavorites)->trigger();
             QVERIFY(script.Finished());
@@ -156,13 +158,14 @@ private slots:
         TModalScript script;
         script
             .Then<TFavoritesDialog>([](TFavoritesDialog* dialog) {
-                dialog->Favorites->SelectLine(1); // B.png, sorted after a.png
-                dialog->Rename->click();
+                dialog->ListBox()->SelectLine(1); // B.png, sorted after a.png
+                dialog->RenameButton()->click();
             })
             .Then<QInputDialog>([](QInputDialog* box) { Answer(box, QString()); })
-            .Then<TFavoritesDialog>([](TFavoritesDialog* dialog) { dialog->Rename->click(); })
+            .Then<TFavoritesDialog>(
+                [](TFavoritesDialog* dialog) { dialog->RenameButton()->click(); })
             .Then<QInputDialog>([](QInputDialog* box) { Answer(box, "&Green"); })
-            .Then<TFavoritesDialog>([](TFavoritesDialog* dialog) { dialog->OK->click(); });
+            .Then<TFavoritesDialog>([](TFavoritesDialog* dialog) { dialog->OkButton()->click(); });
         f.window->Item(TMenuCommand::ManageFavorites)->trigger();
         QVERIFY(script.Finished());
         TListFile stored;
@@ -184,7 +187,7 @@ private slots:
         const QByteArray original = ReadBytes(file);
         TFavoritesDialog dialog(file);
         QCOMPARE(dialog.windowTitle(), "Manage Favorites - [" + good + "]");
-        QCOMPARE(dialog.Image->Bitmap().Pixel(0, 0), TColor32(0xFF0000FF));
+        QCOMPARE(dialog.Preview()->Bitmap().Pixel(0, 0), TColor32(0xFF0000FF));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const struct {
@@ -201,19 +204,19 @@ private slots:
                 told = box->text();
                 box->accept();
             });
-            ClickLine(dialog.Favorites, x.line);
+            ClickLine(dialog.ListBox(), x.line);
             QVERIFY(script.Finished());
             QCOMPARE(told, x.message);
             QCOMPARE(dialog.windowTitle(), "Manage Favorites - [" + good + "]");
-            QCOMPARE(dialog.Image->Bitmap().Pixel(0, 0), TColor32(0xFF0000FF));
+            QCOMPARE(dialog.Preview()->Bitmap().Pixel(0, 0), TColor32(0xFF0000FF));
         }
         // Removing and clearing stay in the dialog until OK.
-        dialog.Favorites->SelectLine(0);
-        dialog.RemoveItem->click();
-        QCOMPARE(dialog.Favorites->Lines(), QStringList({"2 gone", "3 text"}));
-        dialog.Clear->click();
-        QCOMPARE(dialog.Favorites->count(), 0);
-        dialog.Cancel->click();
+        dialog.ListBox()->SelectLine(0);
+        dialog.RemoveButton()->click();
+        QCOMPARE(dialog.ListBox()->Lines(), QStringList({"2 gone", "3 text"}));
+        dialog.ClearButton()->click();
+        QCOMPARE(dialog.ListBox()->count(), 0);
+        dialog.CancelButton()->click();
         QCOMPARE(ReadBytes(file), original);
     }
 
@@ -235,12 +238,12 @@ private slots:
             told = box->text();
             box->accept();
         });
-        dialog.OK->click();
+        dialog.OkButton()->click();
         QVERIFY(script.Finished());
         QVERIFY2(told.contains("favorites.dat"), qPrintable(told));
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(dialog.Favorites->Lines(), QStringList{"good"});
+        QCOMPARE(dialog.ListBox()->Lines(), QStringList{"good"});
 
         // A favorites file that cannot be read is reported and cannot be written over.
         const QString unreadable = dir.filePath("folder.dat");
@@ -249,7 +252,7 @@ private slots:
         report.Then<QMessageBox>([](QMessageBox* box) { box->accept(); });
         TFavoritesDialog blocked(unreadable);
         QVERIFY(report.Finished());
-        QVERIFY(!blocked.OK->isEnabled());
+        QVERIFY(!blocked.OkButton()->isEnabled());
         QVERIFY(QFileInfo(unreadable).isDir());
     }
 };

@@ -44,11 +44,11 @@ private slots:
 
     void opensOnTheFirstEntryWithItsPreview() {
         TImageListDialog form({b, a});
-        QCOMPARE(form.Images->Lines(), QStringList({b, a}));
-        QCOMPARE(form.Images->SelectedLine(), 0);
+        QCOMPARE(form.ListBox()->Lines(), QStringList({b, a}));
+        QCOMPARE(form.ListBox()->SelectedLine(), 0);
         QCOMPARE(form.windowTitle(), "Select - [" + b + "]");
-        QCOMPARE(form.Image->Bitmap().Width(), 24);
-        QCOMPARE(form.Image->Bitmap().Pixel(0, 0), TColor32(0xFF00FF00));
+        QCOMPARE(form.Preview()->Bitmap().Width(), 24);
+        QCOMPARE(form.Preview()->Bitmap().Pixel(0, 0), TColor32(0xFF00FF00));
         QCOMPARE(Entries(form.List()), QStringList({b + "=" + b, a + "=" + a}));
     }
 
@@ -79,12 +79,12 @@ private slots:
             else
                 QCOMPARE(told, x.message);
             QCOMPARE(form.windowTitle(), QStringLiteral("Select"));
-            QVERIFY(form.Image->Bitmap().Empty());
+            QVERIFY(form.Preview()->Bitmap().Empty());
 
             // A shown preview stays when the next entry cannot be shown.
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
-            ClickLine(form.Images, 1);
+            ClickLine(form.ListBox(), 1);
             QCOMPARE(form.windowTitle(), "Select - [" + a + "]");
             TModalScript again;
             again.Then<QMessageBox>([&](QMessageBox* box) {
@@ -92,11 +92,11 @@ private slots:
                 box->accept();
             });
             told.clear();
-            ClickLine(form.Images, 0);
+            ClickLine(form.ListBox(), 0);
             QVERIFY(again.Finished());
             if (!x.message.isEmpty()) QCOMPARE(told, x.message);
             QCOMPARE(form.windowTitle(), "Select - [" + a + "]");
-            QCOMPARE(form.Image->Bitmap().Pixel(0, 0), TColor32(0xFFFF0000));
+            QCOMPARE(form.Preview()->Bitmap().Pixel(0, 0), TColor32(0xFFFF0000));
         }
     }
 
@@ -110,26 +110,26 @@ private slots:
             folder = dialog->directory().absolutePath();
             PickFiles(dialog, dir.path(), {"c.png", "a.png"});
         });
-        form.AddItem->click();
+        form.AddButton()->click();
         QVERIFY(script.Finished());
         QVERIFY2(filter.startsWith("All Files (") && filter.contains("*.png"), qPrintable(filter));
         QCOMPARE(folder, QDir(dir.path()).absolutePath());
         QCOMPARE(Entries(form.List()), QStringList({b + "=" + b, c + "=" + c, a + "=" + a}));
-        QCOMPARE(form.Images->Lines(), QStringList({b, c, a}));
-        QCOMPARE(form.Images->SelectedLine(), 2);
+        QCOMPARE(form.ListBox()->Lines(), QStringList({b, c, a}));
+        QCOMPARE(form.ListBox()->SelectedLine(), 2);
         QCOMPARE(form.windowTitle(), "Select - [" + a + "]");
 
         // Cancelling the open dialog changes nothing.
         TModalScript cancel;
         cancel.Then<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-        form.AddItem->click();
+        form.AddButton()->click();
         QVERIFY(cancel.Finished());
-        QCOMPARE(form.Images->count(), 3);
+        QCOMPARE(form.ListBox()->count(), 3);
     }
 
     void retitlingMayEmptyTheTitleAndKeepsThePath() {
         TImageListDialog form({a, b, c});
-        form.Images->SelectLine(1);
+        form.ListBox()->SelectLine(1);
         QString caption, prompt, start;
         TModalScript script;
         script.Then<QInputDialog>([&](QInputDialog* box) {
@@ -138,19 +138,19 @@ private slots:
             start = box->textValue();
             Answer(box, QString());
         });
-        form.Rename->click();
+        form.RenameButton()->click();
         QVERIFY(script.Finished());
         QCOMPARE(caption, QStringLiteral("Title:"));
         QCOMPARE(prompt, QStringLiteral("New item name"));
         QCOMPARE(start, b);
-        QCOMPARE(form.Images->Lines(), QStringList({a, QString(), c}));
-        QCOMPARE(form.Images->SelectedLine(), 1);
+        QCOMPARE(form.ListBox()->Lines(), QStringList({a, QString(), c}));
+        QCOMPARE(form.ListBox()->SelectedLine(), 1);
         QCOMPARE(Entries(form.List()), QStringList({a + "=" + a, "=" + b, c + "=" + c}));
 
         // Cancelling the box keeps the (empty) title; the entry still previews.
         TModalScript cancel;
         cancel.Then<QInputDialog>([](QInputDialog* box) { box->reject(); });
-        form.Rename->click();
+        form.RenameButton()->click();
         QVERIFY(cancel.Finished());
         QCOMPARE(Entries(form.List()), QStringList({a + "=" + a, "=" + b, c + "=" + c}));
         form.SelectFile();
@@ -162,18 +162,18 @@ private slots:
         result.Add("stale", "entry");
         TModalScript script;
         script.Then<TImageListDialog>([&](TImageListDialog* form) {
-            form->Images->SelectLine(2);
-            form->SpeedButton1->click(); // a c b
-            form->SpeedButton1->click(); // c a b
-            form->SpeedButton1->click(); // first stays first
-            QCOMPARE(form->Images->SelectedLine(), 0);
-            form->Images->SelectLine(2);
-            form->SpeedButton2->click(); // last stays last
-            form->Images->clearSelection();
-            form->Images->setCurrentRow(-1);
-            form->SpeedButton2->click(); // none selected: the first moves: a c b
-            QCOMPARE(form->Images->SelectedLine(), 1);
-            form->BOK->click();
+            form->ListBox()->SelectLine(2);
+            form->MoveUpButton()->click(); // a c b
+            form->MoveUpButton()->click(); // c a b
+            form->MoveUpButton()->click(); // first stays first
+            QCOMPARE(form->ListBox()->SelectedLine(), 0);
+            form->ListBox()->SelectLine(2);
+            form->MoveDownButton()->click(); // last stays last
+            form->ListBox()->clearSelection();
+            form->ListBox()->setCurrentRow(-1);
+            form->MoveDownButton()->click(); // none selected: the first moves: a c b
+            QCOMPARE(form->ListBox()->SelectedLine(), 1);
+            form->OkButton()->click();
         });
         QVERIFY(SelectImages({a, b, c}, result, nullptr, dir.path()));
         QVERIFY(script.Finished());
@@ -184,7 +184,8 @@ private slots:
         TListFile result;
         result.Add("stale", "entry");
         TModalScript script;
-        script.Then<TImageListDialog>([](TImageListDialog* form) { form->BCancel->click(); });
+        script.Then<TImageListDialog>(
+            [](TImageListDialog* form) { form->CancelButton()->click(); });
         QVERIFY(!SelectImages({a, b}, result));
         QVERIFY(script.Finished());
         QCOMPARE(result.Count(), 0);
@@ -192,13 +193,13 @@ private slots:
 
     void exportedListImportsBackTheSame() {
         TImageListDialog form({a, b, c});
-        form.Images->SelectLine(0);
+        form.ListBox()->SelectLine(0);
         TModalScript retitle;
         retitle.Then<QInputDialog>([](QInputDialog* box) { Answer(box, "first & best"); });
-        form.Rename->click();
+        form.RenameButton()->click();
         QVERIFY(retitle.Finished());
-        form.Images->SelectLine(2);
-        form.SpeedButton1->click();
+        form.ListBox()->SelectLine(2);
+        form.MoveUpButton()->click();
         const QStringList before = Entries(form.List());
 
         QString saveFilter, suffix;
@@ -208,7 +209,7 @@ private slots:
             suffix = dialog->defaultSuffix();
             PickFiles(dialog, dir.path(), {"batch"}); // the suffix is added
         });
-        form.Export->click();
+        form.ExportButton()->click();
         QVERIFY(save.Finished());
         QCOMPARE(saveFilter, QStringLiteral("Image List (*.ilst)"));
         QCOMPARE(suffix, QStringLiteral("ilst"));
@@ -217,29 +218,29 @@ private slots:
         written.LoadFromFile(file.toStdString());
         QCOMPARE(Entries(written), before);
 
-        form.Clear->click();
-        QCOMPARE(form.Images->count(), 0);
+        form.ClearButton()->click();
+        QCOMPARE(form.ListBox()->count(), 0);
         QCOMPARE(form.List().Count(), 0);
         TModalScript load;
         load.Then<QFileDialog>(
             [&](QFileDialog* dialog) { PickFiles(dialog, dir.path(), {"batch.ilst"}); });
-        form.Import->click();
+        form.ImportButton()->click();
         QVERIFY(load.Finished());
         QCOMPARE(Entries(form.List()), before);
-        QCOMPARE(form.Images->Lines(), QStringList({"first & best", c, b}));
+        QCOMPARE(form.ListBox()->Lines(), QStringList({"first & best", c, b}));
     }
 
     void linesAreStriped() {
         TImageListDialog form({a, b, c});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Images->SelectLine(2);
-        const QImage shot = form.Images->viewport()->grab().toImage();
+        form.ListBox()->SelectLine(2);
+        const QImage shot = form.ListBox()->viewport()->grab().toImage();
         auto colourAt = [&](int line) {
-            const QRect rect = form.Images->visualItemRect(form.Images->item(line));
+            const QRect rect = form.ListBox()->visualItemRect(form.ListBox()->item(line));
             return QColor(shot.pixel(rect.right() - 2, rect.center().y()));
         };
-        QCOMPARE(form.Images->visualItemRect(form.Images->item(0)).height(),
+        QCOMPARE(form.ListBox()->visualItemRect(form.ListBox()->item(0)).height(),
                  TStripedListBox::kItemHeight);
         QCOMPARE(colourAt(0), TStripedListBox::EvenColor());
         QCOMPARE(colourAt(1), TStripedListBox::OddColor());

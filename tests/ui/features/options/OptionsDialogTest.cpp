@@ -110,29 +110,29 @@ private slots:
         WriteText(data + "keep.txt", "x");
         bool checked = false;
         WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
-            QCOMPARE(options.InfoLabel->text(), QString("Album - Options"));
-            QVERIFY(options.SymmetricBox->isChecked());
-            QCOMPARE(options.HorizontalBar->value(), 130);
-            QCOMPARE(options.VerticalSpin->value(), 130);
+            QCOMPARE(options.HeaderLabel()->text(), QString("Album - Options"));
+            QVERIFY(options.SymmetricBox()->isChecked());
+            QCOMPARE(options.HorizontalBar()->value(), 130);
+            QCOMPARE(options.VerticalSpin()->value(), 130);
             QVERIFY(!options.Changed());
-            auto* edit = options.HorizontalSpin->findChild<QLineEdit*>();
+            auto* edit = options.HorizontalSpin()->findChild<QLineEdit*>();
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Backspace);
             // Empty: light red, and the bars at the minimum.
-            QCOMPARE(options.HorizontalSpin->palette().color(QPalette::Base),
+            QCOMPARE(options.HorizontalSpin()->palette().color(QPalette::Base),
                      QColor(255, 160, 160));
-            QCOMPARE(options.HorizontalBar->value(), 25);
+            QCOMPARE(options.HorizontalBar()->value(), 25);
             QTest::keyClicks(edit, "200");
-            QVERIFY(options.HorizontalSpin->palette().color(QPalette::Base) !=
+            QVERIFY(options.HorizontalSpin()->palette().color(QPalette::Base) !=
                     QColor(255, 160, 160));
-            QCOMPARE(options.HorizontalBar->value(), 200);
-            QCOMPARE(options.VerticalBar->value(), 200);
-            QCOMPARE(options.VerticalSpin->value(), 200);
+            QCOMPARE(options.HorizontalBar()->value(), 200);
+            QCOMPARE(options.VerticalBar()->value(), 200);
+            QCOMPARE(options.VerticalSpin()->value(), 200);
             QVERIFY(options.Changed());
-            TypeInto(options.TimeSpin, "2500");
-            QCOMPARE(options.TimeBar->value(), 2500);
+            TypeInto(options.TimeSpin(), "2500");
+            QCOMPARE(options.TimeBar()->value(), 2500);
             checked = true;
-            QTest::mouseClick(options.OK, Qt::LeftButton);
+            QTest::mouseClick(options.OkButton(), Qt::LeftButton);
         });
         Open();
         QVERIFY(checked);
@@ -155,12 +155,12 @@ private slots:
         NotFirstRun();
         TSettings().Write(kAlbumThumbSizeSymmetric, false);
         WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
-            QVERIFY(!options.SymmetricBox->isChecked());
-            TypeInto(options.VerticalSpin, "90");
-            QCOMPARE(options.VerticalBar->value(), 90);
-            QCOMPARE(options.HorizontalBar->value(), 130);
+            QVERIFY(!options.SymmetricBox()->isChecked());
+            TypeInto(options.VerticalSpin(), "90");
+            QCOMPARE(options.VerticalBar()->value(), 90);
+            QCOMPARE(options.HorizontalBar()->value(), 130);
             QVERIFY(options.Changed());
-            QTest::mouseClick(options.OK, Qt::LeftButton);
+            QTest::mouseClick(options.OkButton(), Qt::LeftButton);
         });
         Open();
         QCOMPARE(Window().AlbumPage().Album->ThumbnailSize(), QSize(130, 90));
@@ -169,24 +169,25 @@ private slots:
     void viewerAndMouseChoicesTakeEffect() {
         NotFirstRun();
         WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
-            QCOMPARE(options.BoxClick->count(), 20);
-            QCOMPARE(options.BoxClick->itemText(4), QString("Full View Image "));
-            QCOMPARE(options.BoxUp->currentIndex(), 18);
-            QCOMPARE(options.BoxDown->currentIndex(), 19);
-            QCOMPARE(options.BoxClick->currentIndex(), 8);
-            QCOMPARE(options.GirdSize->currentText(), QString("Medium"));
+            QCOMPARE(options.WheelClickBox()->count(), 20);
+            QCOMPARE(options.WheelClickBox()->itemText(4), QString("Full View Image "));
+            QCOMPARE(options.WheelUpBox()->currentIndex(), 18);
+            QCOMPARE(options.WheelDownBox()->currentIndex(), 19);
+            QCOMPARE(options.WheelClickBox()->currentIndex(), 8);
+            QCOMPARE(options.GridSizeBox()->currentText(), QString("Medium"));
             QCOMPARE(options.SwatchColor(), QColor(0x7F, 0x7F, 0x7F));
             options.SelectPage(opViewer);
-            QCOMPARE(options.InfoLabel->text(), QString("Viewer - Options"));
-            options.GirdSize->setCurrentIndex(options.GirdSize->findText("Small"));
-            options.BoxClick->setCurrentIndex(options.BoxClick->findText("Effect Browser"));
+            QCOMPARE(options.HeaderLabel()->text(), QString("Viewer - Options"));
+            options.GridSizeBox()->setCurrentIndex(options.GridSizeBox()->findText("Small"));
+            options.WheelClickBox()->setCurrentIndex(
+                options.WheelClickBox()->findText("Effect Browser"));
             WhenOpen<QColorDialog>([](QColorDialog& colours) {
                 colours.setCurrentColor(QColor(255, 0, 0));
                 colours.accept();
             });
-            QTest::mouseClick(options.ColorShape, Qt::LeftButton);
+            QTest::mouseClick(options.ColorSwatch(), Qt::LeftButton);
             QCOMPARE(options.SwatchColor(), QColor(255, 0, 0));
-            QTest::mouseClick(options.OK, Qt::LeftButton);
+            QTest::mouseClick(options.OkButton(), Qt::LeftButton);
         });
         Open();
         TSettings settings;
@@ -216,9 +217,9 @@ private slots:
         // The document writes its view values as the dialog opens.
         Document().CheckerSize = 2;
         WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
-            QCOMPARE(options.GirdSize->currentText(), QString("Tiny"));
-            options.GirdSize->setCurrentIndex(options.GirdSize->findText("Medium"));
-            QTest::mouseClick(options.OK, Qt::LeftButton);
+            QCOMPARE(options.GridSizeBox()->currentText(), QString("Tiny"));
+            options.GridSizeBox()->setCurrentIndex(options.GridSizeBox()->findText("Medium"));
+            QTest::mouseClick(options.OkButton(), Qt::LeftButton);
         });
         Open(opViewer);
         QCOMPARE(TSettings().ReadString("Checkerboard", "Size", ""), QString("4"));
@@ -240,17 +241,17 @@ private slots:
         Document().Zoom = 14;
         QSignalSpy applied(&Window(), &TMainWindow::OptionsApplied);
         WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
-            QCOMPARE(options.TimeBar->value(), 5000);
-            QCOMPARE(options.BoxUp->currentIndex(), 6);
-            QTest::mouseClick(options.Default, Qt::LeftButton);
+            QCOMPARE(options.TimeBar()->value(), 5000);
+            QCOMPARE(options.WheelUpBox()->currentIndex(), 6);
+            QTest::mouseClick(options.DefaultButton(), Qt::LeftButton);
             // At once, before OK.
             QVERIFY(!TKeyStore().KeyExists(THive::CurrentUser, kRootKey));
             QVERIFY(!QFile::exists(data + "Thumbnails.Cache"));
-            QCOMPARE(options.TimeBar->value(), 1000);
-            QCOMPARE(options.TimeSpin->value(), 1000);
-            QCOMPARE(options.BoxUp->currentIndex(), 18);
-            QCOMPARE(options.HorizontalSpin->value(), 130);
-            QTest::mouseClick(options.OK, Qt::LeftButton);
+            QCOMPARE(options.TimeBar()->value(), 1000);
+            QCOMPARE(options.TimeSpin()->value(), 1000);
+            QCOMPARE(options.WheelUpBox()->currentIndex(), 18);
+            QCOMPARE(options.HorizontalSpin()->value(), 130);
+            QTest::mouseClick(options.OkButton(), Qt::LeftButton);
         });
         Open();
         QCOMPARE(applied.count(), 1);
@@ -265,9 +266,9 @@ private slots:
     void cancelWritesNothing() {
         NotFirstRun();
         WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
-            TypeInto(options.TimeSpin, "3000");
-            options.FlipBox->setChecked(true);
-            QTest::mouseClick(options.Cancel, Qt::LeftButton);
+            TypeInto(options.TimeSpin(), "3000");
+            options.FlipBox()->setChecked(true);
+            QTest::mouseClick(options.CancelButton(), Qt::LeftButton);
         });
         QSignalSpy applied(&Window(), &TMainWindow::OptionsApplied);
         Open();
@@ -283,23 +284,23 @@ private slots:
         int opened = 0;
         WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
             ++opened;
-            QCOMPARE(options.Pages->currentIndex(), int(opFileTypes));
-            QCOMPARE(options.InfoLabel->text(), QString("File Types - Options"));
+            QCOMPARE(options.Pages()->currentIndex(), int(opFileTypes));
+            QCOMPARE(options.HeaderLabel()->text(), QString("File Types - Options"));
             // The window-look values were written before the dialog opened.
             TSettings settings;
             QCOMPARE(settings.ReadString("App", "Shadow", ""), QString("0"));
             QCOMPARE(settings.ReadString("App", "AlphaBlend", ""), QString("0"));
             QCOMPARE(settings.ReadString("App", "AlphaBlendValue", ""), QString("255"));
             QStringList shown;
-            for (int i = 0; i < options.Extensions->count(); ++i) {
-                shown << options.Extensions->item(i)->text();
-                QCOMPARE(options.Extensions->item(i)->checkState(), Qt::Checked);
+            for (int i = 0; i < options.ExtensionList()->count(); ++i) {
+                shown << options.ExtensionList()->item(i)->text();
+                QCOMPARE(options.ExtensionList()->item(i)->checkState(), Qt::Checked);
             }
             QCOMPARE(shown.size(), int(ReadableExtensions().size()));
             QStringList sorted = shown;
             sorted.sort(Qt::CaseInsensitive);
             QCOMPARE(shown, sorted);
-            QTest::mouseClick(options.OK, Qt::LeftButton);
+            QTest::mouseClick(options.OkButton(), Qt::LeftButton);
         });
         Window().show();
         QVERIFY(QTest::qWaitFor([&] { return opened == 1; }, 5000));
@@ -343,17 +344,17 @@ private slots:
         WriteText(listPath, "[Default Applications]\ntext/plain=gedit.desktop;\n"
                             "image/png=vistello.desktop;\n");
         WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
-            QCOMPARE(options.Extensions->count(), 3);
-            QCOMPARE(options.Extensions->item(0)->text(), QString("bmp"));
-            QCOMPARE(options.Extensions->item(0)->checkState(), Qt::Unchecked);
-            QCOMPARE(options.Extensions->item(1)->text(), QString("gif"));
-            QCOMPARE(options.Extensions->item(1)->checkState(), Qt::Unchecked);
-            QCOMPARE(options.Extensions->item(2)->text(), QString("png"));
-            QCOMPARE(options.Extensions->item(2)->checkState(), Qt::Checked);
-            QTest::mouseClick(options.None, Qt::LeftButton);
-            options.Extensions->item(0)->setCheckState(Qt::Checked);
+            QCOMPARE(options.ExtensionList()->count(), 3);
+            QCOMPARE(options.ExtensionList()->item(0)->text(), QString("bmp"));
+            QCOMPARE(options.ExtensionList()->item(0)->checkState(), Qt::Unchecked);
+            QCOMPARE(options.ExtensionList()->item(1)->text(), QString("gif"));
+            QCOMPARE(options.ExtensionList()->item(1)->checkState(), Qt::Unchecked);
+            QCOMPARE(options.ExtensionList()->item(2)->text(), QString("png"));
+            QCOMPARE(options.ExtensionList()->item(2)->checkState(), Qt::Checked);
+            QTest::mouseClick(options.NoneButton(), Qt::LeftButton);
+            options.ExtensionList()->item(0)->setCheckState(Qt::Checked);
             QCOMPARE(options.CheckedExtensions(), QStringList{"bmp"});
-            QTest::mouseClick(options.OK, Qt::LeftButton);
+            QTest::mouseClick(options.OkButton(), Qt::LeftButton);
         });
         Open(opFileTypes);
         QCOMPARE(ClassesRoot(".png"), QString("Vistello"));
@@ -371,8 +372,8 @@ private slots:
     void withoutTheListNoAssociationIsWritten() {
         NotFirstRun();
         WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
-            QCOMPARE(options.Extensions->count(), 0);
-            QTest::mouseClick(options.OK, Qt::LeftButton);
+            QCOMPARE(options.ExtensionList()->count(), 0);
+            QTest::mouseClick(options.OkButton(), Qt::LeftButton);
         });
         Open(opFileTypes);
         QVERIFY(!TKeyStore().KeyExists(THive::ClassesRoot, "Vistello"));

@@ -46,8 +46,8 @@ void WriteColour(const QString& path, int width, int height, QColor colour) {
 }
 
 int IndexOfFormat(const TBatchConvertDialog& form, const QString& prefix) {
-    for (int i = 0; i < form.Filter->count(); ++i)
-        if (form.Filter->itemText(i).startsWith(prefix)) return i;
+    for (int i = 0; i < form.FormatBox()->count(); ++i)
+        if (form.FormatBox()->itemText(i).startsWith(prefix)) return i;
     return -1;
 }
 
@@ -69,7 +69,8 @@ private slots:
 private:
     TBatchConvertDialog& MakeForm(const TListFile& files);
     bool WaitForFinish() {
-        return QTest::qWaitFor([this] { return form_->BOK->text() == "Finish"; }, 30000);
+        return QTest::qWaitFor([this] { return form_->ConvertButton()->text() == "Finish"; },
+                               30000);
     }
     QString In(const QString& name) const { return folder_->path() + "/in/" + name; }
     QString Out(const QString& name = QString()) const { return folder_->path() + "/out/" + name; }
@@ -105,22 +106,25 @@ void BatchConvertDialogTest::StartsFromTheSettings() {
     {
         TBatchConvertDialog& form = MakeForm(files);
         QCOMPARE(form.windowTitle(), QStringLiteral("Batch Convert"));
-        QCOMPARE(form.Directory->text(), In(QString())); // nothing stored: the current folder
-        QCOMPARE(form.Filter->currentIndex(), 0);
-        QCOMPARE(form.BOK->text(), QStringLiteral("Convert"));
-        QCOMPARE(form.InfoLabel->text(), QStringLiteral("Convert to..."));
+        QCOMPARE(form.DirectoryEdit()->text(), In(QString())); // nothing stored: the current folder
+        QCOMPARE(form.FormatBox()->currentIndex(), 0);
+        QCOMPARE(form.ConvertButton()->text(), QStringLiteral("Convert"));
+        const auto* header = form.findChild<QLabel*>("InfoLabel");
+        QVERIFY(header);
+        QCOMPARE(header->text(), QStringLiteral("Convert to..."));
         // The save dialog's formats, in its order.
-        QCOMPARE(form.Filter->itemText(0), QStringLiteral("ADA - Trevosk Advanced Image (32 bit)"));
-        QVERIFY(IndexOfFormat(form, "XPM - XWindow Icon (8 bit)") == form.Filter->count() - 1);
+        QCOMPARE(form.FormatBox()->itemText(0),
+                 QStringLiteral("ADA - Trevosk Advanced Image (32 bit)"));
+        QVERIFY(IndexOfFormat(form, "XPM - XWindow Icon (8 bit)") == form.FormatBox()->count() - 1);
     }
     settings_->Write(kAppConvertDir, Out());
     settings_->Write(kAppConvertFilter, 3);
     TBatchConvertDialog& form = MakeForm(files);
-    QCOMPARE(form.Directory->text(), Out());
-    QCOMPARE(form.Filter->currentIndex(), 3);
+    QCOMPARE(form.DirectoryEdit()->text(), Out());
+    QCOMPARE(form.FormatBox()->currentIndex(), 3);
     settings_->Write(kAppConvertFilter, 999); // out of range: the first entry
     TBatchConvertDialog& again = MakeForm(files);
-    QCOMPARE(again.Filter->currentIndex(), 0);
+    QCOMPARE(again.FormatBox()->currentIndex(), 0);
 }
 
 void BatchConvertDialogTest::OneEntryShowsFinishAndStoresTheSettings() {
@@ -128,22 +132,22 @@ void BatchConvertDialogTest::OneEntryShowsFinishAndStoresTheSettings() {
     TListFile files;
     files.Add("a.bmp", In("a.bmp").toStdString());
     TBatchConvertDialog& form = MakeForm(files);
-    form.Directory->setText(folder_->path() + "/out"); // no trailing "/"
+    form.DirectoryEdit()->setText(folder_->path() + "/out"); // no trailing "/"
     const int png = IndexOfFormat(form, "PNG - ");
-    form.Filter->setCurrentIndex(png);
-    QTest::mouseClick(form.BOK, Qt::LeftButton);
+    form.FormatBox()->setCurrentIndex(png);
+    QTest::mouseClick(form.ConvertButton(), Qt::LeftButton);
     QVERIFY(WaitForFinish());
-    QVERIFY(form.BOK->isEnabled());
-    QCOMPARE(form.Progress->value(), form.Progress->maximum());
+    QVERIFY(form.ConvertButton()->isEnabled());
+    QCOMPARE(form.ProgressBar()->value(), form.ProgressBar()->maximum());
     QCOMPARE(form.windowTitle(), "Convert To... [" + Out("a.png") + "]");
     QImage written(Out("a.png"));
     QCOMPARE(written.size(), QSize(12, 9));
     QCOMPARE(written.pixel(3, 3), qRgb(255, 0, 0));
     QVERIFY(form.Failures().isEmpty());
-    QVERIFY(!form.FailureBox);
+    QVERIFY(!form.FailureBox());
     QVERIFY(!settings_->ValueExists("App", "ConvertDir")); // only "Finish" stores
 
-    QTest::mouseClick(form.BOK, Qt::LeftButton);
+    QTest::mouseClick(form.ConvertButton(), Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(settings_->Read(kAppConvertDir), folder_->path() + "/out");
     QCOMPARE(settings_->Read(kAppConvertFilter), png);
@@ -155,16 +159,16 @@ void BatchConvertDialogTest::MissingFolderIsReported() {
     files.Add("a.bmp", In("a.bmp").toStdString());
     TBatchConvertDialog& form = MakeForm(files);
     const QString missing = folder_->path() + "/nowhere";
-    form.Directory->setText(missing);
-    form.Filter->setCurrentIndex(IndexOfFormat(form, "BMP - "));
+    form.DirectoryEdit()->setText(missing);
+    form.FormatBox()->setCurrentIndex(IndexOfFormat(form, "BMP - "));
     QString message;
     OnModal<QMessageBox>([&](QMessageBox* box) {
         message = box->text();
         box->accept();
     });
-    QTest::mouseClick(form.BOK, Qt::LeftButton);
+    QTest::mouseClick(form.ConvertButton(), Qt::LeftButton);
     QCOMPARE(message, "Path \"" + missing + "\" not exists!");
-    QCOMPARE(form.BOK->text(), QStringLiteral("Convert"));
+    QCOMPARE(form.ConvertButton()->text(), QStringLiteral("Convert"));
     QVERIFY(!form.Converting());
     QVERIFY(!QFileInfo::exists(missing));
     QCOMPARE(QDir(Out()).entryList(QDir::Files).size(), 0);
@@ -177,9 +181,9 @@ void BatchConvertDialogTest::SameNamesDoNotOverwriteEachOther() {
     files.Add("a.bmp", In("a.bmp").toStdString());
     files.Add("sub/a.bmp", In("sub/a.bmp").toStdString());
     TBatchConvertDialog& form = MakeForm(files);
-    form.Directory->setText(Out());
-    form.Filter->setCurrentIndex(IndexOfFormat(form, "PNG - "));
-    QTest::mouseClick(form.BOK, Qt::LeftButton);
+    form.DirectoryEdit()->setText(Out());
+    form.FormatBox()->setCurrentIndex(IndexOfFormat(form, "PNG - "));
+    QTest::mouseClick(form.ConvertButton(), Qt::LeftButton);
     QVERIFY(WaitForFinish());
     QCOMPARE(QImage(Out("a.png")).pixel(0, 0), qRgb(255, 0, 0));
     QCOMPARE(QImage(Out("a (2).png")).pixel(0, 0), qRgb(0, 255, 0));
@@ -197,20 +201,20 @@ void BatchConvertDialogTest::UnreadableFileIsSkippedAndListed() {
     for (const char* name : {"one.bmp", "two.jpg", "three.bmp"})
         files.Add(name, In(name).toStdString());
     TBatchConvertDialog& form = MakeForm(files);
-    form.Directory->setText(Out());
-    form.Filter->setCurrentIndex(IndexOfFormat(form, "PNG - "));
-    QTest::mouseClick(form.BOK, Qt::LeftButton);
+    form.DirectoryEdit()->setText(Out());
+    form.FormatBox()->setCurrentIndex(IndexOfFormat(form, "PNG - "));
+    QTest::mouseClick(form.ConvertButton(), Qt::LeftButton);
     QVERIFY(WaitForFinish());
     QCOMPARE(QImage(Out("one.png")).pixel(0, 0), qRgb(0, 0, 255));
     QCOMPARE(QImage(Out("three.png")).pixel(0, 0), qRgb(255, 255, 0));
     QVERIFY(!QFileInfo::exists(Out("two.png"))); // no stale picture under its name
     QCOMPARE(form.Failures().size(), 1);
     QVERIFY(form.Failures().front().contains(In("two.jpg")));
-    QVERIFY(form.FailureBox && form.FailureBox->isVisible());
-    QCOMPARE(form.FailureBox->text(), QStringLiteral("1 of 3 files could not be converted."));
-    QVERIFY(form.FailureBox->informativeText().contains(In("two.jpg")));
-    form.FailureBox->accept();
-    QTest::mouseClick(form.BOK, Qt::LeftButton);
+    QVERIFY(form.FailureBox() && form.FailureBox()->isVisible());
+    QCOMPARE(form.FailureBox()->text(), QStringLiteral("1 of 3 files could not be converted."));
+    QVERIFY(form.FailureBox()->informativeText().contains(In("two.jpg")));
+    form.FailureBox()->accept();
+    QTest::mouseClick(form.ConvertButton(), Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
 }
 
@@ -221,21 +225,21 @@ void BatchConvertDialogTest::OptionsAreAskedOnceForTheFormatsPage() {
     for (const char* name : {"p.bmp", "q.bmp", "r.bmp"})
         files.Add(name, In(name).toStdString());
     TBatchConvertDialog& form = MakeForm(files);
-    form.Directory->setText(Out());
-    form.Filter->setCurrentIndex(IndexOfFormat(form, "TIF - "));
+    form.DirectoryEdit()->setText(Out());
+    form.FormatBox()->setCurrentIndex(IndexOfFormat(form, "TIF - "));
     int asked = 0;
     QString button;
     int page = -1;
     bool hasPreview = false;
     OnModal<TSaveOptionsDialog>([&](TSaveOptionsDialog* options) {
         ++asked;
-        button = options->BSave->text();
-        page = options->Pages->currentIndex();
-        hasPreview = !options->SrcImg->Image().isNull();
-        options->TIFFCompressionItems->button(0)->setChecked(true); // None
-        options->BSave->click();
+        button = options->SaveButton()->text();
+        page = options->Pages()->currentIndex();
+        hasPreview = !options->SourcePreview()->Image().isNull();
+        options->TiffCompressionGroup()->button(0)->setChecked(true); // None
+        options->SaveButton()->click();
     });
-    QTest::mouseClick(form.BOK, Qt::LeftButton);
+    QTest::mouseClick(form.ConvertButton(), Qt::LeftButton);
     QVERIFY(WaitForFinish());
     QCOMPARE(asked, 1);
     QCOMPARE(button, QStringLiteral("OK"));
@@ -254,12 +258,13 @@ void BatchConvertDialogTest::OptionsAreAskedOnceForTheFormatsPage() {
 
     // Cancelled options convert nothing.
     TBatchConvertDialog& other = MakeForm(files);
-    other.Directory->setText(folder_->path() + "/in");
-    other.Filter->setCurrentIndex(IndexOfFormat(other, "JPG - "));
-    OnModal<TSaveOptionsDialog>([](TSaveOptionsDialog* options) { options->BCancel->click(); });
-    QTest::mouseClick(other.BOK, Qt::LeftButton);
-    QCOMPARE(other.BOK->text(), QStringLiteral("Convert"));
-    QVERIFY(other.BOK->isEnabled());
+    other.DirectoryEdit()->setText(folder_->path() + "/in");
+    other.FormatBox()->setCurrentIndex(IndexOfFormat(other, "JPG - "));
+    OnModal<TSaveOptionsDialog>(
+        [](TSaveOptionsDialog* options) { options->CancelButton()->click(); });
+    QTest::mouseClick(other.ConvertButton(), Qt::LeftButton);
+    QCOMPARE(other.ConvertButton()->text(), QStringLiteral("Convert"));
+    QVERIFY(other.ConvertButton()->isEnabled());
     QVERIFY(!QFileInfo::exists(In("p.jpg")));
 }
 
@@ -272,14 +277,14 @@ void BatchConvertDialogTest::CancelStopsTheBatch() {
         files.Add(name.toStdString(), In(name).toStdString());
     }
     TBatchConvertDialog& form = MakeForm(files);
-    form.Directory->setText(Out());
-    form.Filter->setCurrentIndex(IndexOfFormat(form, "PNG - "));
-    QTest::mouseClick(form.BOK, Qt::LeftButton);
-    QVERIFY(!form.BOK->isEnabled());
+    form.DirectoryEdit()->setText(Out());
+    form.FormatBox()->setCurrentIndex(IndexOfFormat(form, "PNG - "));
+    QTest::mouseClick(form.ConvertButton(), Qt::LeftButton);
+    QVERIFY(!form.ConvertButton()->isEnabled());
     // The window keeps handling events while the files are converted.
-    QVERIFY(QTest::qWaitFor([&] { return form.Progress->value() >= 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return form.ProgressBar()->value() >= 2; }, 30000));
     QVERIFY(form.windowTitle().startsWith("Convert To... [" + Out("n")));
-    QTest::mouseClick(form.BCancel, Qt::LeftButton);
+    QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QVERIFY(!form.isVisible());
     const int written = int(QDir(Out()).entryList(QDir::Files).size());

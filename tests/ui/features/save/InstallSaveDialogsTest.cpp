@@ -36,9 +36,9 @@ void InstallSaveDialogsTest::DocumentSavesThroughTheDialog() {
     const QString jpeg = fixture.Picture("copy.jpg");
     QString title;
     OnModal<TSaveOptionsDialog>([&](TSaveOptionsDialog* form) {
-        title = form->TitleSave->text();
+        title = form->TitleLabel()->text();
         QCOMPARE(form->parentWidget(), static_cast<QWidget*>(fixture.window.get()));
-        form->BSave->click();
+        form->SaveButton()->click();
     });
     QVERIFY(document.SaveToFile(jpeg));
     QCOMPARE(title, "JPEG - JFIF Compliant - " + jpeg);
@@ -46,7 +46,7 @@ void InstallSaveDialogsTest::DocumentSavesThroughTheDialog() {
 
     // Cancelled: nothing is written.
     const QString tiff = fixture.Picture("copy.tif");
-    OnModal<TSaveOptionsDialog>([](TSaveOptionsDialog* form) { form->BCancel->click(); });
+    OnModal<TSaveOptionsDialog>([](TSaveOptionsDialog* form) { form->CancelButton()->click(); });
     document.SaveToFile(tiff);
     QVERIFY(!QFileInfo::exists(tiff));
 
@@ -71,19 +71,20 @@ void InstallSaveDialogsTest::BatchConvertStartsFromTheCurrentFile() {
     QDir().mkpath(fixture.Picture("out"));
     int listed = -1;
     OnModal<TImageListDialog>([&](TImageListDialog* select) {
-        listed = select->Images->count();
+        listed = select->ListBox()->count();
         OnModal<TBatchConvertDialog>([&](TBatchConvertDialog* convert) {
             QCOMPARE(convert->Files().Count(), 1);
-            QCOMPARE(convert->Directory->text(), fixture.pictures); // the current folder
-            convert->Directory->setText(fixture.Picture("out"));
-            for (int i = 0; i < convert->Filter->count(); ++i)
-                if (convert->Filter->itemText(i).startsWith("BMP - "))
-                    convert->Filter->setCurrentIndex(i);
-            convert->BOK->click();
-            QVERIFY(QTest::qWaitFor([convert] { return convert->BOK->text() == "Finish"; }, 10000));
-            convert->BOK->click();
+            QCOMPARE(convert->DirectoryEdit()->text(), fixture.pictures); // the current folder
+            convert->DirectoryEdit()->setText(fixture.Picture("out"));
+            for (int i = 0; i < convert->FormatBox()->count(); ++i)
+                if (convert->FormatBox()->itemText(i).startsWith("BMP - "))
+                    convert->FormatBox()->setCurrentIndex(i);
+            convert->ConvertButton()->click();
+            QVERIFY(QTest::qWaitFor(
+                [convert] { return convert->ConvertButton()->text() == "Finish"; }, 10000));
+            convert->ConvertButton()->click();
         });
-        select->BOK->click();
+        select->OkButton()->click();
     });
     item->trigger();
     QCOMPARE(listed, 1);
@@ -92,7 +93,7 @@ void InstallSaveDialogsTest::BatchConvertStartsFromTheCurrentFile() {
 
     // A cancelled list converts nothing.
     bool converterShown = false;
-    OnModal<TImageListDialog>([](TImageListDialog* select) { select->BCancel->click(); });
+    OnModal<TImageListDialog>([](TImageListDialog* select) { select->CancelButton()->click(); });
     OnModal<TBatchConvertDialog>([&](TBatchConvertDialog* convert) {
         converterShown = true;
         convert->reject();

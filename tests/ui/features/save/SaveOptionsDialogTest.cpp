@@ -88,22 +88,23 @@ void SaveOptionsDialogTest::DefaultsTitleAndModes() {
     TSaveOptionsDialog form;
     Open(form, true, "/pics/x.ada", TWriteKind::Ada, Detailed(40, 30));
     QCOMPARE(form.windowTitle(), QStringLiteral("Save Options"));
-    QCOMPARE(form.TitleSave->text(), QStringLiteral("ADA - Trevosk Advanced Image - /pics/x.ada"));
-    QCOMPARE(form.BSave->text(), QStringLiteral("Save"));
-    QCOMPARE(form.Pages->count(), 4);
+    QCOMPARE(form.TitleLabel()->text(),
+             QStringLiteral("ADA - Trevosk Advanced Image - /pics/x.ada"));
+    QCOMPARE(form.SaveButton()->text(), QStringLiteral("Save"));
+    QCOMPARE(form.Pages()->count(), 4);
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(form.Pages->tabText(i), QStringList({"ADA", "JPEG", "JPEG2000", "TIFF"}).at(i));
-    QVERIFY(form.ADA_Alpha->isChecked());
-    QCOMPARE(form.ADA_Model->currentText(), QStringLiteral("YCbCr"));
-    QCOMPARE(form.ADA_Codec->currentText(), QStringLiteral("JPEG"));
-    QCOMPARE(form.ADA_ChannelSize->currentText(), QStringLiteral("8 bit (24 bit RGB)"));
-    QCOMPARE(form.ADA_JPEGFactor->value(), 90);
-    QCOMPARE(form.ADA_JPEGFactorSpin->value(), 90);
-    QCOMPARE(form.JPEG_Factor->value(), 90);
-    QCOMPARE(form.J2K_Factor->value(), 756);
-    QCOMPARE(form.J2K_FactorSpin->value(), 36);
-    QCOMPARE(form.TIFFCompressionItems->checkedButton()->text(), QStringLiteral("LZW"));
-    QVERIFY(form.TIFF_Alpha->isChecked());
+        QCOMPARE(form.Pages()->tabText(i), QStringList({"ADA", "JPEG", "JPEG2000", "TIFF"}).at(i));
+    QVERIFY(form.AdaAlphaBox()->isChecked());
+    QCOMPARE(form.AdaModelBox()->currentText(), QStringLiteral("YCbCr"));
+    QCOMPARE(form.AdaCodecBox()->currentText(), QStringLiteral("JPEG"));
+    QCOMPARE(form.AdaChannelSizeBox()->currentText(), QStringLiteral("8 bit (24 bit RGB)"));
+    QCOMPARE(form.AdaJpegFactorBar()->value(), 90);
+    QCOMPARE(form.AdaJpegFactorSpin()->value(), 90);
+    QCOMPARE(form.JpegFactorBar()->value(), 90);
+    QCOMPARE(form.Jpeg2000FactorBar()->value(), 756);
+    QCOMPARE(form.Jpeg2000FactorSpin()->value(), 36);
+    QCOMPARE(form.TiffCompressionGroup()->checkedButton()->text(), QStringLiteral("LZW"));
+    QVERIFY(form.TiffAlphaBox()->isChecked());
 
     // Each kind shows its page and title; kinds without options leave the page.
     const struct {
@@ -117,12 +118,12 @@ void SaveOptionsDialogTest::DefaultsTitleAndModes() {
                  {TWriteKind::Ada, 0, "ADA - Trevosk Advanced Image"}};
     for (const auto& k : kinds) {
         form.SetWriteKind(k.Kind);
-        QCOMPARE(form.Pages->currentIndex(), k.Page);
-        QCOMPARE(form.TitleSave->text(), QString(k.Title) + " - /pics/x.ada");
+        QCOMPARE(form.Pages()->currentIndex(), k.Page);
+        QCOMPARE(form.TitleLabel()->text(), QString(k.Title) + " - /pics/x.ada");
         QCOMPARE(form.FileName(), std::string("/pics/x.ada")); // SetWriteKind renames nothing
     }
     form.SetSaveMode(false);
-    QCOMPARE(form.BSave->text(), QStringLiteral("OK"));
+    QCOMPARE(form.SaveButton()->text(), QStringLiteral("OK"));
 }
 
 void SaveOptionsDialogTest::AdaCorrectionsShowInTheLists() {
@@ -144,16 +145,16 @@ void SaveOptionsDialogTest::AdaCorrectionsShowInTheLists() {
     for (const auto& c : cases) {
         TSaveOptionsDialog form;
         Open(form, false, "x.ada", TWriteKind::Ada, Detailed(20, 20));
-        form.ADA_Model->setCurrentText(c.Model);
-        form.ADA_Codec->setCurrentText(c.Codec);
-        form.ADA_ChannelSize->setCurrentText(c.Size);
-        QCOMPARE(form.ADA_Model->currentText(), QString(c.Model)); // nothing yet
+        form.AdaModelBox()->setCurrentText(c.Model);
+        form.AdaCodecBox()->setCurrentText(c.Codec);
+        form.AdaChannelSizeBox()->setCurrentText(c.Size);
+        QCOMPARE(form.AdaModelBox()->currentText(), QString(c.Model)); // nothing yet
         // A click on a list refreshes the preview, which collects the options.
-        emit form.ADA_Codec->activated(form.ADA_Codec->currentIndex());
-        QCOMPARE(form.ADA_Model->currentText(), QString(c.ModelAfter));
-        QCOMPARE(form.ADA_ChannelSize->currentText(), QString(c.SizeAfter));
+        emit form.AdaCodecBox()->activated(form.AdaCodecBox()->currentIndex());
+        QCOMPARE(form.AdaModelBox()->currentText(), QString(c.ModelAfter));
+        QCOMPARE(form.AdaChannelSizeBox()->currentText(), QString(c.SizeAfter));
         const TAdaChoice choice = AdaChoiceOf(form.SaveOptions());
-        QCOMPARE(choice.Model, form.ADA_Model->currentIndex() + 1);
+        QCOMPARE(choice.Model, form.AdaModelBox()->currentIndex() + 1);
         QCOMPARE(choice.Codec, QString(c.Codec) == "JPEG"      ? 5
                                : QString(c.Codec) == "Huffman" ? 3
                                                                : 2);
@@ -182,19 +183,19 @@ void SaveOptionsDialogTest::GaugesAndSpinEditsMoveTogether() {
         {5000, -1, 2100, 100, "0.21"},
     };
     for (const auto& c : cases) {
-        if (c.Gauge >= 0) form.J2K_Factor->setValue(c.Gauge);
-        if (c.Spin >= 0) form.J2K_FactorSpin->setValue(c.Spin);
-        QCOMPARE(form.J2K_Factor->value(), c.GaugeAfter);
-        QCOMPARE(form.J2K_FactorSpin->value(), c.SpinAfter);
+        if (c.Gauge >= 0) form.Jpeg2000FactorBar()->setValue(c.Gauge);
+        if (c.Spin >= 0) form.Jpeg2000FactorSpin()->setValue(c.Spin);
+        QCOMPARE(form.Jpeg2000FactorBar()->value(), c.GaugeAfter);
+        QCOMPARE(form.Jpeg2000FactorSpin()->value(), c.SpinAfter);
         QCOMPARE(form.SaveOptions().Jpeg2000Rate, std::string(c.Rate));
     }
-    QCOMPARE(form.J2K_Factor->minimum(), 21);
-    QCOMPARE(form.J2K_Factor->maximum(), 2100);
+    QCOMPARE(form.Jpeg2000FactorBar()->minimum(), 21);
+    QCOMPARE(form.Jpeg2000FactorBar()->maximum(), 2100);
 
     // JPEG and ADA quality pairs: one to one; an emptied spin edit is light red and
     // changes nothing.
-    for (auto [gauge, spin] : {std::pair{form.JPEG_Factor, form.JPEG_FactorSpin},
-                               std::pair{form.ADA_JPEGFactor, form.ADA_JPEGFactorSpin}}) {
+    for (auto [gauge, spin] : {std::pair{form.JpegFactorBar(), form.JpegFactorSpin()},
+                               std::pair{form.AdaJpegFactorBar(), form.AdaJpegFactorSpin()}}) {
         gauge->setValue(33);
         QCOMPARE(spin->value(), 33);
         spin->setValue(71);
@@ -216,7 +217,7 @@ void SaveOptionsDialogTest::GaugesAndSpinEditsMoveTogether() {
 void SaveOptionsDialogTest::PageChangeRenamesTheTarget() {
     TSaveOptionsDialog form;
     Open(form, true, "/pics/x.tiff", TWriteKind::Tiff, Detailed(20, 20));
-    QCOMPARE(form.Pages->currentIndex(), int(TSaveOptionsDialog::kPageTiff));
+    QCOMPARE(form.Pages()->currentIndex(), int(TSaveOptionsDialog::kPageTiff));
     QCOMPARE(form.FileName(), std::string("/pics/x.tiff"));
     const struct {
         int Page;
@@ -227,15 +228,15 @@ void SaveOptionsDialogTest::PageChangeRenamesTheTarget() {
                   {0, "/pics/x.ada", TWriteKind::Ada},
                   {2, "/pics/x.jp2", TWriteKind::Jpeg2000}};
     for (const auto& v : visits) {
-        form.Pages->setCurrentIndex(v.Page);
+        form.Pages()->setCurrentIndex(v.Page);
         QCOMPARE(form.FileName(), std::string(v.Name));
         QCOMPARE(form.WriteKind(), v.Kind);
-        QVERIFY(form.TitleSave->text().endsWith(QString(" - ") + v.Name));
+        QVERIFY(form.TitleLabel()->text().endsWith(QString(" - ") + v.Name));
     }
     // A folder with a dot and a name without extension.
     TSaveOptionsDialog other;
     Open(other, true, "/my.pics/photo", TWriteKind::Jpeg, Detailed(4, 4));
-    other.Pages->setCurrentIndex(0);
+    other.Pages()->setCurrentIndex(0);
     QCOMPARE(other.FileName(), std::string("/my.pics/photo.ada"));
 }
 
@@ -244,13 +245,13 @@ void SaveOptionsDialogTest::OptionsModeHandsOverTheVisitedPage() {
     const std::string name = (folder.path() + "/x.ada").toStdString();
     TSaveOptionsDialog form;
     Open(form, false, name, TWriteKind::Ada, Detailed(20, 20));
-    form.ADA_JPEGFactor->setValue(20); // on a page that is left
-    form.Pages->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
-    form.JPEG_Factor->setValue(40);
-    form.JPEG_Progressive->setChecked(true);
-    form.TIFFCompressionItems->button(0)->setChecked(true);
-    form.TIFF_Alpha->setChecked(false);
-    QTest::mouseClick(form.BSave, Qt::LeftButton);
+    form.AdaJpegFactorBar()->setValue(20); // on a page that is left
+    form.Pages()->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
+    form.JpegFactorBar()->setValue(40);
+    form.JpegProgressiveBox()->setChecked(true);
+    form.TiffCompressionGroup()->button(0)->setChecked(true);
+    form.TiffAlphaBox()->setChecked(false);
+    QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
     const TSaveOptions options = form.SaveOptions();
     QCOMPARE(int(options.JpegQuality), 40);
@@ -271,32 +272,32 @@ void SaveOptionsDialogTest::PreviewRoundTrips() {
     const QImage original = Opaque(picture).copy(0, 0, 205, 161);
     TSaveOptionsDialog form;
     Open(form, false, "x.jpg", TWriteKind::Jpeg, picture);
-    QCOMPARE(form.SrcImg->Image().size(), QSize(205, 161));
+    QCOMPARE(form.SourcePreview()->Image().size(), QSize(205, 161));
     // The source view: the picture over white at (0, 0).
-    const QRgb corner = form.SrcImg->Image().pixel(0, 0);
+    const QRgb corner = form.SourcePreview()->Image().pixel(0, 0);
     const TColor32 first = PicturePixel(picture, 0, 0);
     QCOMPARE(qRed(corner), int(RedOf(first)));
 
-    form.JPEG_Factor->setValue(5);
-    const QImage coarse = form.DstImg->Image();
-    form.JPEG_Factor->setValue(100);
-    const QImage fine = form.DstImg->Image();
+    form.JpegFactorBar()->setValue(5);
+    const QImage coarse = form.ResultPreview()->Image();
+    form.JpegFactorBar()->setValue(100);
+    const QImage fine = form.ResultPreview()->Image();
     QCOMPARE(coarse.size(), QSize(205, 161));
-    QVERIFY2(MeanDifference(coarse, form.SrcImg->Image()) > 8.0,
-             qPrintable(QString::number(MeanDifference(coarse, form.SrcImg->Image()))));
-    QVERIFY2(MeanDifference(fine, form.SrcImg->Image()) < 2.0,
-             qPrintable(QString::number(MeanDifference(fine, form.SrcImg->Image()))));
+    QVERIFY2(MeanDifference(coarse, form.SourcePreview()->Image()) > 8.0,
+             qPrintable(QString::number(MeanDifference(coarse, form.SourcePreview()->Image()))));
+    QVERIFY2(MeanDifference(fine, form.SourcePreview()->Image()) < 2.0,
+             qPrintable(QString::number(MeanDifference(fine, form.SourcePreview()->Image()))));
 
     // ADA: lossless Huffman gives the source back; JPEG 2000 and TIFF are blank.
-    form.Pages->setCurrentIndex(TSaveOptionsDialog::kPageAda);
-    form.ADA_Model->setCurrentText("RGB");
-    form.ADA_Codec->setCurrentText("Huffman");
-    emit form.ADA_Codec->activated(form.ADA_Codec->currentIndex());
-    QCOMPARE(form.DstImg->Image(), form.SrcImg->Image());
+    form.Pages()->setCurrentIndex(TSaveOptionsDialog::kPageAda);
+    form.AdaModelBox()->setCurrentText("RGB");
+    form.AdaCodecBox()->setCurrentText("Huffman");
+    emit form.AdaCodecBox()->activated(form.AdaCodecBox()->currentIndex());
+    QCOMPARE(form.ResultPreview()->Image(), form.SourcePreview()->Image());
     for (int page : {int(TSaveOptionsDialog::kPageJpeg2000), int(TSaveOptionsDialog::kPageTiff)}) {
-        form.Pages->setCurrentIndex(page);
-        QVERIFY(form.DstImg->Image().isNull());
-        QVERIFY(!form.SrcImg->Image().isNull());
+        form.Pages()->setCurrentIndex(page);
+        QVERIFY(form.ResultPreview()->Image().isNull());
+        QVERIFY(!form.SourcePreview()->Image().isNull());
     }
     Q_UNUSED(original);
 }
@@ -307,19 +308,19 @@ void SaveOptionsDialogTest::DraggingMovesThePreview() {
     Open(form, false, "x.jpg", TWriteKind::Jpeg, picture);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mousePress(form.SrcImg, Qt::LeftButton, {}, QPoint(60, 50));
-    QTest::mouseRelease(form.SrcImg, Qt::LeftButton, {}, QPoint(20, 30));
+    QTest::mousePress(form.SourcePreview(), Qt::LeftButton, {}, QPoint(60, 50));
+    QTest::mouseRelease(form.SourcePreview(), Qt::LeftButton, {}, QPoint(20, 30));
     QCOMPARE(form.PreviewOffset(), QPoint(-40, -20));
-    QTest::mousePress(form.DstImg, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(form.DstImg, Qt::LeftButton, {}, QPoint(5, 12));
+    QTest::mousePress(form.ResultPreview(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(form.ResultPreview(), Qt::LeftButton, {}, QPoint(5, 12));
     QCOMPARE(form.PreviewOffset(), QPoint(-45, -18));
     // The window now starts at picture pixel (45, 18), blended over white.
     const TColor32 expected = PicturePixel(picture, 45, 18);
     const unsigned a = AlphaOf(expected);
-    const QRgb shown = form.SrcImg->Image().pixel(0, 0);
+    const QRgb shown = form.SourcePreview()->Image().pixel(0, 0);
     QCOMPARE(qGreen(shown), int((GreenOf(expected) * a + 255 * (255 - a) + 127) / 255));
     // The result follows the source.
-    QVERIFY(MeanDifference(form.DstImg->Image(), form.SrcImg->Image()) < 6.0);
+    QVERIFY(MeanDifference(form.ResultPreview()->Image(), form.SourcePreview()->Image()) < 6.0);
 }
 
 void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
@@ -331,7 +332,7 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
         TSaveOptionsDialog form;
         const std::string name = (folder.path() + "/x.tiff").toStdString();
         Open(form, true, name, TWriteKind::Tiff, opaque);
-        QTest::mouseClick(form.BSave, Qt::LeftButton);
+        QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         form.RethrowWriteError();
         TFormatDispatcher images;
@@ -343,9 +344,9 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
     {
         TSaveOptionsDialog form;
         Open(form, true, (folder.path() + "/y.ada").toStdString(), TWriteKind::Ada, picture);
-        form.Pages->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
-        form.JPEG_Factor->setValue(10);
-        QTest::mouseClick(form.BSave, Qt::LeftButton);
+        form.Pages()->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
+        form.JpegFactorBar()->setValue(10);
+        QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
         form.RethrowWriteError();
         QVERIFY(!QFile::exists(folder.path() + "/y.ada"));
         TFormatDispatcher images;
@@ -357,9 +358,9 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
         TSaveOptionsDialog form;
         const std::string name = (folder.path() + "/z.ada").toStdString();
         Open(form, true, name, TWriteKind::Ada, picture);
-        form.ADA_Codec->setCurrentText("Huffman");
-        form.ADA_Model->setCurrentText("RGB");
-        QTest::mouseClick(form.BSave, Qt::LeftButton);
+        form.AdaCodecBox()->setCurrentText("Huffman");
+        form.AdaModelBox()->setCurrentText("RGB");
+        QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
         form.RethrowWriteError();
         TFormatDispatcher images;
         TBitmap32 back;
@@ -382,8 +383,8 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
                 return answer;
             };
             Open(form, true, (folder.path() + "/r.tif").toStdString(), TWriteKind::Tiff, opaque);
-            form.Pages->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
-            QTest::mouseClick(form.BSave, Qt::LeftButton);
+            form.Pages()->setCurrentIndex(TSaveOptionsDialog::kPageJpeg);
+            QTest::mouseClick(form.SaveButton(), Qt::LeftButton);
             form.RethrowWriteError();
             QCOMPARE(asked, QStringList({existing}));
             QCOMPARE(form.result(), answer ? int(QDialog::Accepted) : int(QDialog::Rejected));
@@ -393,7 +394,7 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
         bool asked = false;
         same.ConfirmReplace = [&](const QString&) { return asked = true; };
         Open(same, true, existing.toStdString(), TWriteKind::Jpeg, opaque);
-        QTest::mouseClick(same.BSave, Qt::LeftButton);
+        QTest::mouseClick(same.SaveButton(), Qt::LeftButton);
         QVERIFY(!asked);
         QCOMPARE(same.result(), int(QDialog::Accepted));
     }
@@ -401,7 +402,7 @@ void SaveOptionsDialogTest::SaveModeWritesTheFileOfThePage() {
     {
         TSaveOptionsDialog form;
         Open(form, true, (folder.path() + "/c.jpg").toStdString(), TWriteKind::Jpeg, picture);
-        QTest::mouseClick(form.BCancel, Qt::LeftButton);
+        QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QVERIFY(!QFile::exists(folder.path() + "/c.jpg"));
     }
@@ -414,8 +415,8 @@ void SaveOptionsDialogTest::WriterErrorReachesTheCaller() {
     QTimer::singleShot(0, [&] {
         auto* form = qobject_cast<TSaveOptionsDialog*>(QApplication::activeModalWidget());
         if (!form) return;
-        seen = form->BSave->text();
-        form->BSave->click();
+        seen = form->SaveButton()->text();
+        form->SaveButton()->click();
     });
     bool raised = false;
     try {

@@ -41,11 +41,11 @@ void AnswerSourceSelect(const QString& name, bool* seen = nullptr) {
         if (!select) {
             if (++*tries < 500) return; // ten seconds
         } else if (name.isEmpty()) {
-            select->CancelBtn->click();
+            select->CancelButton()->click();
         } else {
-            const auto rows = select->SourceList->findItems(name, Qt::MatchExactly, 2);
-            if (!rows.isEmpty()) select->SourceList->setCurrentItem(rows.first());
-            select->SelectBtn->click();
+            const auto rows = select->SourceList()->findItems(name, Qt::MatchExactly, 2);
+            if (!rows.isEmpty()) select->SourceList()->setCurrentItem(rows.first());
+            select->SelectButton()->click();
         }
         if (select && seen) *seen = true;
         timer->stop();
@@ -112,19 +112,19 @@ private slots:
     void SourceSelectListsTheScanners() {
         TSaneLibrary library;
         TSourceSelectDialog select(library.Sources());
-        QTreeWidget& list = *select.SourceList;
+        QTreeWidget& list = *select.SourceList();
         const auto rows = list.findItems(QStringLiteral("test:1"), Qt::MatchExactly, 2);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first()->text(0), QStringLiteral("Noname"));
         QCOMPARE(rows.first()->text(1), QStringLiteral("frontend-tester"));
-        QVERIFY(select.SelectBtn->isEnabled());
+        QVERIFY(select.SelectButton()->isEnabled());
         QVERIFY(!select.Chosen().empty()); // the first is preselected
         list.setCurrentItem(rows.first());
         QCOMPARE(select.Chosen(), std::string("test:1"));
 
         TSourceSelectDialog none({});
-        QCOMPARE(none.SourceList->topLevelItemCount(), 0);
-        QVERIFY(!none.SelectBtn->isEnabled());
+        QCOMPARE(none.SourceList()->topLevelItemCount(), 0);
+        QVERIFY(!none.SelectButton()->isEnabled());
         QCOMPARE(none.Chosen(), std::string());
     }
 
@@ -179,10 +179,10 @@ private slots:
         connect(&cancel, &QTimer::timeout, this, [&] {
             auto* progress = w.window->findChild<TScanProgressDialog*>();
             if (!progress || !progress->isVisible() ||
-                progress->Label->text() != QStringLiteral("Scanning..."))
+                progress->MessageLabel()->text() != QStringLiteral("Scanning..."))
                 return;
             QTest::qWait(200); // into the scan, with the window live
-            progress->CancelBtn->click();
+            progress->CancelButton()->click();
             cancelled = true;
             cancel.stop();
         });
@@ -236,7 +236,7 @@ private slots:
         wizard.ShowError = [&](const QString& m) { messages << m; };
         InstallWizardScanner(wizard, TestScanner("Gray", "Grid"));
         AnswerSourceSelect(QStringLiteral("test:0"));
-        wizard.AcquireBtn->click();
+        wizard.AcquireButton()->click();
         QCOMPARE(messages, QStringList());
         QCOMPARE(wizard.Source().Width(), 200);
         QCOMPARE(wizard.Source().Pixel(150, 50), Color32(0, 0, 0));
@@ -246,7 +246,7 @@ private slots:
         TScannerAcquisition missing;
         missing.LibraryName = "libvz-no-such-scanner-library.so.1";
         InstallWizardScanner(wizard, missing);
-        wizard.AcquireBtn->click();
+        wizard.AcquireButton()->click();
         QCOMPARE(messages, QStringList{QStringLiteral("Twain is not installed.")});
         QCOMPARE(wizard.Source().Width(), 200);
     }

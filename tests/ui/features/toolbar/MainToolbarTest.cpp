@@ -240,7 +240,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         WithManageDialog([](TManageToolbarDialog& dialog) {
             DragOnto(dialog.Button("BMail"), dialog.Button("BSave"), {24, 20});
-            dialog.OK->click();
+            dialog.OkButton()->click();
         });
         f.window->Item(TMenuCommand::ManageToolbar)->trigger();
         QCOMPARE(f.CurrentShown(), (QStringList{"BModify", "BMail", "BSave"} + Defaults(2, 15)));
@@ -253,8 +253,8 @@ private slots:
         QCOMPARE(popupItem->text(), QStringLiteral("Manage Toolbar"));
         QVERIFY(popupItem->isEnabled());
         WithManageDialog([](TManageToolbarDialog& dialog) {
-            DragOnto(dialog.Button("BModify"), dialog.Source, {700, 20});
-            dialog.Cancel->click();
+            DragOnto(dialog.Button("BModify"), dialog.AvailableStrip(), {700, 20});
+            dialog.CancelButton()->click();
         });
         popupItem->trigger();
         QCOMPARE(f.StoreFile(), stored);

@@ -74,11 +74,11 @@ class ManageToolbarDialogTest : public QObject {
 private slots:
     void OpensOnTheDefaultLayout() {
         TDialogFixture f;
-        QCOMPARE(Shown(f.dialog->Source), (QStringList{"BEffects", "BMail"}));
-        QCOMPARE(Shown(f.dialog->Dest), Defaults(0, 15));
-        QCOMPARE(f.dialog->ImageList.Count(), 51);
+        QCOMPARE(Shown(f.dialog->AvailableStrip()), (QStringList{"BEffects", "BMail"}));
+        QCOMPARE(Shown(f.dialog->CurrentStrip()), Defaults(0, 15));
+        QCOMPARE(f.dialog->ImageList().Count(), 51);
         QCOMPARE(f.Button("BMail")->ImageIndexUp(), 50);
-        QCOMPARE(f.Button("BMail")->Images(), &f.dialog->ImageList);
+        QCOMPARE(f.Button("BMail")->Images(), &f.dialog->ImageList());
         QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Manage Toolbar - Drag & Drop"));
     }
 
@@ -129,8 +129,8 @@ private slots:
                                  ? QPoint(24, 20)
                                  : QPoint(onto->width() - 10, 20);
         DragOnto(f.dialog->Button(dragged), onto, point);
-        QCOMPARE(Shown(f.dialog->Source), source);
-        QCOMPARE(Shown(f.dialog->Dest), dest);
+        QCOMPARE(Shown(f.dialog->AvailableStrip()), source);
+        QCOMPARE(Shown(f.dialog->CurrentStrip()), dest);
         QCOMPARE(f.dialog->Buttons().Available.Names(), source);
         QCOMPARE(f.dialog->Buttons().Current.Names(), dest);
     }
@@ -140,7 +140,7 @@ private slots:
         TBitmapButton* save = f.Button("BSave");
         SendMouse(save, QEvent::MouseButtonPress, {20, 20});
         SendMouse(save, QEvent::MouseButtonRelease, {21, 20});
-        QCOMPARE(Shown(f.dialog->Dest), Defaults(0, 15));
+        QCOMPARE(Shown(f.dialog->CurrentStrip()), Defaults(0, 15));
     }
 
     void PointingAtAButtonNamesItInTheCaption() {
@@ -159,25 +159,25 @@ private slots:
     void DefaultShowsTheDefaultLayout() {
         TDialogFixture f;
         DragOnto(f.Button("BMail"), f.Button("BSave"), {24, 20});
-        DragOnto(f.Button("BNext"), f.dialog->Source, {700, 20});
-        f.dialog->Default->click();
-        QCOMPARE(Shown(f.dialog->Source), (QStringList{"BEffects", "BMail"}));
-        QCOMPARE(Shown(f.dialog->Dest), Defaults(0, 15));
+        DragOnto(f.Button("BNext"), f.dialog->AvailableStrip(), {700, 20});
+        f.dialog->DefaultButton()->click();
+        QCOMPARE(Shown(f.dialog->AvailableStrip()), (QStringList{"BEffects", "BMail"}));
+        QCOMPARE(Shown(f.dialog->CurrentStrip()), Defaults(0, 15));
     }
 
     void OkStoresTheLayoutAndCancelStoresNothing() {
         TDialogFixture f;
         DragOnto(f.Button("BMail"), f.Button("BSave"), {24, 20});
         const QByteArray before = f.StoreFile();
-        f.dialog->Cancel->click();
+        f.dialog->CancelButton()->click();
         QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
         QCOMPARE(f.StoreFile(), before);
 
         f.Open(); // the stored layout is still the default one
-        QCOMPARE(Shown(f.dialog->Dest), Defaults(0, 15));
+        QCOMPARE(Shown(f.dialog->CurrentStrip()), Defaults(0, 15));
         DragOnto(f.Button("BMail"), f.Button("BSave"), {24, 20});
-        DragOnto(f.Button("BZoomIn"), f.dialog->Source, {700, 20});
-        f.dialog->OK->click();
+        DragOnto(f.Button("BZoomIn"), f.dialog->AvailableStrip(), {700, 20});
+        f.dialog->OkButton()->click();
         QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
         const QString current = kToolbar + "\\Current";
         QCOMPARE(f.store.ReadString(THive::CurrentUser, current, "1"), QStringLiteral("BMail"));
@@ -186,8 +186,9 @@ private slots:
                  QStringLiteral("BZoomIn"));
 
         f.Open(); // the dialog shows what was stored
-        QCOMPARE(Shown(f.dialog->Source), (QStringList{"BEffects", "BZoomIn"}));
-        QCOMPARE(Shown(f.dialog->Dest).mid(0, 3), (QStringList{"BModify", "BMail", "BSave"}));
+        QCOMPARE(Shown(f.dialog->AvailableStrip()), (QStringList{"BEffects", "BZoomIn"}));
+        QCOMPARE(Shown(f.dialog->CurrentStrip()).mid(0, 3),
+                 (QStringList{"BModify", "BMail", "BSave"}));
     }
 
     void BrokenStoredLayoutRaisesBeforeTheDialogOpens() {

@@ -44,14 +44,14 @@ struct TWizard {
 
     // Chooses a source as the user does, from the list.
     void ChooseSource(int index) const {
-        form->SrcBox->setCurrentIndex(index);
-        emit form->SrcBox->activated(index);
+        form->SourceBox()->setCurrentIndex(index);
+        emit form->SourceBox()->activated(index);
     }
     void Next(int times = 1) const {
         for (int i = 0; i < times; ++i)
-            form->NextBtn->click();
+            form->NextButton()->click();
     }
-    int Page() const { return form->Pages->currentIndex(); }
+    int Page() const { return form->Pages()->currentIndex(); }
     // The preview crop of `result` with `page` applied, as the wizard should show it.
     TBitmap32 PreviewOf(const TBitmap32& result,
                         const std::function<void(TBitmap32&)>& page) const {
@@ -80,16 +80,16 @@ private slots:
     void defaultSourceGoesStraightToNegativeAndBack() {
         TWizard w(Picture(50, 40));
         QCOMPARE(w->windowTitle(), QStringLiteral("Tuning Wizard"));
-        QCOMPARE(w->InfoLabel->text(), QStringLiteral("Load From:"));
-        QVERIFY(!w->BackBtn->isEnabled());
+        QCOMPARE(w->BannerLabel()->text(), QStringLiteral("Load From:"));
+        QVERIFY(!w->BackButton()->isEnabled());
         w.Next();
         QCOMPARE(w.Page(), 3);
-        QCOMPARE(w->InfoLabel->text(), QStringLiteral("Negative Image:"));
-        QVERIFY(w->BackBtn->isEnabled());
-        w->BackBtn->click();
+        QCOMPARE(w->BannerLabel()->text(), QStringLiteral("Negative Image:"));
+        QVERIFY(w->BackButton()->isEnabled());
+        w->BackButton()->click();
         QCOMPARE(w.Page(), 0);
-        QCOMPARE(w->InfoLabel->text(), QStringLiteral("Load From:"));
-        QVERIFY(!w->BackBtn->isEnabled());
+        QCOMPARE(w->BannerLabel()->text(), QStringLiteral("Load From:"));
+        QVERIFY(!w->BackButton()->isEnabled());
     }
 
     void sourcesRouteThroughTheirPages_data() {
@@ -104,17 +104,17 @@ private slots:
         QFETCH(int, firstPage);
         QFETCH(QString, banner);
         TWizard w(Picture(50, 40));
-        w->SrcBox->setCurrentIndex(source);
+        w->SourceBox()->setCurrentIndex(source);
         w.Next();
         QCOMPARE(w.Page(), firstPage);
-        QCOMPARE(w->InfoLabel->text(), banner);
-        w->BackBtn->click();
+        QCOMPARE(w->BannerLabel()->text(), banner);
+        w->BackButton()->click();
         QCOMPARE(w.Page(), 0);
         w.Next(2);
         QCOMPARE(w.Page(), 3);
-        w->BackBtn->click(); // from "Negative" straight back to the source page
+        w->BackButton()->click(); // from "Negative" straight back to the source page
         QCOMPARE(w.Page(), 0);
-        QVERIFY(!w->BackBtn->isEnabled());
+        QVERIFY(!w->BackButton()->isEnabled());
     }
 
     void pagesBannersAndFinish() {
@@ -124,12 +124,12 @@ private slots:
         w.Next();
         for (int i = 0; i < banners.size(); ++i) {
             QCOMPARE(w.Page(), 3 + i);
-            QCOMPARE(w->InfoLabel->text(), banners[i]);
-            QCOMPARE(w->NextBtn->text(), QString::fromLatin1(i == 5 ? "Finish" : "&Next >"));
+            QCOMPARE(w->BannerLabel()->text(), banners[i]);
+            QCOMPARE(w->NextButton()->text(), QString::fromLatin1(i == 5 ? "Finish" : "&Next >"));
             if (i < 5) w.Next();
         }
-        w->BackBtn->click();
-        QCOMPARE(w->NextBtn->text(), QStringLiteral("Next >"));
+        w->BackButton()->click();
+        QCOMPARE(w->NextButton()->text(), QStringLiteral("Next >"));
         QCOMPARE(w->result(), int(QDialog::Rejected));
         w.Next(2);
         QCOMPARE(w->result(), int(QDialog::Accepted));
@@ -139,9 +139,9 @@ private slots:
         const TBitmap32 image = Picture(120, 90);
         TWizard w(image);
         w.Next();
-        w->InvertBox->click();
+        w->InvertBox()->click();
         w.Next(); // Gamma, untouched
-        VZ_COMPARE_BITMAPS(w->Image->Bitmap(), w.PreviewOf(Negated(image), [](TBitmap32&) {}));
+        VZ_COMPARE_BITMAPS(w->Preview()->Bitmap(), w.PreviewOf(Negated(image), [](TBitmap32&) {}));
         w.Next(5); // through Enhance, Remove Noise, Output, Preview: Finish
         QCOMPARE(w->result(), int(QDialog::Accepted));
         VZ_COMPARE_BITMAPS(w->Result(), Negated(image));
@@ -153,40 +153,40 @@ private slots:
         TBitmap32 expected = image;
         w.Next();
 
-        w->InvertBox->click();
-        VZ_COMPARE_BITMAPS(w->Image->Bitmap(),
+        w->InvertBox()->click();
+        VZ_COMPARE_BITMAPS(w->Preview()->Bitmap(),
                            w.PreviewOf(expected, [](TBitmap32& b) { WizardNegative(b, true); }));
         w.Next();
         WizardNegative(expected, true);
         VZ_COMPARE_BITMAPS(w->Result(), expected);
 
-        w->GammaBar->setValue(1800);
-        QCOMPARE(w->GammaLabel->text(), QStringLiteral("1.8"));
-        VZ_COMPARE_BITMAPS(w->Image->Bitmap(),
+        w->GammaBar()->setValue(1800);
+        QCOMPARE(w->GammaField()->text(), QStringLiteral("1.8"));
+        VZ_COMPARE_BITMAPS(w->Preview()->Bitmap(),
                            w.PreviewOf(expected, [](TBitmap32& b) { GammaCorrection(b, 1.8); }));
         w.Next();
         GammaCorrection(expected, 1.8);
         VZ_COMPARE_BITMAPS(w->Result(), expected);
 
-        w->HueBar->setValue(4000);
-        w->LightnessBar->setValue(-1000);
+        w->HueBar()->setValue(4000);
+        w->LightnessBar()->setValue(-1000);
         const auto enhance = [](TBitmap32& b) { WizardEnhance(b, false, 4000, 255, -1000); };
-        VZ_COMPARE_BITMAPS(w->Image->Bitmap(), w.PreviewOf(expected, enhance));
+        VZ_COMPARE_BITMAPS(w->Preview()->Bitmap(), w.PreviewOf(expected, enhance));
         w.Next();
         enhance(expected);
         VZ_COMPARE_BITMAPS(w->Result(), expected);
 
-        w->RemoveNoiseBox->click();
-        w->OptimizeBox->click();
-        w->AntialiasBox->click();
-        w->HorizontalBox->click();
+        w->RemoveNoiseBox()->click();
+        w->OptimizeBox()->click();
+        w->AntialiasBox()->click();
+        w->HorizontalBox()->click();
         const auto noise = [](TBitmap32& b) { WizardRemoveNoise(b, true, true, true, true); };
-        VZ_COMPARE_BITMAPS(w->Image->Bitmap(), w.PreviewOf(expected, noise));
+        VZ_COMPARE_BITMAPS(w->Preview()->Bitmap(), w.PreviewOf(expected, noise));
         w.Next();
         noise(expected);
         VZ_COMPARE_BITMAPS(w->Result(), expected);
 
-        w->PhotoStyle->button(1)->click();
+        w->PhotoStyleGroup()->button(1)->click();
         w.Next();
         WizardOutput(expected, TPhotoStyle::GrayScale);
         w.Next();
@@ -200,22 +200,22 @@ private slots:
         const TBitmap32 image = Picture(100, 80);
         TWizard w(image);
         w.Next();
-        w->InvertBox->click();
+        w->InvertBox()->click();
         w.Next();
-        w->GammaBar->setValue(2000);
+        w->GammaBar()->setValue(2000);
         w.Next();
-        w->EnhanceBtn->click();
+        w->EnhanceButton()->click();
         w.Next();
         QCOMPARE(w.Page(), 6);
 
         TBitmap32 negGamma = Negated(image);
         GammaCorrection(negGamma, 2.0);
-        w->BackBtn->click(); // to Enhance
+        w->BackButton()->click(); // to Enhance
         VZ_COMPARE_BITMAPS(w->Result(), negGamma);
-        VZ_COMPARE_BITMAPS(w->Image->Bitmap(), w.PreviewOf(negGamma, AutoEnhance));
-        w->BackBtn->click(); // to Gamma
+        VZ_COMPARE_BITMAPS(w->Preview()->Bitmap(), w.PreviewOf(negGamma, AutoEnhance));
+        w->BackButton()->click(); // to Gamma
         VZ_COMPARE_BITMAPS(w->Result(), Negated(image));
-        w->BackBtn->click(); // to Negative
+        w->BackButton()->click(); // to Negative
         VZ_COMPARE_BITMAPS(w->Result(), image);
 
         w.Next(3); // nothing touched on the way: each page as it was left
@@ -231,10 +231,10 @@ private slots:
         const TBitmap32 image = Picture(100, 80);
         TWizard w(image);
         w.Next(2); // to Gamma, Negative untouched
-        w->GammaBar->setValue(500);
-        w->BackBtn->click(); // left without "&Next >"
-        w.Next();            // Gamma again, not touched this time
-        VZ_COMPARE_BITMAPS(w->Image->Bitmap(),
+        w->GammaBar()->setValue(500);
+        w->BackButton()->click(); // left without "&Next >"
+        w.Next();                 // Gamma again, not touched this time
+        VZ_COMPARE_BITMAPS(w->Preview()->Bitmap(),
                            w.PreviewOf(image, [](TBitmap32& b) { GammaCorrection(b, 0.5); }));
         w.Next(5);
         TBitmap32 expected = image;
@@ -247,18 +247,18 @@ private slots:
         QVERIFY(w->Dirty()); // the first preview
         w.Next();
         QVERIFY(!w->Dirty());
-        w->InvertBox->click();
+        w->InvertBox()->click();
         QVERIFY(w->Dirty());
         w.Next();
         QVERIFY(!w->Dirty());
-        QTest::mousePress(w->Image, Qt::LeftButton, {}, QPoint(40, 40));
-        QTest::mouseRelease(w->Image, Qt::LeftButton, {}, QPoint(70, 50));
+        QTest::mousePress(w->Preview(), Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::mouseRelease(w->Preview(), Qt::LeftButton, {}, QPoint(70, 50));
         QVERIFY(w->Dirty());
         QCOMPARE(w->PanX(), 30);
         QCOMPARE(w->PanY(), 10);
-        VZ_COMPARE_BITMAPS(w->Image->Bitmap(),
+        VZ_COMPARE_BITMAPS(w->Preview()->Bitmap(),
                            Crop(Negated(Picture(80, 60)), 30, 10, kCropWidth, kCropHeight));
-        w->BackBtn->click(); // leaves FDirty as it was
+        w->BackButton()->click(); // leaves FDirty as it was
         QVERIFY(w->Dirty());
     }
 
@@ -267,7 +267,7 @@ private slots:
         TWizard w(image);
         w.Next(5); // to Output
         QCOMPARE(w.Page(), 7);
-        w->PhotoStyle->button(2)->click();
+        w->PhotoStyleGroup()->button(2)->click();
         w.Next(2);
         TBitmap32 expected = image;
         WizardOutput(expected, TPhotoStyle::ClassicLook);
@@ -294,10 +294,10 @@ private slots:
         w.ChooseSource(3);
         QCOMPARE(w.messages.size(), 1);
         VZ_COMPARE_BITMAPS(w->Source(), pasted);
-        VZ_COMPARE_BITMAPS(w->Image->Bitmap(), Crop(pasted, 0, 0, kCropWidth, kCropHeight));
+        VZ_COMPARE_BITMAPS(w->Preview()->Bitmap(), Crop(pasted, 0, 0, kCropWidth, kCropHeight));
         w.Next();
         QCOMPARE(w.Page(), 3);
-        w->InvertBox->click();
+        w->InvertBox()->click();
         w.Next(6);
         VZ_COMPARE_BITMAPS(w->Result(), Negated(pasted));
 
@@ -310,13 +310,13 @@ private slots:
 
     void scannerSource() {
         TWizard w(Picture(60, 40));
-        w->SrcBox->setCurrentIndex(1);
+        w->SourceBox()->setCurrentIndex(1);
         w.Next();
-        w->AcquireBtn->click();
+        w->AcquireButton()->click();
         QCOMPARE(w.messages, QStringList{"Twain is not installed."});
         const TBitmap32 scanned = Picture(33, 22);
-        w->AcquireImages = [&scanned](TTuningWizard& wizard) { wizard.TwainTwainAcquire(scanned); };
-        w->AcquireBtn->click();
+        w->AcquireImages = [&scanned](TTuningWizard& wizard) { wizard.TakeScannedImage(scanned); };
+        w->AcquireButton()->click();
         VZ_COMPARE_BITMAPS(w->Source(), scanned);
         w.Next(7);
         QCOMPARE(w->result(), int(QDialog::Accepted));
@@ -340,15 +340,15 @@ private slots:
             filter = f;
             return path;
         };
-        w->SrcBox->setCurrentIndex(2);
+        w->SourceBox()->setCurrentIndex(2);
         w.Next();
         const std::pair<QLineEdit*, const char*> fields[] = {
-            {w->RawWidth, "4"}, {w->RawHeight, "3"}, {w->RawStart, "2"}};
+            {w->RawWidthEdit(), "4"}, {w->RawHeightEdit(), "3"}, {w->RawStartEdit(), "2"}};
         for (const auto& [field, text] : fields) {
             field->selectAll();
             QTest::keyClicks(field, text);
         }
-        w->Button2->click();
+        w->OpenRawButton()->click();
         QVERIFY(filter.contains("*.raw") && filter.contains("*.rgb"));
         QCOMPARE(w->RawFile(), path);
         const auto read = [&](int layout, bool bottomUp) {
@@ -362,18 +362,18 @@ private slots:
             return PictureToBitmap32(raw.Bitmap);
         };
         VZ_COMPARE_BITMAPS(w->Source(), read(TRawImage::LayoutRGB, false));
-        w->RawGroup->button(TRawImage::LayoutBGR)->click();
+        w->RawFormatGroup()->button(TRawImage::LayoutBGR)->click();
         VZ_COMPARE_BITMAPS(w->Source(), read(TRawImage::LayoutBGR, false));
-        w->FlipBox->click();
+        w->RawFlipBox()->click();
         VZ_COMPARE_BITMAPS(w->Source(), read(TRawImage::LayoutBGR, true));
         // A text that is not a whole number reads as 0.
-        w->RawWidth->selectAll();
-        QTest::keyClicks(w->RawWidth, "x");
+        w->RawWidthEdit()->selectAll();
+        QTest::keyClicks(w->RawWidthEdit(), "x");
         QVERIFY(w->Source().Empty());
         QVERIFY(w.errors.isEmpty());
         // Failures of the raw reader are shown.
-        w->RawStart->selectAll();
-        QTest::keyClicks(w->RawStart, "-5");
+        w->RawStartEdit()->selectAll();
+        QTest::keyClicks(w->RawStartEdit(), "-5");
         QCOMPARE(w.errors.size(), 1);
         w.Next();
         QCOMPARE(w.Page(), 3);
@@ -383,70 +383,71 @@ private slots:
         const TBitmap32 image = Picture(400, 300);
         TWizard w(image);
         w.Next();
-        w->InvertBox->click();
+        w->InvertBox()->click();
         w.Next(5);
         QCOMPARE(w.Page(), 8);
-        QVERIFY(w->Image->Fit());
-        VZ_COMPARE_BITMAPS(w->Image->Bitmap(), Negated(image));
+        QVERIFY(w->Preview()->Fit());
+        VZ_COMPARE_BITMAPS(w->Preview()->Bitmap(), Negated(image));
         // Scaled to fit (Lanczos) and centred: 231 x 173 from row 37, the workspace
         // colour above and below.
         const TBitmap32 fitted = Resample(Negated(image), 231, 173, TResizeFilter::Lanczos);
-        const QImage shown = w->Image->Shown();
+        const QImage shown = w->Preview()->Shown();
         for (const QPoint p : {QPoint(0, 0), QPoint(230, 172), QPoint(100, 80)})
             QCOMPARE(shown.pixel(p + QPoint(0, 37)), fitted.Pixel(p.x(), p.y()));
         const QRgb workspace = w->palette().color(QPalette::Dark).rgb();
         QCOMPARE(shown.pixel(kCropWidth / 2, 2), workspace);
         QCOMPARE(shown.pixel(kCropWidth / 2, 37 + 173), workspace);
-        w->FullPreviewBox->click();
-        QVERIFY(!w->Image->Fit());
-        VZ_COMPARE_BITMAPS(w->Image->Bitmap(), Crop(Negated(image), 0, 0, kCropWidth, kCropHeight));
-        w->FullPreviewBox->click();
-        w->BackBtn->click();
-        QVERIFY(!w->Image->Fit());
-        QCOMPARE(w->Image->Bitmap().Width(), kCropWidth);
+        w->FullPreviewBox()->click();
+        QVERIFY(!w->Preview()->Fit());
+        VZ_COMPARE_BITMAPS(w->Preview()->Bitmap(),
+                           Crop(Negated(image), 0, 0, kCropWidth, kCropHeight));
+        w->FullPreviewBox()->click();
+        w->BackButton()->click();
+        QVERIFY(!w->Preview()->Fit());
+        QCOMPARE(w->Preview()->Bitmap().Width(), kCropWidth);
     }
 
     void hueStripsAndEnhanceEnabling() {
         TWizard w(Picture(40, 40));
         w.Next(3);
         QCOMPARE(w.Page(), 5);
-        QCOMPARE(w->HSL1->pixmap().size(), QSize(187, 6));
-        w->HueBar->setValue(10922);
+        QCOMPARE(w->HueStripLabel()->pixmap().size(), QSize(187, 6));
+        w->HueBar()->setValue(10922);
         TBitmap32 shifted = HueStrip(186);
         HueSaturation(shifted, 10922, 255, 0);
         VZ_COMPARE_BITMAPS(w->ShiftedHues(), shifted);
         // Red moves a sixth of a turn (about 60 degrees) to yellow.
         QVERIFY(GreenOf(w->ShiftedHues().Pixel(0, 0)) > 240 &&
                 RedOf(w->ShiftedHues().Pixel(0, 0)) > 240);
-        for (QWidget* c : std::initializer_list<QWidget*>{w->HSLPanel, w->HueBar, w->SaturationBar,
-                                                          w->LightnessBar})
+        for (QWidget* c : std::initializer_list<QWidget*>{w->HslPanel(), w->HueBar(),
+                                                          w->SaturationBar(), w->LightnessBar()})
             QVERIFY(c->isEnabled());
-        w->EnhanceBtn->click();
-        for (QWidget* c : std::initializer_list<QWidget*>{w->HSLPanel, w->HueBar, w->SaturationBar,
-                                                          w->LightnessBar, w->HueLabel})
+        w->EnhanceButton()->click();
+        for (QWidget* c : std::initializer_list<QWidget*>{
+                 w->HslPanel(), w->HueBar(), w->SaturationBar(), w->LightnessBar(), w->HueLabel()})
             QVERIFY(!c->isEnabled());
-        w->ManualBtn->click();
-        QVERIFY(w->HueBar->isEnabled());
+        w->ManualButton()->click();
+        QVERIFY(w->HueBar()->isEnabled());
     }
 
     void removeNoiseEnabling() {
         TWizard w(Picture(40, 40));
-        QVERIFY(!w->AntialiasBox->isEnabled());
-        QVERIFY(!w->HorizontalBox->isEnabled());
-        w->RemoveNoiseBox->click();
-        QVERIFY(w->AntialiasBox->isEnabled());
-        QVERIFY(w->HorizontalBox->isEnabled());
-        w->AntialiasBox->click();
-        w->HorizontalBox->click();
-        w->RemoveNoiseBox->click();
-        QVERIFY(!w->AntialiasBox->isEnabled() && !w->AntialiasBox->isChecked());
-        QVERIFY(!w->HorizontalBox->isEnabled() && !w->HorizontalBox->isChecked());
+        QVERIFY(!w->AntialiasBox()->isEnabled());
+        QVERIFY(!w->HorizontalBox()->isEnabled());
+        w->RemoveNoiseBox()->click();
+        QVERIFY(w->AntialiasBox()->isEnabled());
+        QVERIFY(w->HorizontalBox()->isEnabled());
+        w->AntialiasBox()->click();
+        w->HorizontalBox()->click();
+        w->RemoveNoiseBox()->click();
+        QVERIFY(!w->AntialiasBox()->isEnabled() && !w->AntialiasBox()->isChecked());
+        QVERIFY(!w->HorizontalBox()->isEnabled() && !w->HorizontalBox()->isChecked());
     }
 
     void cancelEndsAtAnyPage() {
         TWizard w(Picture(40, 40));
         w.Next(2);
-        w->CancelBtn->click();
+        w->CancelButton()->click();
         QCOMPARE(w->result(), int(QDialog::Rejected));
     }
 };
