@@ -1,18 +1,50 @@
 // Runs a fuzz target's entry point once over every file of the corpus folders (or
 // single files) named on the command line, so that a compiler without libFuzzer
 // still checks every kept input. Exit code 1 when an argument names nothing or no
-// input was found; a crash or an escaping exception ends the program abnormally.
+// input was found; a crash, an escaping exception or a single allocation above
+// kAllocationLimit (as libFuzzer's -malloc_limit_mb) ends the program abnormally.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+// No kept input is larger than a few KB; a reader that asks for more than this for
+// one of them trusts a size the bytes cannot justify.
+constexpr std::size_t kAllocationLimit = std::size_t(64) << 20;
+
+} // namespace
+
+// Replaced for this program only, so that a huge allocation fails the replay even
+// where the machine could serve it.
+void* operator new(std::size_t size) {
+    if (size > kAllocationLimit) {
+        std::fprintf(stderr, "one allocation of %zu bytes is above the replay limit of %zu\n", size,
+                     kAllocationLimit);
+        std::abort();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
