@@ -188,8 +188,9 @@ void DecodeRle(std::span<const std::uint8_t> bytes, const TBmpHeader& h, TPictur
         Fail("the run-length data is too short for the image size");
     std::size_t at = 0;
     int x = 0, stored = 0;
+    // The padding byte of an odd absolute run may lie past the end of the data.
     auto need = [&](std::size_t n) {
-        if (rle.size() - at < n) Fail("the run-length data is truncated");
+        if (at > rle.size() || rle.size() - at < n) Fail("the run-length data is truncated");
     };
     while (stored < picture.Height) {
         need(2);

@@ -1,6 +1,7 @@
 #include "imaging/files/RlaFormat.h"
 
 #include "imaging/core/ImageError.h"
+#include "imaging/files/DataChecks.h"
 #include "imaging/files/FileIO.h"
 
 #include <algorithm>
@@ -55,6 +56,10 @@ TPicture DecodeRla(const TBytes& file) {
         throw EImageError("RLA scan line table: file is truncated");
 
     const int channels = colours + mattes;
+    // A two-byte packet stands for at most 128 values: scan lines that would have to
+    // share their data cannot make a tiny file claim a huge picture.
+    CheckDataPresent(std::uint64_t(width) * std::uint64_t(height) * channels,
+                     file.size() - kHeaderSize, 64, "RLA scan lines");
     TPicture picture;
     picture.SetSize(mattes ? TPixelFormat::Bit32 : TPixelFormat::Bit24, int(width), int(height));
     static constexpr int kByteOfChannel[4] = {2, 1, 0, 3}; // red, green, blue, matte

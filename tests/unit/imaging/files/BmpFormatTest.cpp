@@ -264,6 +264,15 @@ TEST(BmpFormat, BadFilesRaiseErrorsNamingTheProblem) {
         {"run-length with 24 bits",
          MakeBmp({.Width = 4, .Height = 2, .Bits = 24, .Compression = 1, .Pixels = {0, 1}}),
          "run-length compression with 24 bits per pixel"},
+        {"RLE4 absolute run whose padding byte lies past the end",
+         MakeBmp({.Width = 4,
+                  .Height = 2,
+                  .Bits = 4,
+                  .Compression = 2,
+                  .ColorsUsed = 2,
+                  .Palette = {0, 0xFFFFFF},
+                  .Pixels = {0, 2, 0x12}}),
+         "the run-length data is truncated"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

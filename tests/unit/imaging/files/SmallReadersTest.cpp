@@ -183,6 +183,12 @@ TEST(SmallReadersTest, RlaAgreesWithGraphicsMagick) {
         {SmallRla(5000), "RLA scan line: file is truncated"},
         {[] {
              TBytes f = SmallRla();
+             f[2] = 0x27, f[3] = 0x0F; // 10000 pixels wide, from five bytes a line
+             return f;
+         }(),
+         "RLA scan lines: file is truncated"},
+        {[] {
+             TBytes f = SmallRla();
              f[659] = 16;
              return f;
          }(),

@@ -1,0 +1,20 @@
+// libFuzzer entry for the JPEG reader: the bytes are a ".JPG" file read from
+// memory through libjpeg. A refusal with EImageError is the expected outcome of
+// damaged input; a crash, a sanitizer report, another exception, a hang or a huge
+// allocation is a fault.
+
+#include "imaging/core/ImageError.h"
+#include "imaging/files/JpegFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        const vz::TPicture picture = vz::DecodeJpeg(std::span<const std::uint8_t>(data, size));
+        if (!picture.Empty()) vz::PicturePixel(picture, picture.Width - 1, picture.Height - 1);
+    } catch (const vz::EImageError&) {
+    }
+    return 0;
+}
