@@ -364,7 +364,21 @@ private slots:
         TDesktop d;
         const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
         const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_DIRS", dataDirs); });
-        qputenv("XDG_DATA_DIRS", d.f.home.filePath("no-system-data").toUtf8());
+        // No system programs, but the system's MIME database, which the same variable
+        // locates (the MIME types are looked up afresh when the last look is a few
+        // seconds old).
+        const QString systemData = d.f.home.filePath("no-system-data");
+        QDir().mkpath(systemData);
+        const QString systemDirs = dataDirs.isEmpty()
+                                       ? QStringLiteral("/usr/local/share:/usr/share")
+                                       : QString::fromLocal8Bit(dataDirs);
+        for (const QString& dir : systemDirs.split(u':', Qt::SkipEmptyParts)) {
+            if (QFile::exists(dir + "/mime/mime.cache")) {
+                QVERIFY(QFile::link(dir + "/mime", systemData + "/mime"));
+                break;
+            }
+        }
+        qputenv("XDG_DATA_DIRS", systemData.toUtf8());
         const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
         QDir().mkpath(applications);
         QFile entry(applications + "/test-viewer.desktop");

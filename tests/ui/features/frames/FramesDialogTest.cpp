@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace vz;
@@ -150,7 +151,7 @@ private slots:
         WriteFrame(BorderFrame(40, 30, 5, kRed), h.folder + "good.ada");
         const QByteArray good = Contents(h.folder + "good.ada");
         QByteArray scrambled = good;
-        for (int i = 200; i < 260; ++i)
+        for (qsizetype i = 200; i < std::min<qsizetype>(260, scrambled.size()); ++i)
             scrambled[i] = char(scrambled[i] ^ 0x5A);
         WriteBytes(h.folder + "scrambled.ada", scrambled);                  // the reader raises
         WriteBytes(h.folder + "truncated.ada", good.left(good.size() / 2)); // reads as nothing
