@@ -2,6 +2,7 @@
 #include "base/FileError.h"
 
 #include "support/Bytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -187,24 +188,16 @@ TEST(AtomicFile, FailedWriteLeavesTheOldFileWhole) {
     TTempFolder folder;
     const std::string name = folder / "favorites.dat";
     Replace(name, "old contents");
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    try {
-        Replace(name, std::string(64 * 1024, 'x'));
-        ADD_FAILURE() << "writing past the size limit succeeded";
-    } catch (const EFileError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot write file \"" + name + "\": ", 0), 0u)
-            << e.what();
+    {
+        test::TFileSizeLimit limit(4096);
+        try {
+            Replace(name, std::string(64 * 1024, 'x'));
+            ADD_FAILURE() << "writing past the size limit succeeded";
+        } catch (const EFileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot write file \"" + name + "\": ", 0), 0u)
+                << e.what();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
     EXPECT_EQ(TextOf(name), "old contents");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"favorites.dat"});
 }

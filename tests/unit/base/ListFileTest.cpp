@@ -2,6 +2,7 @@
 #include "base/SystemFileError.h"
 
 #include "support/Bytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -290,23 +291,15 @@ TEST(ListFile, FailedSaveLeavesTheOldFileWhole) {
     TListFile big;
     big.Add("big", std::string(64 * 1024, 'x'));
     // A file size limit makes the write fail part-way, like a full disk.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    try {
-        big.SaveToFile(name);
-        ADD_FAILURE() << "saving past the size limit succeeded";
-    } catch (const EFileError& e) {
-        EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+    {
+        test::TFileSizeLimit limit(4096);
+        try {
+            big.SaveToFile(name);
+            ADD_FAILURE() << "saving past the size limit succeeded";
+        } catch (const EFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
 
     EXPECT_EQ(ReadBytes(name), before);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"favorites.dat"}) << "temporary file left";
