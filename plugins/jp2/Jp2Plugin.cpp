@@ -9,15 +9,20 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr std::int32_t kOk = 0, kCannotOpen = 2, kBadData = 3, kBadFormat = 4;
+constexpr std::int32_t kCannotClose = 5, kCannotWrite = 6;
 constexpr long long kMaxSide = 30000, kMaxPixels = 400'000'000;
 
 void Quiet(const char*, void*) {}
@@ -69,6 +74,74 @@ std::uint8_t Sample(const opj_image_comp_t& comp, int x, int y) {
     }
     return std::uint8_t(std::clamp<long long>(v, 0, 255));
 }
+
+// The file a picture is saved to. Every write, seek and the close are checked, so a
+// full disk fails the save instead of leaving a short file behind a success.
+class TOutputFile {
+public:
+    explicit TOutputFile(const char* fileName)
+        : fd_(::open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+    ~TOutputFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Failed() const { return failed_; }
+    // True when the file was closed without an error.
+    bool Close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0;
+    }
+
+    // The encoder's output, with this object as its user data.
+    TStream MakeStream() {
+        TStream stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE));
+        if (!stream) return stream;
+        opj_stream_set_user_data(stream.get(), this, nullptr);
+        opj_stream_set_write_function(stream.get(), Write);
+        opj_stream_set_skip_function(stream.get(), Skip);
+        opj_stream_set_seek_function(stream.get(), Seek);
+        return stream;
+    }
+
+private:
+    static OPJ_SIZE_T Write(void* buffer, OPJ_SIZE_T size, void* user) {
+        auto* self = static_cast<TOutputFile*>(user);
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+        for (OPJ_SIZE_T done = 0; done < size;) {
+            const ssize_t n = ::write(self->fd_, bytes + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                self->failed_ = true;
+                return OPJ_SIZE_T(-1);
+            }
+            done += OPJ_SIZE_T(n);
+        }
+        return size;
+    }
+    static OPJ_OFF_T Skip(OPJ_OFF_T size, void* user) {
+        auto* self = static_cast<TOutputFile*>(user);
+        if (::lseek(self->fd_, off_t(size), SEEK_CUR) < 0) {
+            self->failed_ = true;
+            return -1;
+        }
+        return size;
+    }
+    static OPJ_BOOL Seek(OPJ_OFF_T position, void* user) {
+        auto* self = static_cast<TOutputFile*>(user);
+        if (::lseek(self->fd_, off_t(position), SEEK_SET) < 0) {
+            self->failed_ = true;
+            return OPJ_FALSE;
+        }
+        return OPJ_TRUE;
+    }
+
+    int fd_;
+    bool failed_ = false;
+};
 
 bool ParseRate(const char* options, double& rate) {
     if (!options) return false;
@@ -216,12 +289,16 @@ LibSaveImage(const char* fileName, const char* extension, TImageContainer* image
     while (parameters.numresolution > 1 && (1 << (parameters.numresolution - 1)) > smallest)
         --parameters.numresolution;
     if (!opj_setup_encoder(codec.get(), &parameters, out.get())) return kBadData;
-    TStream stream(opj_stream_create_default_file_stream(fileName, OPJ_FALSE));
-    if (!stream) return kCannotOpen;
-    if (!opj_start_compress(codec.get(), out.get(), stream.get()) ||
-        !opj_encode(codec.get(), stream.get()) || !opj_end_compress(codec.get(), stream.get()))
-        return kBadData;
-    return kOk;
+    TOutputFile file(fileName);
+    if (!file.IsOpen()) return kCannotOpen;
+    TStream stream = file.MakeStream();
+    if (!stream) return kBadData;
+    const bool encoded = opj_start_compress(codec.get(), out.get(), stream.get()) &&
+                         opj_encode(codec.get(), stream.get()) &&
+                         opj_end_compress(codec.get(), stream.get());
+    if (file.Failed()) return kCannotWrite;
+    if (!encoded) return kBadData;
+    return file.Close() ? kOk : kCannotClose;
 }
 
 } // extern "C"

@@ -141,6 +141,7 @@ TPicture PictureFromContainer(const TImageContainer& image) {
 }
 
 TImagePlugins::TImagePlugins(const std::string& folder) {
+    if (folder.empty()) return;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     std::vector<std::string> names;
@@ -247,10 +248,10 @@ void TImagePlugins::Save(const std::string& fileName, const std::string& extensi
 std::string ProgramFolder() {
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0) return ".";
-    std::string path(buffer.data(), std::size_t(n));
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
+    // Never a guess such as the current folder: a library placed there would run.
+    if (n <= 0 || buffer[0] != '/') return std::string();
+    const std::string path(buffer.data(), std::size_t(n));
+    return path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
 }
 
 } // namespace vz

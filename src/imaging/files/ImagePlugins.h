@@ -13,7 +13,7 @@ namespace vz {
 // exports a load or save function and the free function is kept; others are
 // unloaded and forgotten, silently. A plug-in serves an extension when its
 // upper-cased load (or save) filter contains "*." plus the extension; the first
-// plug-in found wins.
+// plug-in found wins. An empty folder name loads none.
 class TImagePlugins {
 public:
     explicit TImagePlugins(const std::string& folder);
@@ -47,7 +47,8 @@ private:
     std::vector<std::unique_ptr<TPlugin>> plugins_;
 };
 
-// The folder of the running program (where plug-ins and shipped files live).
+// The folder of the running program (where plug-ins and shipped files live); empty
+// when the system does not tell it.
 std::string ProgramFolder();
 
 // The picture a plug-in handed over; EImageError for a record that makes no sense.

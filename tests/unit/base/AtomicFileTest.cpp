@@ -269,4 +269,129 @@ TEST(AtomicFile, MissingFolderOrSomethingElseInTheWayRaisesNamingTheFile) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"pipe", "taken"}));
 }
 
+// However the user write-protected the file, also for a user whom the system would
+// let write it (the tests may run as root), it is refused and stays as it was.
+TEST(AtomicFile, ReadOnlyFileIsRefusedAndKeepsItsContentsModeAndGroup) {
+    for (const unsigned mode : {0444u, 0400u, 0555u, 0000u}) {
+        TTempFolder folder;
+        const std::string name = folder / "photo.jpg";
+        WriteBytes(name, BytesOf("old"));
+        ASSERT_EQ(::chown(name.c_str(), uid_t(-1), 65534) == 0 || ::geteuid() != 0, true);
+        ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(name.c_str(), &before), 0);
+        try {
+            Replace(name, "new");
+            ADD_FAILURE() << std::oct << mode << ": no error";
+        } catch (const EFileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot write file \"" + name + "\": file is read-only")
+                << std::oct << mode;
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(name.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << std::oct << mode;
+        EXPECT_EQ(after.st_gid, before.st_gid) << std::oct << mode;
+        EXPECT_EQ(ModeOf(name), mode);
+        ::chmod(name.c_str(), 0600);
+        EXPECT_EQ(TextOf(name), "old") << std::oct << mode;
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"photo.jpg"}) << std::oct << mode;
+    }
+}
+
+// A writer killed before it commits: a nameless temporary file vanishes with it; a
+// named one (a writer that fills the file by name, or where the file system has no
+// nameless files) is removed by the next write of the same file, while the
+// temporary file of a writer still at work, and those of other files, stay.
+TEST(AtomicFile, KilledWriterLeavesNothingOrTheNextWriteRemovesIt) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TAtomicFile&)> Fill;
+        TTempKind Kind;
+        bool LeavesFile;
+    };
+    const std::vector<std::uint8_t> bytes(64 * 1024, 7);
+    const TCase cases[] = {
+        {"bytes, nameless", [&](TAtomicFile& f) { f.Write(bytes); }, TTempKind::Anonymous, false},
+        {"bytes, named", [&](TAtomicFile& f) { f.Write(bytes); }, TTempKind::Named, true},
+        {"by name", [&](TAtomicFile& f) { WriteBytes(f.TempName(), bytes); }, TTempKind::Anonymous,
+         true},
+    };
+    for (const TCase& c : cases) {
+        TTempFolder folder;
+        const std::string name = folder / "photo.tif";
+        WriteBytes(name, BytesOf("old"));
+        WriteBytes(folder / "other.tif", BytesOf("other"));
+        const int readyPipe[2] = {-1, -1};
+        ASSERT_EQ(::pipe(const_cast<int*>(readyPipe)), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            TAtomicFile file(name, c.Kind);
+            c.Fill(file);
+            [[maybe_unused]] const ssize_t n = ::write(readyPipe[1], "x", 1);
+            ::pause(); // killed here, before Commit()
+            ::_exit(0);
+        }
+        char ready = 0;
+        ASSERT_EQ(::read(readyPipe[0], &ready, 1), 1) << c.Name;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(readyPipe[0]);
+        ::close(readyPipe[1]);
+
+        const std::vector<std::string> clean{"other.tif", "photo.tif"};
+        EXPECT_EQ(folder.Names().size(), c.LeavesFile ? 3u : 2u) << c.Name;
+        EXPECT_EQ(TextOf(name), "old") << c.Name;
+        EXPECT_EQ(TAtomicFile::RemoveStaleTemporaries(name), c.LeavesFile ? 1 : 0) << c.Name;
+        EXPECT_EQ(folder.Names(), clean) << c.Name;
+
+        // Living writers' temporary files, of this file and of another one, stay.
+        {
+            TAtomicFile living(name, TTempKind::Named);
+            TAtomicFile otherLiving(folder / "other.tif", TTempKind::Named);
+            WriteBytes(living.TempName(), BytesOf("busy"));
+            EXPECT_EQ(TAtomicFile::RemoveStaleTemporaries(name), 0) << c.Name;
+            EXPECT_EQ(TAtomicFile::RemoveStaleTemporaries(folder / "other.tif"), 0) << c.Name;
+            EXPECT_EQ(folder.Names().size(), 4u) << c.Name;
+            living.Commit();
+        }
+        EXPECT_EQ(TextOf(name), "busy") << c.Name;
+        EXPECT_EQ(folder.Names(), clean) << c.Name;
+    }
+}
+
+// The next write itself clears what a killed writer left.
+TEST(AtomicFile, NextWriteOfTheSameFileRemovesAKilledWritersFile) {
+    TTempFolder folder;
+    const std::string name = folder / "photo.jpg";
+    WriteBytes(name, BytesOf("old"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        TAtomicFile file(name, TTempKind::Named);
+        file.Write(BytesOf("half"));
+        ::raise(SIGKILL);
+    }
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_EQ(folder.Names().size(), 2u);
+    Replace(name, "new");
+    EXPECT_EQ(TextOf(name), "new");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"photo.jpg"});
+}
+
+// While a writer fills a file, nothing named appears in the folder (where the file
+// system offers nameless files, as the test folder's does).
+TEST(AtomicFile, TemporaryFileHasNoNameUntilItIsPutInPlace) {
+    TTempFolder folder;
+    const int probe = ::open(folder.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "no nameless files on this file system";
+    ::close(probe);
+    const std::string name = folder / "registry.ini";
+    TAtomicFile file(name);
+    file.Write(BytesOf("contents"));
+    EXPECT_TRUE(folder.Names().empty());
+    file.Commit();
+    EXPECT_EQ(TextOf(name), "contents");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"registry.ini"});
+}
+
 } // namespace

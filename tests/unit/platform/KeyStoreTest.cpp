@@ -235,8 +235,8 @@ TEST_F(KeyStoreTest, FullDiskLeavesTheOldFileAndRaises) {
     EXPECT_TRUE(StrayFiles(Folder()).isEmpty());
 }
 
-// A writer killed in the middle of writing leaves the old store readable; the next
-// writer removes its leftover temporary file.
+// A writer killed in the middle of writing leaves the old store readable and no
+// temporary file: it never had a name.
 TEST_F(KeyStoreTest, CrashDuringAWriteLeavesTheOldFile) {
     TKeyStore(Path()).WriteString(THive::CurrentUser, kRoot + "\\View", "Zoom", "7");
     const QByteArray before = FileBytes(Path());
@@ -251,7 +251,7 @@ TEST_F(KeyStoreTest, CrashDuringAWriteLeavesTheOldFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
     EXPECT_EQ(FileBytes(Path()), before);
-    EXPECT_FALSE(StrayFiles(Folder()).isEmpty()); // the dead writer's temporary file
+    EXPECT_TRUE(StrayFiles(Folder()).isEmpty());
 
     TKeyStore store(Path());
     EXPECT_EQ(store.ReadString(THive::CurrentUser, kRoot + "\\View", "Zoom"), "7");
