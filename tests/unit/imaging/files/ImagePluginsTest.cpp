@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vz {
 namespace {
@@ -199,6 +203,33 @@ TEST(ImagePluginsTest, WithoutThePlugInJpeg2000IsUnsupported) {
         EXPECT_STREQ(e.what(), "Unsupported file format");
     }
     EXPECT_TRUE(TImagePlugins(folder.Path()).LoadExtensions().empty());
+}
+
+// Plug-ins come from the program's own folder only. Where the system does not tell
+// that folder (no /proc), none is loaded, even with a plug-in in the current folder.
+TEST(ImagePluginsTest, PlugInsOnlyFromTheProgramFolder) {
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    EXPECT_EQ(ProgramFolder() + "/", std::string(self).substr(0, std::string(self).rfind('/') + 1));
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // A mount namespace of its own, with an empty /proc.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            ::_exit(77);
+        if (::chdir(VZ_NONSENSE_PLUGIN_DIR) != 0) ::_exit(3);
+        if (TImagePlugins(".").LoadExtensions().empty()) ::_exit(4); // nothing to find
+        if (!ProgramFolder().empty()) ::_exit(1);
+        ::_exit(TImagePlugins::ProgramPlugins().LoadExtensions().empty() ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace of our own";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: a program folder was guessed, 2: plug-ins were loaded, 3/4: no test plug-in";
 }
 
 } // namespace
