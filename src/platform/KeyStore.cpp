@@ -4,20 +4,21 @@
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/FileLock.h"
+#include "platform/KeyStoreCache.h"
 #include "platform/KeyStoreFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vz {
 namespace {
-
-// A store file beyond this size is not one the program wrote; it is neither loaded
-// into memory nor overwritten.
-constexpr qint64 kMaxStoreSize = 64LL * 1024 * 1024;
 
 QString FullPath(THive hive, const QString& key) {
     return HiveName(hive) + QLatin1Char('\\') + key;
@@ -40,43 +41,35 @@ QString ChangePathOf(THive hive, const QString& key) {
     return FullPath(hive, *normal);
 }
 
-enum class TReadResult { Read, Missing, Failed };
+using TState = TKeyStoreSnapshot::TState;
 
-TReadResult ReadFile(const QString& path, QByteArray& content, QString& reason) {
-    QFile file(path);
-    if (!file.exists()) return TReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-        return TReadResult::Failed;
-    }
-    if (file.size() > kMaxStoreSize) {
-        reason = QStringLiteral("file too large");
-        return TReadResult::Failed;
-    }
-    content = file.read(kMaxStoreSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return TReadResult::Failed;
-    }
-    if (content.size() > kMaxStoreSize) {
-        reason = QStringLiteral("file too large");
-        return TReadResult::Failed;
-    }
-    return TReadResult::Read;
+QByteArray NativeName(const QString& path) {
+    return QFile::encodeName(path);
 }
 
-// The store as it is now; empty when it is missing or cannot be read.
-TKeyStoreFile Load(const QString& path) {
-    QByteArray content;
-    QString reason;
-    if (ReadFile(path, content, reason) != TReadResult::Read) return {};
-    return TKeyStoreFile::Parse(content);
+// Keeps the store the program cannot parse beside the new one, under the name the
+// user is told. An earlier kept file is never overwritten.
+void KeepUnreadable(const QString& path, const QByteArray& bytes) {
+    const QString kept = path + QStringLiteral(".unreadable");
+    if (::link(NativeName(path).constData(), NativeName(kept).constData()) == 0) return;
+    const int error = errno;
+    if (error == EEXIST) {
+        QFile earlier(kept);
+        if (earlier.open(QIODevice::ReadOnly) && earlier.readAll() == bytes) return;
+    } else if (error == EPERM || error == EOPNOTSUPP) { // a file system without links
+        WriteFileAtomically(kept, bytes);
+        return;
+    }
+    throw EFileError(QStringLiteral("Cannot keep the unreadable settings file \"%1\" as \"%2\": %3")
+                         .arg(path, kept, QString::fromLocal8Bit(std::strerror(error)))
+                         .toStdString());
 }
 
 // Locks the store, re-reads it, lets `change` edit it and writes it back when its
 // text changed; returns what `change` returns.
 template <typename Result>
-Result Change(const QString& path, const std::function<Result(TKeyStoreFile&)>& change) {
+Result Change(const QString& path, TKeyStoreCache& cache,
+              const std::function<Result(TKeyStoreFile&)>& change) {
     try {
         const QString folder = QFileInfo(path).absolutePath();
         if (!QFileInfo::exists(folder)) {
@@ -98,21 +91,44 @@ Result Change(const QString& path, const std::function<Result(TKeyStoreFile&)>& 
         for (const QString& name : leftovers)
             QFile::remove(temp.dir().filePath(name));
 
-        QByteArray before;
-        QString reason;
-        if (ReadFile(path, before, reason) == TReadResult::Failed) {
+        const std::shared_ptr<const TKeyStoreSnapshot> before = cache.Load(path);
+        if (before->State == TState::Failed) {
             throw EFileError(QStringLiteral("Cannot read %1 before writing it: %2")
-                                 .arg(path, reason)
+                                 .arg(path, before->Reason)
                                  .toStdString());
         }
-        TKeyStoreFile doc = TKeyStoreFile::Parse(before);
+        const bool unparseable = before->State == TState::Unparseable;
+        if (unparseable) KeepUnreadable(path, before->Bytes);
+        TKeyStoreFile doc = unparseable ? TKeyStoreFile() : before->Doc;
         Result result = change(doc);
         const QByteArray after = doc.Serialize();
-        if (after != before) WriteFileAtomically(path, after);
+        if (unparseable || after != before->Bytes) {
+            WriteFileAtomically(path, after);
+            cache.Remember(path, after, doc);
+        }
         return result;
     } catch (const EFileError& e) {
         throw EKeyStoreError(e.what());
     }
+}
+
+// Why nothing can be saved in `folder` (which may not exist yet), or nothing.
+std::optional<QString> SaveProblemOf(const QString& path) {
+    QFileInfo folder(QFileInfo(path).absolutePath());
+    while (!folder.exists() && !folder.isRoot())
+        folder = QFileInfo(folder.absolutePath());
+    if (!folder.isDir()) return QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    if (::access(NativeName(folder.absoluteFilePath()).constData(), W_OK | X_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (folder.absoluteFilePath() != QFileInfo(path).absolutePath()) return std::nullopt;
+    for (const QString& file : {path, path + QStringLiteral(".lock")}) {
+        struct stat st {};
+        if (::stat(NativeName(file).constData(), &st) != 0) continue;
+        if ((st.st_mode & 0222) == 0) return QStringLiteral("file is read-only");
+        if (::access(NativeName(file).constData(), W_OK) != 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -124,7 +140,26 @@ QString HiveName(THive hive) {
 
 TKeyStore::TKeyStore() : TKeyStore(DefaultPath()) {}
 
-TKeyStore::TKeyStore(QString filePath) : filePath_(std::move(filePath)) {}
+TKeyStore::TKeyStore(QString filePath)
+    : filePath_(std::move(filePath)), cache_(std::make_shared<TKeyStoreCache>()) {}
+
+std::optional<QString> TKeyStore::Problem() const {
+    const auto snapshot = cache_->Load(filePath_);
+    if (snapshot->State == TState::Failed)
+        return QStringLiteral("The settings cannot be read from \"%1\": %2. The program works "
+                              "with the default settings and does not save them.")
+            .arg(filePath_, snapshot->Reason);
+    if (snapshot->State == TState::Unparseable)
+        return QStringLiteral("The settings file \"%1\" cannot be read: it is not a text file. "
+                              "It is kept as \"%1.unreadable\", and the program starts with the "
+                              "default settings.")
+            .arg(filePath_);
+    if (const std::optional<QString> reason = SaveProblemOf(filePath_))
+        return QStringLiteral("The settings cannot be saved in \"%1\": %2. Changed settings "
+                              "are not kept.")
+            .arg(filePath_, *reason);
+    return std::nullopt;
+}
 
 QString TKeyStore::DefaultPath() {
     return ConfigFolderPath() + QStringLiteral("registry.ini");
@@ -134,8 +169,8 @@ std::optional<QString> TKeyStore::ReadValue(THive hive, const QString& key,
                                             const QString& name) const {
     std::optional<QString> path = PathOf(hive, key);
     if (!path) return std::nullopt;
-    const TKeyStoreFile doc = Load(filePath_);
-    const TKeyStoreValue* value = doc.FindValue(*path, name);
+    const auto snapshot = cache_->Load(filePath_);
+    const TKeyStoreValue* value = snapshot->Doc.FindValue(*path, name);
     if (value == nullptr) return std::nullopt;
     return value->Data;
 }
@@ -151,14 +186,14 @@ bool TKeyStore::ValueExists(THive hive, const QString& key, const QString& name)
 
 bool TKeyStore::KeyExists(THive hive, const QString& key) const {
     std::optional<QString> path = PathOf(hive, key);
-    return path && Load(filePath_).KeyExists(*path);
+    return path && cache_->Load(filePath_)->Doc.KeyExists(*path);
 }
 
 QStringList TKeyStore::ValueNames(THive hive, const QString& key) const {
     std::optional<QString> path = PathOf(hive, key);
     if (!path) return {};
-    const TKeyStoreFile doc = Load(filePath_);
-    const TKeyStoreKey* found = doc.FindKey(*path);
+    const auto snapshot = cache_->Load(filePath_);
+    const TKeyStoreKey* found = snapshot->Doc.FindKey(*path);
     QStringList names;
     if (found != nullptr) {
         for (const TKeyStoreValue& value : found->Values)
@@ -169,12 +204,12 @@ QStringList TKeyStore::ValueNames(THive hive, const QString& key) const {
 
 QStringList TKeyStore::SubKeyNames(THive hive, const QString& key) const {
     std::optional<QString> path = PathOf(hive, key);
-    return path ? Load(filePath_).SubKeyNames(*path) : QStringList();
+    return path ? cache_->Load(filePath_)->Doc.SubKeyNames(*path) : QStringList();
 }
 
 void TKeyStore::CreateKey(THive hive, const QString& key) {
     const QString path = ChangePathOf(hive, key);
-    Change<bool>(filePath_, [&](TKeyStoreFile& doc) {
+    Change<bool>(filePath_, *cache_, [&](TKeyStoreFile& doc) {
         doc.CreateKey(path);
         return true;
     });
@@ -183,7 +218,7 @@ void TKeyStore::CreateKey(THive hive, const QString& key) {
 void TKeyStore::WriteString(THive hive, const QString& key, const QString& name,
                             const QString& value) {
     const QString path = ChangePathOf(hive, key);
-    Change<bool>(filePath_, [&](TKeyStoreFile& doc) {
+    Change<bool>(filePath_, *cache_, [&](TKeyStoreFile& doc) {
         doc.SetValue(path, name, value);
         return true;
     });
@@ -191,12 +226,14 @@ void TKeyStore::WriteString(THive hive, const QString& key, const QString& name,
 
 bool TKeyStore::DeleteValue(THive hive, const QString& key, const QString& name) {
     const QString path = ChangePathOf(hive, key);
-    return Change<bool>(filePath_, [&](TKeyStoreFile& doc) { return doc.RemoveValue(path, name); });
+    return Change<bool>(filePath_, *cache_,
+                        [&](TKeyStoreFile& doc) { return doc.RemoveValue(path, name); });
 }
 
 bool TKeyStore::DeleteKey(THive hive, const QString& key) {
     const QString path = ChangePathOf(hive, key);
-    return Change<bool>(filePath_, [&](TKeyStoreFile& doc) { return doc.RemoveKey(path); });
+    return Change<bool>(filePath_, *cache_,
+                        [&](TKeyStoreFile& doc) { return doc.RemoveKey(path); });
 }
 
 void TKeyStore::ReplaceKey(THive hive, const QString& key,
@@ -208,7 +245,7 @@ void TKeyStore::ReplaceKey(THive hive, const QString& key,
         paths.push_back(entry.SubKey.isEmpty()
                             ? path
                             : ChangePathOf(hive, key + QLatin1Char('\\') + entry.SubKey));
-    Change<bool>(filePath_, [&](TKeyStoreFile& doc) {
+    Change<bool>(filePath_, *cache_, [&](TKeyStoreFile& doc) {
         doc.RemoveKey(path);
         for (std::size_t i = 0; i < entries.size(); ++i)
             doc.SetValue(paths[i], entries[i].Name, entries[i].Data);

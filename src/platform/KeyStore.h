@@ -3,11 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 namespace vz {
+
+class TKeyStoreCache;
 
 // A change of the key store that could not be made (file unreadable, not writable,
 // disk full, invalid key name); the message names the file and the reason. The
@@ -40,14 +43,18 @@ QString HiveName(THive hive);
 // letter case and keep the spelling they were created with. A key exists when it was
 // created or written to, or when one of its subkeys exists.
 //
-// The store lives in one UTF-8 text file. Every read reads the file afresh (an
-// unreadable or missing file reads as empty). Every change takes an exclusive lock
-// on "<file>.lock", re-reads the file, applies only that change and replaces the file
+// The store lives in one UTF-8 text file. Every read sees the file as it is now: it
+// is parsed again only when it changed (checked with one system call), and a key or
+// value is found through an index, so reads cost the same in a store of any size. An
+// unreadable or missing file reads as empty. Every change takes an exclusive lock on
+// "<file>.lock", re-reads the file, applies only that change and replaces the file
 // atomically (temporary file beside it, fsync, rename), so that programs sharing the
 // file only overwrite each other's individual values, and a crash or a full disk never
-// leaves a truncated file. A change that cannot be stored raises EKeyStoreError.
+// leaves a truncated file. A change that cannot be stored raises EKeyStoreError; a
+// file that cannot be read is never overwritten, and one that is no text (see
+// TKeyStoreFile::IsText) is kept as "<file>.unreadable" by the first change.
 //
-// The object holds only the file path; copies are cheap and independent.
+// Copies share the last parse of the file and are otherwise independent.
 class TKeyStore {
 public:
     // The user's store: $XDG_CONFIG_HOME/VistelloZavo/registry.ini.
@@ -56,6 +63,10 @@ public:
 
     static QString DefaultPath();
     const QString& FilePath() const { return filePath_; }
+
+    // Why the store cannot be read or saved, in a sentence for the user naming the
+    // file and the reason; nothing when it can be used.
+    std::optional<QString> Problem() const;
 
     // --- reading: never raises; a missing file, key or value reads as absent ---
     std::optional<QString> ReadValue(THive hive, const QString& key, const QString& name) const;
@@ -86,6 +97,7 @@ public:
 
 private:
     QString filePath_;
+    std::shared_ptr<TKeyStoreCache> cache_;
 };
 
 } // namespace vz

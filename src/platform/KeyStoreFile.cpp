@@ -1,5 +1,7 @@
 #include "platform/KeyStoreFile.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace vz {
@@ -107,11 +109,22 @@ std::optional<QString> TKeyStoreFile::NormalizePath(const QString& path) {
     return parts.join(QLatin1Char('\\'));
 }
 
+bool TKeyStoreFile::IsText(const QByteArray& text) {
+    if (text.contains('\0')) return false;
+    // Stateless: a character cut off at the end is an error too.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(text);
+    return !decoder.hasError();
+}
+
 TKeyStoreFile TKeyStoreFile::Parse(const QByteArray& text) {
     TKeyStoreFile doc;
     QString all = QString::fromUtf8(text);
     if (all.startsWith(QChar(0xFEFF))) all.remove(0, 1);
     std::optional<QString> section;
+    // Where lines that are no value go: the last section with a name, or the preamble.
+    QStringList* unreadable = &doc.preamble_;
+    std::optional<std::size_t> holder;
     for (QStringView line : QStringView(all).split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (line.isEmpty()) continue;
@@ -119,11 +132,17 @@ TKeyStoreFile TKeyStoreFile::Parse(const QByteArray& text) {
             QStringView header = line.mid(1).trimmed();
             if (header.endsWith(QLatin1Char(']'))) header.chop(1);
             section = NormalizePath(header.toString());
-            if (section) doc.CreateKey(*section);
-            continue;
+            if (section) {
+                doc.CreateKey(*section);
+                holder = doc.keyIndex_.value(section->toCaseFolded());
+                continue;
+            }
         }
         const qsizetype separator = SeparatorOf(line);
-        if (!section || separator < 0) continue;
+        if (!section || separator < 0) {
+            (holder ? doc.keys_[*holder].Unreadable : *unreadable).append(line.toString());
+            continue;
+        }
         const QStringView rawName = line.left(separator);
         const QString name = rawName == kDefaultValueName ? QString() : Unescape(rawName);
         doc.SetValue(*section, name, Unescape(line.mid(separator + 1)));
@@ -133,20 +152,23 @@ TKeyStoreFile TKeyStoreFile::Parse(const QByteArray& text) {
 
 QByteArray TKeyStoreFile::Serialize() const {
     QString out;
+    for (const QString& line : preamble_)
+        out += line + QLatin1Char('\n');
     for (const TKeyStoreKey& key : keys_) {
         if (!out.isEmpty()) out += QLatin1Char('\n');
         out += QLatin1Char('[') + key.Path + QStringLiteral("]\n");
         for (const TKeyStoreValue& value : key.Values)
             out += EscapeName(value.Name) + QLatin1Char('=') + Escape(value.Data, false) +
                    QLatin1Char('\n');
+        for (const QString& line : key.Unreadable)
+            out += line + QLatin1Char('\n');
     }
     return out.toUtf8();
 }
 
 const TKeyStoreKey* TKeyStoreFile::FindKey(const QString& path) const {
-    auto it = std::find_if(keys_.begin(), keys_.end(),
-                           [&](const TKeyStoreKey& key) { return SameName(key.Path, path); });
-    return it == keys_.end() ? nullptr : &*it;
+    const auto it = keyIndex_.constFind(path.toCaseFolded());
+    return it == keyIndex_.constEnd() ? nullptr : &keys_[*it];
 }
 
 TKeyStoreKey* TKeyStoreFile::FindKeyMutable(const QString& path) {
@@ -154,32 +176,62 @@ TKeyStoreKey* TKeyStoreFile::FindKeyMutable(const QString& path) {
 }
 
 bool TKeyStoreFile::KeyExists(const QString& path) const {
-    return std::any_of(keys_.begin(), keys_.end(), [&](const TKeyStoreKey& key) {
-        return SameName(key.Path, path) || IsBelow(key.Path, path);
-    });
+    const QString folded = path.toCaseFolded();
+    return keyIndex_.contains(folded) || children_.contains(folded);
 }
 
 QStringList TKeyStoreFile::SubKeyNames(const QString& path) const {
-    QStringList names;
-    for (const TKeyStoreKey& key : keys_) {
-        if (!IsBelow(key.Path, path)) continue;
-        const QString child = key.Path.mid(path.size() + 1).section(QLatin1Char('\\'), 0, 0);
-        if (!names.contains(child, Qt::CaseInsensitive)) names.append(child);
-    }
-    return names;
+    return children_.value(path.toCaseFolded()).Names;
 }
 
 const TKeyStoreValue* TKeyStoreFile::FindValue(const QString& path, const QString& name) const {
-    const TKeyStoreKey* key = FindKey(path);
-    if (key == nullptr) return nullptr;
-    auto it = std::find_if(key->Values.begin(), key->Values.end(),
-                           [&](const TKeyStoreValue& value) { return SameName(value.Name, name); });
-    return it == key->Values.end() ? nullptr : &*it;
+    const auto key = keyIndex_.constFind(path.toCaseFolded());
+    if (key == keyIndex_.constEnd()) return nullptr;
+    const QHash<QString, std::size_t>& values = valueIndex_[*key];
+    const auto it = values.constFind(name.toCaseFolded());
+    return it == values.constEnd() ? nullptr : &keys_[*key].Values[*it];
+}
+
+void TKeyStoreFile::IndexKey(std::size_t position) {
+    const QString& path = keys_[position].Path;
+    keyIndex_.insert(path.toCaseFolded(), position);
+    // Every ancestor learns its child on the way down.
+    const QStringList parts = path.split(QLatin1Char('\\'));
+    QString parent = parts.front();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        TChildren& children = children_[parent.toCaseFolded()];
+        const QString child = parts[i].toCaseFolded();
+        if (!children.Folded.contains(child)) {
+            children.Folded.insert(child);
+            children.Names.append(parts[i]);
+        }
+        parent += QLatin1Char('\\') + parts[i];
+    }
+}
+
+void TKeyStoreFile::IndexValues(std::size_t position) {
+    QHash<QString, std::size_t>& index = valueIndex_[position];
+    index.clear();
+    const std::vector<TKeyStoreValue>& values = keys_[position].Values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        index.insert(values[i].Name.toCaseFolded(), i);
+}
+
+void TKeyStoreFile::Reindex() {
+    keyIndex_.clear();
+    children_.clear();
+    valueIndex_.assign(keys_.size(), {});
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        IndexKey(i);
+        IndexValues(i);
+    }
 }
 
 TKeyStoreKey& TKeyStoreFile::ObtainKey(const QString& path) {
     if (TKeyStoreKey* key = FindKeyMutable(path)) return *key;
-    keys_.push_back(TKeyStoreKey{path, {}});
+    keys_.push_back(TKeyStoreKey{path, {}, {}});
+    valueIndex_.emplace_back();
+    IndexKey(keys_.size() - 1);
     return keys_.back();
 }
 
@@ -189,27 +241,33 @@ void TKeyStoreFile::CreateKey(const QString& path) {
 
 void TKeyStoreFile::SetValue(const QString& path, const QString& name, const QString& data) {
     TKeyStoreKey& key = ObtainKey(path);
-    for (TKeyStoreValue& value : key.Values) {
-        if (SameName(value.Name, name)) {
-            value.Data = data;
-            return;
-        }
+    QHash<QString, std::size_t>& index = valueIndex_[std::size_t(&key - keys_.data())];
+    const QString folded = name.toCaseFolded();
+    const auto it = index.constFind(folded);
+    if (it != index.constEnd()) {
+        key.Values[*it].Data = data;
+        return;
     }
+    index.insert(folded, key.Values.size());
     key.Values.push_back(TKeyStoreValue{name, data});
 }
 
 bool TKeyStoreFile::RemoveValue(const QString& path, const QString& name) {
     TKeyStoreKey* key = FindKeyMutable(path);
     if (key == nullptr) return false;
-    return std::erase_if(key->Values, [&](const TKeyStoreValue& value) {
-               return SameName(value.Name, name);
-           }) > 0;
+    const bool removed = std::erase_if(key->Values, [&](const TKeyStoreValue& value) {
+                             return SameName(value.Name, name);
+                         }) > 0;
+    if (removed) IndexValues(std::size_t(key - keys_.data()));
+    return removed;
 }
 
 bool TKeyStoreFile::RemoveKey(const QString& path) {
-    return std::erase_if(keys_, [&](const TKeyStoreKey& key) {
-               return SameName(key.Path, path) || IsBelow(key.Path, path);
-           }) > 0;
+    const bool removed = std::erase_if(keys_, [&](const TKeyStoreKey& key) {
+                             return SameName(key.Path, path) || IsBelow(key.Path, path);
+                         }) > 0;
+    if (removed) Reindex();
+    return removed;
 }
 
 } // namespace vz

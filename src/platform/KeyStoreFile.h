@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,8 @@ struct TKeyStoreValue {
 struct TKeyStoreKey {
     QString Path; // full path, hive first: "HKEY_CURRENT_USER\SOFTWARE\..."
     std::vector<TKeyStoreValue> Values;
+    // Lines of the key's section that are no value, kept as they were read.
+    QStringList Unreadable;
 };
 
 // The key store held in memory and its text form (registry.ini):
@@ -34,14 +38,20 @@ struct TKeyStoreKey {
 // "\\", "\n", "\r", "\["; in names also "=" as "\=", and a value literally named "@"
 // as "\@". Keys are kept in the order they were created.
 //
-// Paths and names compare without regard to letter case. Parsing is lenient with
-// hand-edited files: lines outside a section or without "=" are skipped, sections
-// that occur twice are merged, and a value that occurs twice keeps its first place
-// and its last text.
+// Paths and names compare without regard to letter case; keys and values are found
+// through hash indexes, so a lookup costs the same in a store of any size. Parsing is
+// lenient with hand-edited files: sections that occur twice are merged, and a value
+// that occurs twice keeps its first place and its last text. Lines that are no value
+// (no "=", outside a section, a section header without a name and what follows it)
+// are not understood but kept: written back as they were, those before the first
+// section first, the others after the values of the section they were found in.
 class TKeyStoreFile {
 public:
     static TKeyStoreFile Parse(const QByteArray& text);
     QByteArray Serialize() const;
+    // True for text this class can parse: UTF-8 without NUL bytes. Anything else
+    // (a binary file, another encoding) would lose bytes in a parse.
+    static bool IsText(const QByteArray& text);
 
     // `path` with empty parts ("\\", leading and trailing "\") removed; no value when
     // a part holds a line break or nothing is left.
@@ -62,12 +72,28 @@ public:
     bool RemoveKey(const QString& path);
 
     const std::vector<TKeyStoreKey>& Keys() const { return keys_; }
+    // The lines before the first section that are kept without being understood.
+    const QStringList& Preamble() const { return preamble_; }
 
 private:
+    // The direct subkeys of one key, in the order they first appeared.
+    struct TChildren {
+        QStringList Names;
+        QSet<QString> Folded;
+    };
+
     TKeyStoreKey* FindKeyMutable(const QString& path);
     TKeyStoreKey& ObtainKey(const QString& path);
+    void IndexKey(std::size_t position);
+    void IndexValues(std::size_t position);
+    void Reindex();
 
     std::vector<TKeyStoreKey> keys_;
+    QStringList preamble_;
+    // Indexes over keys_, by case-folded path or name.
+    QHash<QString, std::size_t> keyIndex_;
+    std::vector<QHash<QString, std::size_t>> valueIndex_; // one per key
+    QHash<QString, TChildren> children_;                  // by parent path; only keys with subkeys
 };
 
 } // namespace vz

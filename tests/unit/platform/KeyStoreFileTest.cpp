@@ -194,5 +194,127 @@ TEST(KeyStoreFileTest, KeyTreeOperations) {
     EXPECT_TRUE(doc.KeyExists(QStringLiteral("H\\Root\\View"))); // an emptied key stays
 }
 
+// Lines the parser does not understand are written back as they were: those before
+// the first section first, the others in the section they were found in, also after
+// the store was changed and read again.
+TEST(KeyStoreFileTest, UnreadableLinesAreCarriedOverVerbatim) {
+    const QByteArray text = "; written by hand\n"
+                            "orphan=before any section\n"
+                            "[HKEY_CURRENT_USER\\A]\n"
+                            "x=1\n"
+                            "no separator, but \xC3\xA9 and \\ kept\n"
+                            "[]\n"
+                            "lost=after a nameless section\n"
+                            "[HKEY_CURRENT_USER\\B]\n"
+                            "# comment in B\n"
+                            "y=2\n";
+    TKeyStoreFile doc = TKeyStoreFile::Parse(text);
+    EXPECT_EQ(doc.Preamble(), QStringList({"; written by hand", "orphan=before any section"}));
+    doc.SetValue(QStringLiteral("HKEY_CURRENT_USER\\A"), QStringLiteral("x"), "changed");
+    doc.SetValue(QStringLiteral("HKEY_CURRENT_USER\\C"), QStringLiteral("z"), "new");
+    const std::string expected = "; written by hand\n"
+                                 "orphan=before any section\n"
+                                 "\n"
+                                 "[HKEY_CURRENT_USER\\A]\n"
+                                 "x=changed\n"
+                                 "no separator, but \xC3\xA9 and \\ kept\n"
+                                 "[]\n"
+                                 "lost=after a nameless section\n"
+                                 "\n"
+                                 "[HKEY_CURRENT_USER\\B]\n"
+                                 "y=2\n"
+                                 "# comment in B\n"
+                                 "\n"
+                                 "[HKEY_CURRENT_USER\\C]\n"
+                                 "z=new\n";
+    EXPECT_EQ(doc.Serialize().toStdString(), expected);
+    EXPECT_EQ(TKeyStoreFile::Parse(doc.Serialize()).Serialize().toStdString(), expected);
+    EXPECT_EQ(doc.FindValue(QStringLiteral("HKEY_CURRENT_USER\\A"), QStringLiteral("lost")),
+              nullptr);
+}
+
+TEST(KeyStoreFileTest, OnlyUtf8TextWithoutNulBytesIsParseable) {
+    const struct {
+        QByteArray Bytes;
+        bool Text;
+    } cases[] = {
+        {QByteArray(), true},
+        {QByteArray("[K]\nv=1\n"), true},
+        {QByteArray("\xEF\xBB\xBF[K]\nv=caf\xC3\xA9\n"), true},
+        {QByteArray("[K]\nv=caf\xE9\n"), false}, // Latin-1
+        {QByteArray("[K]\nv=1\n\0\0\0", 11), false},
+        {QByteArray("\xFF\xFE[\0K\0]\0", 8), false}, // UTF-16
+        {QByteArray("\xC3"), false},                 // cut inside a character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TKeyStoreFile::IsText(c.Bytes), c.Text) << c.Bytes.toHex().toStdString();
+}
+
+// The indexes give what a search through every key and value gives, through any
+// sequence of changes (names in changing letter case, deletions of whole trees).
+TEST(KeyStoreFileTest, IndexesAgreeWithTheKeysThroughAnySequenceOfChanges) {
+    const QStringList paths = {"H\\A", "H\\A\\B", "H\\a\\c", "H\\A\\B\\D", "H\\E", "G\\A"};
+    const QStringList names = {"", "v", "V", "w", "x"};
+    auto linearValue = [](const TKeyStoreFile& doc, const QString& path,
+                          const QString& name) -> const TKeyStoreValue* {
+        for (const TKeyStoreKey& key : doc.Keys())
+            if (key.Path.compare(path, Qt::CaseInsensitive) == 0)
+                for (const TKeyStoreValue& value : key.Values)
+                    if (value.Name.compare(name, Qt::CaseInsensitive) == 0) return &value;
+        return nullptr;
+    };
+    auto linearExists = [](const TKeyStoreFile& doc, const QString& path) {
+        for (const TKeyStoreKey& key : doc.Keys())
+            if (key.Path.compare(path, Qt::CaseInsensitive) == 0 ||
+                key.Path.startsWith(path + "\\", Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    auto linearChildren = [](const TKeyStoreFile& doc, const QString& path) {
+        QStringList children;
+        for (const TKeyStoreKey& key : doc.Keys()) {
+            if (!key.Path.startsWith(path + "\\", Qt::CaseInsensitive)) continue;
+            const QString child = key.Path.mid(path.size() + 1).section('\\', 0, 0);
+            if (!children.contains(child, Qt::CaseInsensitive)) children << child;
+        }
+        return children;
+    };
+    TKeyStoreFile doc;
+    unsigned seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    for (int step = 0; step < 3000; ++step) {
+        QString path = paths[next(paths.size())];
+        if (next(2)) path = path.toUpper();
+        const QString name = names[next(names.size())];
+        switch (next(6)) {
+        case 0:
+        case 1:
+        case 2:
+            doc.SetValue(path, name, QString::number(step));
+            break;
+        case 3: {
+            const bool existed = linearValue(doc, path, name) != nullptr;
+            ASSERT_EQ(doc.RemoveValue(path, name), existed) << step;
+            break;
+        }
+        case 4:
+            doc.CreateKey(path);
+            break;
+        default:
+            if (next(4) == 0) doc.RemoveKey(path);
+            break;
+        }
+        for (const QString& p : paths + QStringList{"H", "G", "H\\A\\B\\D\\X"}) {
+            for (const QString& n : names)
+                ASSERT_EQ(doc.FindValue(p, n), linearValue(doc, p, n)) << step;
+            ASSERT_EQ(doc.KeyExists(p), linearExists(doc, p)) << step << " " << p.toStdString();
+            ASSERT_EQ(doc.SubKeyNames(p), linearChildren(doc, p)) << step;
+        }
+    }
+}
+
 } // namespace
 } // namespace vz

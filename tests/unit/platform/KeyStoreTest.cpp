@@ -1,5 +1,7 @@
 #include "platform/KeyStore.h"
 
+#include "platform/KeyStoreCache.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -294,6 +297,167 @@ TEST_F(KeyStoreTest, UnreadableStoreIsNotOverwritten) {
     EXPECT_FALSE(store.KeyExists(THive::CurrentUser, kRoot));
     EXPECT_THROW(store.WriteString(THive::CurrentUser, kRoot, "v", "1"), EKeyStoreError);
     EXPECT_TRUE(QFileInfo(Path()).isDir());
+}
+
+// A store read once is parsed again whenever another program changes the file,
+// however it does: replacing it (same size and times), rewriting it in place with
+// another size, or in place with the same size and another time.
+TEST_F(KeyStoreTest, ReadsSeeEveryChangeOfTheFile) {
+    TKeyStore store(Path());
+    store.WriteString(THive::CurrentUser, kRoot + "\\View", "Zoom", "20");
+    const QString key = kRoot + "\\View";
+    auto setTimes = [&](const QString& path, const timespec& when) {
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    auto writeInPlace = [&](const QByteArray& bytes) {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const QByteArray header = "[HKEY_CURRENT_USER\\SOFTWARE\\TREVOSK\\VistelloZavo\\View]\n";
+    const timespec fixed{1700000000, 0};
+    setTimes(Path(), fixed);
+    EXPECT_EQ(store.ReadString(THive::CurrentUser, key, "Zoom"), "20");
+
+    // Replaced by another file of the same size and times.
+    const QString other = Folder() + "/other.ini";
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header + "Zoom=21\n");
+    }
+    setTimes(other, fixed);
+    ASSERT_EQ(rename(QFile::encodeName(other).constData(), QFile::encodeName(Path()).constData()),
+              0);
+    EXPECT_EQ(store.ReadString(THive::CurrentUser, key, "Zoom"), "21");
+
+    writeInPlace(header + "Zoom=3\n");
+    setTimes(Path(), fixed);
+    EXPECT_EQ(store.ReadString(THive::CurrentUser, key, "Zoom"), "3");
+
+    writeInPlace(header + "Zoom=4\n");
+    setTimes(Path(), timespec{1700000000, 1});
+    EXPECT_EQ(store.ReadString(THive::CurrentUser, key, "Zoom"), "4");
+    EXPECT_EQ(TKeyStore(store).ReadString(THive::CurrentUser, key, "Zoom"), "4");
+}
+
+// A store that is no text (here a binary file) reads as empty; the first change
+// keeps it byte for byte as registry.ini.unreadable and writes a new store; an
+// earlier kept file is never overwritten.
+TEST_F(KeyStoreTest, UnparseableStoreIsKeptBesideTheNewOne) {
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    QByteArray binary(16 * 1024, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 131 + 7) % 256);
+    binary.replace(0, 26, "[HKEY_CURRENT_USER\\x]\nv=1\n");
+    auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    writeFile(Path(), binary);
+    TKeyStore store(Path());
+    EXPECT_FALSE(store.KeyExists(THive::CurrentUser, "x"));
+    const std::optional<QString> problem = store.Problem();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_TRUE(problem->contains("\"" + Path() + "\"")) << problem->toStdString();
+    EXPECT_TRUE(problem->contains("\"" + Path() + ".unreadable\"")) << problem->toStdString();
+
+    store.WriteString(THive::CurrentUser, kRoot + "\\View", "Zoom", "7");
+    EXPECT_EQ(FileBytes(Path() + ".unreadable"), binary);
+    EXPECT_EQ(FileBytes(Path()).toStdString(),
+              "[HKEY_CURRENT_USER\\SOFTWARE\\TREVOSK\\VistelloZavo\\View]\nZoom=7\n");
+    EXPECT_FALSE(store.Problem().has_value());
+
+    // Broken again, while an earlier kept file is there: nothing is changed.
+    binary[100] = 'X';
+    writeFile(Path(), binary);
+    EXPECT_THROW(store.WriteString(THive::CurrentUser, kRoot + "\\View", "Zoom", "8"),
+                 EKeyStoreError);
+    EXPECT_EQ(FileBytes(Path()), binary);
+    EXPECT_NE(FileBytes(Path() + ".unreadable"), binary);
+    EXPECT_EQ(StrayFiles(Folder()), QStringList{"registry.ini.unreadable"});
+}
+
+// Every state of the store that keeps the program from reading or saving it is
+// named once, with the file and the reason; writes then leave the file as it was.
+TEST_F(KeyStoreTest, ProblemNamesTheFileAndTheReason) {
+    struct TCase {
+        const char* Name;
+        std::function<void(const QString& folder, const QString& path)> Make;
+        const char* Reason; // nullptr: no problem
+        bool AsUser;        // checked as an ordinary user (root reads and writes anyway)
+    };
+    auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    };
+    const QByteArray good = "[HKEY_CURRENT_USER\\A]\nv=1\n";
+    const TCase cases[] = {
+        {"missing", [](const QString&, const QString&) {}, nullptr, false},
+        {"good", [&](const QString&, const QString& p) { writeFile(p, good); }, nullptr, false},
+        {"folder", [](const QString&, const QString& p) { QDir().mkpath(p); }, "Is a directory",
+         false},
+        {"too large",
+         [&](const QString&, const QString& p) {
+             writeFile(p, good);
+             QFile(p).resize(TKeyStoreCache::kMaxStoreSize + 1);
+         },
+         "file too large", false},
+        {"unreadable",
+         [&](const QString&, const QString& p) {
+             writeFile(p, good);
+             chmod(QFile::encodeName(p).constData(), 0200);
+         },
+         "Permission denied", true},
+        {"read-only file",
+         [&](const QString&, const QString& p) {
+             writeFile(p, good);
+             chmod(QFile::encodeName(p).constData(), 0444);
+         },
+         "file is read-only", false},
+        {"read-only folder",
+         [&](const QString& f, const QString& p) {
+             writeFile(p, good);
+             chmod(QFile::encodeName(p).constData(), 0666);
+             writeFile(p + ".lock", QByteArray());
+             chmod(QFile::encodeName(p + ".lock").constData(), 0666);
+             chmod(QFile::encodeName(f).constData(), 0555);
+         },
+         "Permission denied", true},
+    };
+    for (const TCase& c : cases) {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("VistelloZavo");
+        const QString path = folder + "/registry.ini";
+        QDir().mkpath(folder);
+        chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        c.Make(folder, path);
+        const int status = RunInChild([&] {
+            if (c.AsUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 3;
+            TKeyStore store(path);
+            const std::optional<QString> problem = store.Problem();
+            if (c.Reason == nullptr) return problem ? 4 : 0;
+            if (!problem || !problem->contains("\"" + path + "\": " + c.Reason)) return 5;
+            try {
+                store.WriteString(THive::CurrentUser, "A", "v", "2");
+            } catch (const EKeyStoreError&) {
+                return 0;
+            }
+            return 6;
+        });
+        chmod(QFile::encodeName(folder).constData(), 0755);
+        ASSERT_TRUE(WIFEXITED(status)) << c.Name;
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << c.Name << " (3: no user, 4: a problem, 5: no or another message, 6: written)";
+        if (QFileInfo(path).isFile() && QFileInfo(path).size() == good.size()) {
+            chmod(QFile::encodeName(path).constData(), 0644);
+            EXPECT_EQ(FileBytes(path), good) << c.Name;
+        }
+        EXPECT_EQ(QFileInfo(path).isDir(), std::string(c.Name) == "folder") << c.Name;
+    }
 }
 
 TEST(KeyStorePathTest, DefaultStoreLivesInTheConfigFolder) {
