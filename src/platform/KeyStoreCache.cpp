@@ -69,14 +69,19 @@ bool TKeyStoreCache::TStamp::operator==(const TStamp& other) const {
 }
 
 std::shared_ptr<const TKeyStoreSnapshot> TKeyStoreCache::Load(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) { // the usual case
+        const TStamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+        const std::lock_guard lock(mutex_);
+        if (snapshot_ && path_ == path && stamp_ == stamp) return snapshot_;
+    }
     // Not blocking on a pipe put in the file's place.
-    TReadDescriptor fd(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    TReadDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         if (errno == ENOENT) return Make(TState::Missing);
         return Make(TState::Failed, SystemReason(errno));
     }
-    struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) return Make(TState::Failed, SystemReason(errno));
     if (S_ISDIR(st.st_mode)) return Make(TState::Failed, SystemReason(EISDIR));
     if (!S_ISREG(st.st_mode)) return Make(TState::Failed, QStringLiteral("not a regular file"));

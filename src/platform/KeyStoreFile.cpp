@@ -145,7 +145,7 @@ TKeyStoreFile TKeyStoreFile::Parse(const QByteArray& text) {
         }
         const QStringView rawName = line.left(separator);
         const QString name = rawName == kDefaultValueName ? QString() : Unescape(rawName);
-        doc.SetValue(*section, name, Unescape(line.mid(separator + 1)));
+        doc.SetValueAt(*holder, name, Unescape(line.mid(separator + 1)));
     }
     return doc;
 }
@@ -194,18 +194,18 @@ const TKeyStoreValue* TKeyStoreFile::FindValue(const QString& path, const QStrin
 
 void TKeyStoreFile::IndexKey(std::size_t position) {
     const QString& path = keys_[position].Path;
-    keyIndex_.insert(path.toCaseFolded(), position);
-    // Every ancestor learns its child on the way down.
-    const QStringList parts = path.split(QLatin1Char('\\'));
-    QString parent = parts.front();
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        TChildren& children = children_[parent.toCaseFolded()];
-        const QString child = parts[i].toCaseFolded();
-        if (!children.Folded.contains(child)) {
-            children.Folded.insert(child);
-            children.Names.append(parts[i]);
-        }
-        parent += QLatin1Char('\\') + parts[i];
+    const QString folded = path.toCaseFolded();
+    keyIndex_.insert(folded, position);
+    // Every ancestor learns its child, from the parent up; an ancestor that already
+    // has the child has its ancestors' entries too.
+    qsizetype end = path.size();
+    for (qsizetype slash = folded.lastIndexOf(QLatin1Char('\\')); slash > 0;
+         end = slash, slash = folded.lastIndexOf(QLatin1Char('\\'), slash - 1)) {
+        TChildren& children = children_[folded.left(slash)];
+        const QString child = folded.mid(slash + 1, end - slash - 1);
+        if (children.Folded.contains(child)) break;
+        children.Folded.insert(child);
+        children.Names.append(path.mid(slash + 1, end - slash - 1));
     }
 }
 
@@ -241,7 +241,12 @@ void TKeyStoreFile::CreateKey(const QString& path) {
 
 void TKeyStoreFile::SetValue(const QString& path, const QString& name, const QString& data) {
     TKeyStoreKey& key = ObtainKey(path);
-    QHash<QString, std::size_t>& index = valueIndex_[std::size_t(&key - keys_.data())];
+    SetValueAt(std::size_t(&key - keys_.data()), name, data);
+}
+
+void TKeyStoreFile::SetValueAt(std::size_t position, const QString& name, const QString& data) {
+    TKeyStoreKey& key = keys_[position];
+    QHash<QString, std::size_t>& index = valueIndex_[position];
     const QString folded = name.toCaseFolded();
     const auto it = index.constFind(folded);
     if (it != index.constEnd()) {

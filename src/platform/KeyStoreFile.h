@@ -84,6 +84,7 @@ private:
 
     TKeyStoreKey* FindKeyMutable(const QString& path);
     TKeyStoreKey& ObtainKey(const QString& path);
+    void SetValueAt(std::size_t position, const QString& name, const QString& data);
     void IndexKey(std::size_t position);
     void IndexValues(std::size_t position);
     void Reindex();
