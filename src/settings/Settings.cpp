@@ -46,7 +46,11 @@ bool TSettings::ReadBool(const QString& section, const QString& name, bool defau
 }
 
 void TSettings::WriteString(const QString& section, const QString& name, const QString& text) {
-    store_.WriteString(THive::CurrentUser, SectionKey(section), name, text);
+    try {
+        store_.WriteString(THive::CurrentUser, SectionKey(section), name, text);
+    } catch (const EKeyStoreError&) {
+        if (!loseFailedWrites_) throw;
+    }
 }
 
 void TSettings::WriteInteger(const QString& section, const QString& name, int value) {

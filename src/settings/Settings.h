@@ -19,8 +19,9 @@ namespace vz {
 // Reading never fails: a missing section or value, an integer that is not decimal
 // text (or not within 32 bits), or one outside the setting's range gives the default;
 // a Boolean reads as an integer and is true when that is not 0. Writing creates the
-// section and raises EKeyStoreError when the store cannot be written; every write
-// reaches the file at once and replaces only that value.
+// section and raises EKeyStoreError when the store cannot be written (unless failed
+// writes are to be lost, see LoseFailedWrites); every write reaches the file at once
+// and replaces only that value.
 class TSettings {
 public:
     // Opened on `rootKey` under HKEY_CURRENT_USER of `store` (the user's store by
@@ -29,6 +30,11 @@ public:
 
     const QString& RootKey() const { return rootKey_; }
     const TKeyStore& Store() const { return store_; }
+
+    // From now on a value the store cannot take is lost silently instead of raising
+    // (or raises again): for the window, which tells the user once at start that its
+    // settings cannot be saved and then works on.
+    void LoseFailedWrites(bool lose) { loseFailedWrites_ = lose; }
 
     // --- by section and name ---
     QString ReadString(const QString& section, const QString& name,
@@ -73,6 +79,7 @@ private:
 
     TKeyStore store_;
     QString rootKey_;
+    bool loseFailedWrites_ = false;
 };
 
 } // namespace vz

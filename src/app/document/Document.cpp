@@ -90,6 +90,7 @@ TFileTimes ReadFileTimesOf(const QString& fileName) {
 TDocument::TDocument(const QStringList& arguments, TAppFolders& folders)
     : Images(std::make_unique<TFormatDispatcher>()), folders_(folders) {
     OpenSettings();
+    SettingsProblem = Settings->Store().Problem();
     const QString commandLine = CommandLineFile(arguments);
     if (!commandLine.isEmpty()) {
         FileList = TFolderNavigator(commandLine);
@@ -110,6 +111,8 @@ TDocument::~TDocument() {
 
 void TDocument::OpenSettings() {
     Settings = std::make_unique<TSettings>();
+    // As the settings are meant to behave: a value that cannot be written is lost.
+    Settings->LoseFailedWrites(true);
 }
 
 void TDocument::CloseSettings() {

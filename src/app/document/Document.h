@@ -97,6 +97,9 @@ public:
     QPoint ImagePos;
     std::uint8_t WheelUpAction = 18, WheelDownAction = 19, WheelClickAction = 8;
     std::unique_ptr<TSettings> Settings; // absent only while the Options dialog is open
+    // Why the settings store could not be read or saved when the document opened it;
+    // the window tells the user once. Writes the store refuses are then lost.
+    std::optional<QString> SettingsProblem;
     TFolderNavigator FileList;
 
     // Called where loading leaves selection mode and drops a pending paste; the main

@@ -750,7 +750,12 @@ void TMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
-    FirstRunSetup();
+    // A store that cannot be used is said once; the first-run setup, all about
+    // storing settings, waits for a run with a usable store.
+    if (document_.SettingsProblem)
+        ShowError(*document_.SettingsProblem);
+    else
+        FirstRunSetup();
 }
 
 void TMainWindow::FirstRunSetup() {
