@@ -131,7 +131,7 @@ void WriteAda(const std::string& fileName, TPicture& picture, const TSaveOptions
     WriteThroughTempFile(fileName, [&](const std::string& tempName) {
         std::ofstream out(tempName, std::ios::binary | std::ios::trunc);
         ada.SaveToStream(out);
-        out.flush();
+        out.close(); // flushes; a full disk shows here at the latest
         if (!out) throw EImageError("Cannot write file \"" + fileName + "\"");
     });
 }
