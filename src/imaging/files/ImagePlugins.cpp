@@ -205,11 +205,22 @@ std::vector<std::string> TImagePlugins::LoadExtensions() const {
 
 void TImagePlugins::Load(const std::string& fileName, const std::string& extension,
                          TPicture& picture) const {
+    if (!Find(extension, false)) throw EUnsupportedFormatError();
+    const std::unique_ptr<TRegularFile> file = OpenPictureFile(fileName);
+    Load(*file, extension, picture);
+}
+
+void TImagePlugins::Load(const TRegularFile& file, const std::string& extension,
+                         TPicture& picture) const {
     const TPlugin* plugin = Find(extension, false);
     if (!plugin) throw EUnsupportedFormatError();
     const std::string ext = BareExtension(extension).substr(0, 260);
+    // A plug-in opens what it is given by name: the name of the open descriptor, so
+    // that it reads the regular file checked here, whatever the name points at now.
+    const std::string own = "/proc/self/fd/" + std::to_string(file.Descriptor());
+    const std::string name = ::access(own.c_str(), R_OK) == 0 ? own : file.Name();
     TImageContainer image{};
-    const std::int32_t result = plugin->LoadImage(fileName.c_str(), ext.c_str(), &image);
+    const std::int32_t result = plugin->LoadImage(name.c_str(), ext.c_str(), &image);
     if (result != 0) FailLoad(result);
     TFreeGuard guard{plugin->FreeImage, &image};
     picture = PictureFromContainer(image);
@@ -219,6 +230,7 @@ void TImagePlugins::Save(const std::string& fileName, const std::string& extensi
                          const TPicture& picture, const std::string& options) const {
     const TPlugin* plugin = Find(extension, true);
     if (!plugin) throw EUnsupportedFormatError();
+    RefuseEmptyPicture(picture);
     const bool indexed = picture.PixelFormat == TPixelFormat::Bit8;
     if ((!indexed && picture.PixelFormat != TPixelFormat::Bit24) || picture.Empty())
         throw EImageError("Unsupported pixel format");

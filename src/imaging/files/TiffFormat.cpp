@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <unistd.h>
 
 #include <tiffio.h>
 
@@ -41,12 +42,17 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
 class TTiffFile {
 public:
     TTiffFile(const std::string& fileName, const char* mode) {
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages_);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &messages_);
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
+        TIFFOpenOptions* options = NewOptions();
         tiff_ = TIFFOpenExt(fileName.c_str(), mode, options);
         TIFFOpenOptionsFree(options);
+    }
+    // Reads from a descriptor the caller opened and checked; it is closed with the
+    // handle, also when the library refuses the file.
+    TTiffFile(int fd, const std::string& fileName) {
+        TIFFOpenOptions* options = NewOptions();
+        tiff_ = TIFFFdOpenExt(fd, fileName.c_str(), "r", options);
+        TIFFOpenOptionsFree(options);
+        if (!tiff_) ::close(fd);
     }
     ~TTiffFile() { Close(); }
     TTiffFile(const TTiffFile&) = delete;
@@ -61,6 +67,14 @@ public:
     }
 
 private:
+    TIFFOpenOptions* NewOptions() {
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages_);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &messages_);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
+        return options;
+    }
+
     TTiffMessages messages_;
     TIFF* tiff_ = nullptr;
 };
@@ -143,9 +157,10 @@ void RowToRgb(const TPicture& picture, int y, std::uint8_t* d, bool alpha) {
 } // namespace
 
 void ReadTiff(const std::string& fileName, TPicture& picture) {
-    const std::uint64_t fileSize = FileSizeOf(fileName);
+    const std::unique_ptr<TRegularFile> opened = OpenPictureFile(fileName);
+    const std::uint64_t fileSize = opened->Size();
     if (fileSize == 0) throw EImageError("Invalid TIFF file: the file is empty");
-    TTiffFile file(fileName, "r");
+    TTiffFile file(opened->Release(), fileName);
     if (!file.Get()) throw EImageError("Invalid TIFF file: " + file.LastError());
     std::uint32_t width = 0, height = 0;
     TIFFGetField(file.Get(), TIFFTAG_IMAGEWIDTH, &width);
