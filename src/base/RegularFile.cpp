@@ -18,7 +18,7 @@ TRegularFile::TRegularFile(const std::string& fileName) : name_(fileName) {
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
-        throw EFileError("Not a regular file: \"" + fileName + "\"");
+        throw ENotRegularFileError("Not a regular file: \"" + fileName + "\"");
     }
     size_ = std::uint64_t(st.st_size);
     // Regular files never block; the flag is cleared for libraries that test it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,12 +9,18 @@
 
 namespace vz {
 
+// The name exists but is a FIFO, a device, a folder or the like.
+class ENotRegularFileError : public EFileError {
+public:
+    using EFileError::EFileError;
+};
+
 // A file opened once for reading, and only if it is a regular file (after following
 // links): a FIFO or a device under a picture's name would block a reader forever or
 // stream endlessly. The name is opened without waiting for a writer, checked on the
 // descriptor, and everything is then read from that descriptor, so the file that was
-// checked is the file that is read. Failures raise EFileError: "Cannot open file
-// "<name>": <reason>" or "Not a regular file: "<name>"".
+// checked is the file that is read. Failures raise EFileError "Cannot open file
+// "<name>": <reason>", or ENotRegularFileError "Not a regular file: "<name>"".
 class TRegularFile {
 public:
     explicit TRegularFile(const std::string& fileName);

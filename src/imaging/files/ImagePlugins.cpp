@@ -1,5 +1,6 @@
 #include "imaging/files/ImagePlugins.h"
 
+#include "base/FileError.h"
 #include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/UnsupportedFormatError.h"
@@ -206,7 +207,14 @@ std::vector<std::string> TImagePlugins::LoadExtensions() const {
 void TImagePlugins::Load(const std::string& fileName, const std::string& extension,
                          TPicture& picture) const {
     if (!Find(extension, false)) throw EUnsupportedFormatError();
-    const std::unique_ptr<TRegularFile> file = OpenPictureFile(fileName);
+    std::unique_ptr<TRegularFile> file;
+    try {
+        file = std::make_unique<TRegularFile>(fileName);
+    } catch (const ENotRegularFileError& e) {
+        throw EImageError(e.what());
+    } catch (const EFileError&) {
+        FailLoad(2); // what a plug-in says of a file it cannot open
+    }
     Load(*file, extension, picture);
 }
 
@@ -215,12 +223,10 @@ void TImagePlugins::Load(const TRegularFile& file, const std::string& extension,
     const TPlugin* plugin = Find(extension, false);
     if (!plugin) throw EUnsupportedFormatError();
     const std::string ext = BareExtension(extension).substr(0, 260);
-    // A plug-in opens what it is given by name: the name of the open descriptor, so
-    // that it reads the regular file checked here, whatever the name points at now.
-    const std::string own = "/proc/self/fd/" + std::to_string(file.Descriptor());
-    const std::string name = ::access(own.c_str(), R_OK) == 0 ? own : file.Name();
+    // The plug-in opens the file again by its name (its interface takes a name, and a
+    // plug-in may go by it); it is only called once the name was a regular file.
     TImageContainer image{};
-    const std::int32_t result = plugin->LoadImage(name.c_str(), ext.c_str(), &image);
+    const std::int32_t result = plugin->LoadImage(file.Name().c_str(), ext.c_str(), &image);
     if (result != 0) FailLoad(result);
     TFreeGuard guard{plugin->FreeImage, &image};
     picture = PictureFromContainer(image);

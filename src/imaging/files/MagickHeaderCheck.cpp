@@ -37,7 +37,8 @@ public:
     // `promised` bytes of decoded data must be able to come from the bytes from
     // `offset` on.
     void Data(std::uint64_t promised, std::uint64_t offset, unsigned expansion) const {
-        CheckDataPresent(promised, offset >= b_.size() ? 0 : b_.size() - offset, expansion, coder_);
+        CheckDataPresent(promised, offset >= b_.size() ? 0 : b_.size() - offset, expansion,
+                         coder_ + " image");
     }
     // A section of `length` bytes at `offset` must lie inside the file.
     void Section(std::uint64_t offset, std::uint64_t length) const {
@@ -253,7 +254,7 @@ void CheckMng(const TChecker& c) {
         }
         if (type == "IDAT") compressed += length;
         if (type == "IEND" && promised) {
-            CheckDataPresent(promised, compressed, kDeflate, "MNG");
+            CheckDataPresent(promised, compressed, kDeflate, "MNG image");
             promised = 0;
         }
         if (type == "MEND") return;
