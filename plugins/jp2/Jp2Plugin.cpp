@@ -10,8 +10,8 @@
 #include <openjpeg.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -183,8 +183,7 @@ LibLoadImage(const char* fileName, const char* extension, TImageContainer* image
     // The decoder sets up every tile's records from the header before it reads any
     // data: a header beyond the limits is refused before the decoder sees it.
     vz::TJpeg2000Size size;
-    if (vz::ReadJpeg2000Size(file.Reader(), file.Size(), size) &&
-        !vz::Jpeg2000SizeAcceptable(size))
+    if (vz::ReadJpeg2000Size(file.Reader(), file.Size(), size) && !vz::Jpeg2000SizeAcceptable(size))
         return kBadData;
     TCodec codec(opj_create_decompress(CodecOfFile(file, ext)));
     if (!codec) return kBadData;

@@ -3,8 +3,8 @@
 // fine; a crash, an abort inside the decoder, a sanitizer report, a hang or a huge
 // allocation is a finding.
 
-#include "imaging/files/ImagePluginAbi.h"
 #include "MemoryFile.h"
+#include "imaging/files/ImagePluginAbi.h"
 
 #include <cstddef>
 #include <cstdint>

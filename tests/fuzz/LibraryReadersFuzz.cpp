@@ -2,11 +2,11 @@
 // first byte picks the reader, the rest is the file. A refusal with EImageError is
 // the expected outcome of bad input; anything else is a finding.
 
+#include "MemoryFile.h"
 #include "imaging/core/ImageError.h"
 #include "imaging/files/GifFormat.h"
 #include "imaging/files/PngFormat.h"
 #include "imaging/files/TiffFormat.h"
-#include "MemoryFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -20,10 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (size == 0) return 0;
     const char* coder = kCoders[bytes[0] % (sizeof kCoders / sizeof kCoders[0])];
     try {
-        const vz::TPicture picture =
-            vz::DecodeWithMagick(vz::TBytes(bytes + 1, bytes + size), coder,
-                                 bytes[0] & 0x80 ? vz::TMagickDepth::Stored
-                                                 : vz::TMagickDepth::WithoutAlpha);
+        const vz::TPicture picture = vz::DecodeWithMagick(
+            vz::TBytes(bytes + 1, bytes + size), coder,
+            bytes[0] & 0x80 ? vz::TMagickDepth::Stored : vz::TMagickDepth::WithoutAlpha);
         if (!picture.Empty()) vz::PicturePixel(picture, picture.Width - 1, picture.Height - 1);
     } catch (const vz::EImageError&) {
     }

@@ -188,10 +188,14 @@ void CheckNetpbm(const TChecker& c) {
     if (kind == '7') {
         for (std::string key = header.Word(); !key.empty() && key != "ENDHDR";
              key = header.Word()) {
-            if (key == "WIDTH") width = header.Number();
-            else if (key == "HEIGHT") height = header.Number();
-            else if (key == "DEPTH") planes = std::max<std::uint64_t>(header.Number(), 1);
-            else if (key == "MAXVAL") maxValue = header.Number();
+            if (key == "WIDTH")
+                width = header.Number();
+            else if (key == "HEIGHT")
+                height = header.Number();
+            else if (key == "DEPTH")
+                planes = std::max<std::uint64_t>(header.Number(), 1);
+            else if (key == "MAXVAL")
+                maxValue = header.Number();
         }
     } else if (kind >= '1' && kind <= '6') {
         width = header.Number();
@@ -312,17 +316,28 @@ void CheckIcon(const TChecker& c) {
 
 void CheckHeaderForMagick(const TBytes& bytes, const std::string& coder) {
     const TChecker c(bytes, coder);
-    if (coder == "SUN") CheckSun(c);
-    else if (coder == "TGA") CheckTarga(c);
-    else if (coder == "PCX") CheckPcx(c);
-    else if (coder == "SGI") CheckSgi(c);
-    else if (coder == "PSD") CheckPhotoshop(c);
-    else if (coder == "PNM") CheckNetpbm(c);
-    else if (coder == "PCD") CheckPhotoCd(c);
-    else if (coder == "CUT") CheckHalo(c);
-    else if (coder == "MNG") CheckMng(c);
-    else if (coder == "WMF") CheckMetafile(c);
-    else if (coder == "ICO") CheckIcon(c);
+    if (coder == "SUN")
+        CheckSun(c);
+    else if (coder == "TGA")
+        CheckTarga(c);
+    else if (coder == "PCX")
+        CheckPcx(c);
+    else if (coder == "SGI")
+        CheckSgi(c);
+    else if (coder == "PSD")
+        CheckPhotoshop(c);
+    else if (coder == "PNM")
+        CheckNetpbm(c);
+    else if (coder == "PCD")
+        CheckPhotoCd(c);
+    else if (coder == "CUT")
+        CheckHalo(c);
+    else if (coder == "MNG")
+        CheckMng(c);
+    else if (coder == "WMF")
+        CheckMetafile(c);
+    else if (coder == "ICO")
+        CheckIcon(c);
 }
 
 } // namespace vz

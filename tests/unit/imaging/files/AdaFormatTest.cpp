@@ -433,8 +433,8 @@ TEST(AdaFormat, ForeignDamagedAndLyingFiles) {
     foreignID[0] = 'F';
     Bytes fourGB = good;
     fourGB[4] = fourGB[5] = fourGB[6] = fourGB[7] = 0xFF;
-    const Bytes noEntries = {'I', 'O', 'N', '*', 0, 0, 0, 17, 1, 0, 0, 0, 0, 0, 0, 0,
-                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes noEntries = {'I', 'O', 'N', '*', 0, 0, 0, 17, 1, 0, 0, 0, 0,
+                             0,   0,   0,   0,   0, 0, 0, 0,  0, 0, 0, 0, 0};
     TIffChunk reference("ION*");
     reference.WriteBytes(Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}.data(), 17);
     reference.WriteInt32(2);
