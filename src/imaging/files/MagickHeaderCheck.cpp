@@ -2,10 +2,12 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/files/DataChecks.h"
+#include "imaging/files/TiffFormat.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace vz {
 
@@ -315,29 +317,16 @@ void CheckIcon(const TChecker& c) {
 } // namespace
 
 void CheckHeaderForMagick(const TBytes& bytes, const std::string& coder) {
+    using TCheck = void (*)(const TChecker&);
+    static const std::pair<const char*, TCheck> kChecks[] = {
+        {"SUN", CheckSun},       {"TGA", CheckTarga},    {"PCX", CheckPcx},     {"SGI", CheckSgi},
+        {"PSD", CheckPhotoshop}, {"PNM", CheckNetpbm},   {"PCD", CheckPhotoCd}, {"CUT", CheckHalo},
+        {"MNG", CheckMng},       {"WMF", CheckMetafile}, {"ICO", CheckIcon},
+    };
+    if (coder == "TIFF") return CheckTiffHeader(bytes); // fax files and EPS previews
     const TChecker c(bytes, coder);
-    if (coder == "SUN")
-        CheckSun(c);
-    else if (coder == "TGA")
-        CheckTarga(c);
-    else if (coder == "PCX")
-        CheckPcx(c);
-    else if (coder == "SGI")
-        CheckSgi(c);
-    else if (coder == "PSD")
-        CheckPhotoshop(c);
-    else if (coder == "PNM")
-        CheckNetpbm(c);
-    else if (coder == "PCD")
-        CheckPhotoCd(c);
-    else if (coder == "CUT")
-        CheckHalo(c);
-    else if (coder == "MNG")
-        CheckMng(c);
-    else if (coder == "WMF")
-        CheckMetafile(c);
-    else if (coder == "ICO")
-        CheckIcon(c);
+    for (const auto& [name, check] : kChecks)
+        if (coder == name) return check(c);
 }
 
 } // namespace vz

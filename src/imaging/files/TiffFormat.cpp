@@ -156,6 +156,71 @@ void RowToRgb(const TPicture& picture, int y, std::uint8_t* d, bool alpha) {
 
 } // namespace
 
+namespace {
+
+// A TIFF file in memory, for the library's client interface.
+struct TMemoryTiff {
+    const TBytes& Bytes;
+    std::uint64_t Position = 0;
+};
+
+tmsize_t MemoryRead(thandle_t handle, void* buffer, tmsize_t size) {
+    auto* file = static_cast<TMemoryTiff*>(handle);
+    if (size <= 0 || file->Position >= file->Bytes.size()) return 0;
+    const std::uint64_t n =
+        std::min<std::uint64_t>(std::uint64_t(size), file->Bytes.size() - file->Position);
+    std::copy_n(file->Bytes.data() + file->Position, n, static_cast<std::uint8_t*>(buffer));
+    file->Position += n;
+    return tmsize_t(n);
+}
+
+tmsize_t MemoryWrite(thandle_t, void*, tmsize_t) {
+    return -1;
+}
+
+toff_t MemorySeek(thandle_t handle, toff_t offset, int whence) {
+    auto* file = static_cast<TMemoryTiff*>(handle);
+    const std::uint64_t base = whence == SEEK_CUR   ? file->Position
+                               : whence == SEEK_END ? file->Bytes.size()
+                                                    : 0;
+    file->Position = base + offset;
+    return file->Position;
+}
+
+int MemoryClose(thandle_t) {
+    return 0;
+}
+
+toff_t MemorySize(thandle_t handle) {
+    return static_cast<TMemoryTiff*>(handle)->Bytes.size();
+}
+
+} // namespace
+
+void CheckTiffHeader(const TBytes& bytes) {
+    TMemoryTiff memory{bytes};
+    TTiffMessages messages;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &messages);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
+    TIFF* tiff = TIFFClientOpenExt("memory", "rm", &memory, MemoryRead, MemoryWrite, MemorySeek,
+                                   MemoryClose, MemorySize, nullptr, nullptr, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) return; // the reader names what is wrong
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    try {
+        CheckImageSize(width, height);
+        CheckJustified(tiff, width, height, bytes.size());
+    } catch (...) {
+        TIFFClose(tiff);
+        throw;
+    }
+    TIFFClose(tiff);
+}
+
 void ReadTiff(const std::string& fileName, TPicture& picture) {
     const std::unique_ptr<TRegularFile> opened = OpenPictureFile(fileName);
     const std::uint64_t fileSize = opened->Size();

@@ -135,6 +135,21 @@ TBytes Icon(std::uint32_t dataSize) {
     return Padded(b, 80);
 }
 
+// A one-strip 8-bit grey TIFF whose strip is wherever the file ends.
+TBytes Tiff(std::uint32_t width, std::uint32_t height) {
+    TBytes b = {'I', 'I', 42, 0};
+    Le32(b, 8);
+    const std::pair<unsigned, std::uint32_t> tags[] = {{256, width},  {257, height}, {258, 8},
+                                                       {259, 1},      {262, 1},      {273, 200},
+                                                       {278, height}, {279, 64}};
+    Le16(b, 8);
+    for (const auto& [tag, value] : tags) {
+        Le16(b, tag), Le16(b, 4), Le32(b, 1), Le32(b, value); // one LONG each
+    }
+    Le32(b, 0);
+    return Padded(b, 264);
+}
+
 std::string LoadError(const std::string& fileName) {
     try {
         TFormatDispatcher images;
@@ -192,6 +207,9 @@ TEST(MagickHeaderCheckTest, LyingHeadersOfEveryExtensionAreRefusedAtOnce) {
         {"bounds.wmf", Metafile(-20000, 20000, 10, 30, 60), tooLarge},
         {"words.wmf", Metafile(0, 100, 100, 0x7FFFFFFF, 60), cut("WMF")},
         {"entry.ico", Icon(0x7FFFFFF0), cut("ICO")},
+        {"wide.fax", Tiff(100000, 1), tooLarge},
+        {"strip.fax", Tiff(20000, 20000),
+         "Invalid TIFF file: the data is too short for a 20000 x 20000 image"},
     };
     test::TTempFolder folder;
     for (const TCase& c : cases) {
@@ -206,7 +224,7 @@ TEST(MagickHeaderCheckTest, LyingHeadersOfEveryExtensionAreRefusedAtOnce) {
 
 TEST(MagickHeaderCheckTest, HonestFilesOfEveryCoderPass) {
     const TPicture picture = test::MakeTestPicture(37, 23);
-    for (const char* coder : {"SUN", "TGA", "PCX", "SGI", "PSD", "PNM", "MNG", "ICO"}) {
+    for (const char* coder : {"SUN", "TGA", "PCX", "SGI", "PSD", "PNM", "MNG", "ICO", "TIFF"}) {
         SCOPED_TRACE(coder);
         const TBytes file = EncodeWithMagick(picture, coder);
         EXPECT_NO_THROW(CheckHeaderForMagick(file, coder));
