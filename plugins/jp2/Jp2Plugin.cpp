@@ -5,6 +5,7 @@
 // of 1 or more, writes the picture losslessly.
 
 #include "imaging/files/ImagePluginAbi.h"
+#include "imaging/files/Jpeg2000Header.h"
 
 #include <openjpeg.h>
 
@@ -13,8 +14,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,18 +50,96 @@ void SilenceCodec(opj_codec_t* codec) {
     opj_set_error_handler(codec, Quiet, nullptr);
 }
 
+// The file to decode: opened once, only if it is a regular file (a FIFO or a
+// device under the name would block or stream forever), and read through its
+// descriptor with the length it had when opened, so the decoder never runs past
+// the end.
+class TInputFile {
+public:
+    explicit TInputFile(const char* fileName)
+        : fd_(::open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
+        struct stat st {};
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+            size_ = std::uint64_t(st.st_size);
+            regular_ = true;
+        }
+    }
+    ~TInputFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+
+    bool Usable() const { return regular_ && size_ > 0; }
+    std::uint64_t Size() const { return size_; }
+    std::size_t Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) const {
+        if (offset >= size_) return 0;
+        count = std::size_t(std::min<std::uint64_t>(count, size_ - offset));
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(fd_, buffer + done, count - done, off_t(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += std::size_t(n);
+        }
+        return done;
+    }
+    vz::TJpeg2000Reader Reader() const {
+        return [this](std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
+            return Read(offset, buffer, count);
+        };
+    }
+
+    // The decoder's read position, for the stream functions below.
+    std::uint64_t Position = 0;
+
+private:
+    int fd_;
+    std::uint64_t size_ = 0;
+    bool regular_ = false;
+};
+
+OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T count, void* data) {
+    auto* file = static_cast<TInputFile*>(data);
+    const std::size_t n = file->Read(file->Position, static_cast<std::uint8_t*>(buffer), count);
+    file->Position += n;
+    return n == 0 ? OPJ_SIZE_T(-1) : n;
+}
+
+OPJ_OFF_T StreamSkip(OPJ_OFF_T count, void* data) {
+    auto* file = static_cast<TInputFile*>(data);
+    if (count < 0 && std::uint64_t(-count) > file->Position) return -1;
+    file->Position += std::uint64_t(count);
+    return count;
+}
+
+OPJ_BOOL StreamSeek(OPJ_OFF_T position, void* data) {
+    auto* file = static_cast<TInputFile*>(data);
+    if (position < 0 || std::uint64_t(position) > file->Size()) return OPJ_FALSE;
+    file->Position = std::uint64_t(position);
+    return OPJ_TRUE;
+}
+
+TStream InputStream(TInputFile& file) {
+    TStream stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+    if (!stream) return stream;
+    opj_stream_set_user_data(stream.get(), &file, nullptr);
+    opj_stream_set_user_data_length(stream.get(), file.Size());
+    opj_stream_set_read_function(stream.get(), StreamRead);
+    opj_stream_set_skip_function(stream.get(), StreamSkip);
+    opj_stream_set_seek_function(stream.get(), StreamSeek);
+    return stream;
+}
+
 // The file's own signature decides between the JP2 box format and a bare code
 // stream; the extension only when the signature is neither.
-OPJ_CODEC_FORMAT CodecOfFile(const char* fileName, const std::string& extension) {
+OPJ_CODEC_FORMAT CodecOfFile(const TInputFile& file, const std::string& extension) {
     unsigned char head[12] = {};
-    if (FILE* f = std::fopen(fileName, "rb")) {
-        const std::size_t n = std::fread(head, 1, sizeof head, f);
-        std::fclose(f);
-        static const unsigned char jp2[12] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 13, 10, 0x87, 10};
-        if (n == 12 && std::memcmp(head, jp2, 12) == 0) return OPJ_CODEC_JP2;
-        if (n >= 4 && head[0] == 0xFF && head[1] == 0x4F && head[2] == 0xFF && head[3] == 0x51)
-            return OPJ_CODEC_J2K;
-    }
+    const std::size_t n = file.Read(0, head, sizeof head);
+    static const unsigned char jp2[12] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 13, 10, 0x87, 10};
+    if (n == 12 && std::memcmp(head, jp2, 12) == 0) return OPJ_CODEC_JP2;
+    if (n >= 4 && head[0] == 0xFF && head[1] == 0x4F && head[2] == 0xFF && head[3] == 0x51)
+        return OPJ_CODEC_J2K;
     return extension == "JP2" ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K;
 }
 
@@ -168,19 +250,21 @@ __attribute__((visibility("default"))) std::int32_t
 LibLoadImage(const char* fileName, const char* extension, TImageContainer* image) {
     if (!fileName || !image) return kBadData;
     const std::string ext = extension ? extension : "";
-    if (FILE* f = std::fopen(fileName, "rb")) {
-        std::fclose(f);
-    } else {
-        return kCannotOpen;
-    }
-    TCodec codec(opj_create_decompress(CodecOfFile(fileName, ext)));
+    TInputFile file(fileName);
+    if (!file.Usable()) return kCannotOpen;
+    // The decoder sets up every tile's records from the header before it reads any
+    // data: a header beyond the limits is refused before the decoder sees it.
+    vz::TJpeg2000Size size;
+    if (vz::ReadJpeg2000Size(file.Reader(), file.Size(), size) && !vz::Jpeg2000SizeAcceptable(size))
+        return kBadData;
+    TCodec codec(opj_create_decompress(CodecOfFile(file, ext)));
     if (!codec) return kBadData;
     SilenceCodec(codec.get());
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec.get(), &parameters)) return kBadData;
-    TStream stream(opj_stream_create_default_file_stream(fileName, OPJ_TRUE));
-    if (!stream) return kCannotOpen;
+    TStream stream = InputStream(file);
+    if (!stream) return kBadData;
     opj_image_t* raw = nullptr;
     if (!opj_read_header(stream.get(), codec.get(), &raw)) {
         if (raw) opj_image_destroy(raw);

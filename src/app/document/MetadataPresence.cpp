@@ -1,5 +1,7 @@
 #include "app/document/MetadataPresence.h"
 
+#include "base/RegularFile.h"
+
 #include <libexif/exif-data.h>
 #include <libiptcdata/iptc-data.h>
 #include <libiptcdata/iptc-jpeg.h>
@@ -51,7 +53,16 @@ bool StartsWith(const TBytes& bytes, const char* prefix, std::size_t length) {
 
 TMetadataPresence ReadMetadataPresence(const std::string& fileName) {
     TMetadataPresence result;
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(fileName.c_str(), "rb"));
+    // Only a regular file is looked into: a FIFO put in the picture's place since it
+    // was read would block the window.
+    std::unique_ptr<std::FILE, TFileCloser> file;
+    try {
+        TRegularFile checked(fileName);
+        file.reset(::fdopen(checked.Descriptor(), "rb"));
+        if (file) checked.Release();
+    } catch (const EFileError&) {
+        return result;
+    }
     if (!file) return result;
     std::FILE* in = file.get();
     if (std::fgetc(in) != 0xFF || std::fgetc(in) != 0xD8) return result;

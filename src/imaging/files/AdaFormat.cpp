@@ -2,6 +2,8 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/files/AdaMultiImage.h"
+#include "imaging/files/ByteOrder.h"
+#include "imaging/files/ByteStream.h"
 #include "imaging/files/FileIO.h"
 
 #include <algorithm>
@@ -14,6 +16,16 @@ namespace vz {
 namespace {
 
 const std::string kMainName = "MAIN";
+constexpr char kRootID[] = "ION*";
+
+// The root chunk's length (big-endian, after its ID) must fit in the file: a file
+// cut short is refused instead of reading as a container without entries.
+void CheckContainerLength(const TBytes& bytes) {
+    if (bytes.size() < 8) throw EImageError("Corrupt ADA image: file is truncated");
+    const std::uint64_t length = (std::uint64_t(bytes[4]) << 24) | (bytes[5] << 16) |
+                                 (bytes[6] << 8) | std::uint64_t(bytes[7]);
+    if (length > bytes.size() - 8) throw EImageError("Corrupt ADA image: file is truncated");
+}
 
 // Intensity of a pixel of the alpha image, as the alpha of the main image.
 std::uint8_t AlphaOfGrey(const std::uint8_t* bgr) {
@@ -78,9 +90,17 @@ TPicture AtDepth(const TPicture& decoded, TPixelFormat depth) {
 } // namespace
 
 void ReadAda(const std::string& fileName, TPicture& picture) {
+    const TBytes bytes = ReadFileBytes(fileName);
+    // A foreign file simply yields no images, but a container of our own that yields
+    // none is damaged, and is not shown as an empty picture.
+    const bool container = bytes.size() >= 4 && std::equal(kRootID, kRootID + 4, bytes.begin());
+    if (container) CheckContainerLength(bytes);
+    TByteStream stream(bytes);
     TAdaMultiImage ada;
-    ada.LoadFromFile(fileName); // a foreign file simply yields no images
+    if (!ada.LoadFromStream(stream) && container)
+        throw EImageError("Corrupt ADA image: unknown version");
     ReadAdaImages(ada, picture);
+    if (container && picture.Empty()) throw EImageError("Corrupt ADA image: no image in the file");
 }
 
 void ReadAdaStream(std::istream& stream, TPicture& picture) {
@@ -100,6 +120,7 @@ void ReadAdaImages(TAdaMultiImage& ada, TPicture& picture) {
 }
 
 void WriteAda(const std::string& fileName, TPicture& picture, const TSaveOptions& options) {
+    if (!options.Preview) RefuseEmptyPicture(picture);
     TAdaMultiImage ada;
     ada.Header = TAdaHeader::FromBytes(options.AdaHeader);
     ada.JpegQuality = options.JpegQuality;

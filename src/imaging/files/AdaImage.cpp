@@ -3,13 +3,13 @@
 #include "imaging/core/ImageError.h"
 #include "imaging/files/AdaDeltaCodec.h"
 #include "imaging/files/AdaPixelStream.h"
+#include "imaging/files/ByteStream.h"
+#include "imaging/files/FileIO.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/ZlibStream.h"
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <istream>
 #include <ostream>
 
@@ -106,11 +106,9 @@ TAdaImage::TAdaImage() : chunk_(kRootID) {
 }
 
 bool TAdaImage::LoadFromFile(const std::string& fileName) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(fileName, ec)) return false;
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) throw EImageError("Cannot open file \"" + fileName + "\"");
-    return LoadFromStream(file);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
+    TByteStream stream(bytes);
+    return LoadFromStream(stream);
 }
 
 bool TAdaImage::LoadFromStream(std::istream& stream) {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "base/RegularFile.h"
+#include "imaging/core/Picture.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,11 +14,16 @@ namespace vz {
 
 // Whole-file reading and crash-safe writing shared by the readers and writers.
 
-// The bytes of a file; EImageError naming the file when it cannot be read.
+// The file opened once for reading, only if it is a regular file
+// (base/RegularFile.h); its errors are raised as EImageError naming the file.
+std::unique_ptr<TRegularFile> OpenPictureFile(const std::string& fileName);
+
+// The bytes of a regular file, read through OpenPictureFile.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName);
 
-// Size of a file in bytes; EImageError naming the file when it cannot be examined.
-std::uint64_t FileSizeOf(const std::string& fileName);
+// Every writer refuses a picture without pixels the same way, before it creates
+// anything: EImageError("Cannot write an empty picture").
+void RefuseEmptyPicture(const TPicture& picture);
 
 // Writes through a TAtomicFile (base/AtomicFile.h): `write` fills the temporary file
 // it is given by name, and only when it returns is the file put in place, so a

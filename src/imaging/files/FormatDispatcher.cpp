@@ -2,6 +2,7 @@
 
 #include "imaging/files/AdaFormat.h"
 #include "imaging/files/BmpFormat.h"
+#include "imaging/files/FileIO.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/GifFormat.h"
 #include "imaging/files/IconFormat.h"
@@ -178,6 +179,7 @@ bool TFormatDispatcher::LoadImage(const std::string& fileName) {
 bool TFormatDispatcher::SaveImage(const std::string& fileName) {
     const TWriteKind kind = WriteKindOf(fileName);
     if (kind == TWriteKind::None) return false;
+    RefuseEmptyPicture(Picture);
     if (!KindHasOptions(kind)) {
         WriteByKind(kind, fileName, Picture);
         return true;

@@ -96,6 +96,7 @@ TBytes TIconFormat::EncodeIcon(const TPicture& picture) {
 }
 
 void TIconFormat::WriteIcon(const std::string& fileName, const TPicture& picture) {
+    RefuseEmptyPicture(picture);
     WriteFileBytes(fileName, EncodeIcon(picture));
 }
 

@@ -1,5 +1,6 @@
 #include "imaging/files/ImagePlugins.h"
 
+#include "base/FileError.h"
 #include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/UnsupportedFormatError.h"
@@ -206,11 +207,27 @@ std::vector<std::string> TImagePlugins::LoadExtensions() const {
 
 void TImagePlugins::Load(const std::string& fileName, const std::string& extension,
                          TPicture& picture) const {
+    if (!Find(extension, false)) throw EUnsupportedFormatError();
+    std::unique_ptr<TRegularFile> file;
+    try {
+        file = std::make_unique<TRegularFile>(fileName);
+    } catch (const ENotRegularFileError& e) {
+        throw EImageError(e.what());
+    } catch (const EFileError&) {
+        FailLoad(2); // what a plug-in says of a file it cannot open
+    }
+    Load(*file, extension, picture);
+}
+
+void TImagePlugins::Load(const TRegularFile& file, const std::string& extension,
+                         TPicture& picture) const {
     const TPlugin* plugin = Find(extension, false);
     if (!plugin) throw EUnsupportedFormatError();
     const std::string ext = BareExtension(extension).substr(0, 260);
+    // The plug-in opens the file again by its name (its interface takes a name, and a
+    // plug-in may go by it); it is only called once the name was a regular file.
     TImageContainer image{};
-    const std::int32_t result = plugin->LoadImage(fileName.c_str(), ext.c_str(), &image);
+    const std::int32_t result = plugin->LoadImage(file.Name().c_str(), ext.c_str(), &image);
     if (result != 0) FailLoad(result);
     TFreeGuard guard{plugin->FreeImage, &image};
     picture = PictureFromContainer(image);
@@ -220,6 +237,7 @@ void TImagePlugins::Save(const std::string& fileName, const std::string& extensi
                          const TPicture& picture, const std::string& options) const {
     const TPlugin* plugin = Find(extension, true);
     if (!plugin) throw EUnsupportedFormatError();
+    RefuseEmptyPicture(picture);
     const bool indexed = picture.PixelFormat == TPixelFormat::Bit8;
     if ((!indexed && picture.PixelFormat != TPixelFormat::Bit24) || picture.Empty())
         throw EImageError("Unsupported pixel format");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/RegularFile.h"
 #include "imaging/core/Picture.h"
 #include "imaging/files/ImagePluginAbi.h"
 
@@ -33,7 +34,10 @@ public:
     // Loads through the plug-in of the extension into a 24-bit, 8-bit or 32-bit
     // picture. EUnsupportedFormatError without such a plug-in; EImageError with the
     // plug-in interface's messages when it fails or hands back nonsense.
+    // Only a regular file is handed to a plug-in ("Not a regular file" otherwise).
     void Load(const std::string& fileName, const std::string& extension, TPicture& picture) const;
+    // The same for a file the caller opened (and checked) already.
+    void Load(const TRegularFile& file, const std::string& extension, TPicture& picture) const;
     // Saves a 24-bit or 8-bit picture (other depths: "Unsupported pixel format")
     // with the options text; the file is replaced only when the plug-in succeeds.
     void Save(const std::string& fileName, const std::string& extension, const TPicture& picture,

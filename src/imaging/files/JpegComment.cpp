@@ -1,6 +1,7 @@
 #include "imaging/files/JpegComment.h"
 
 #include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 #include "base/SystemFileError.h"
 
 #include <cstdint>
@@ -37,11 +38,10 @@ struct TFileCloser {
 using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 
 TFilePtr OpenRegularFile(const std::string& fileName) {
-    TFilePtr file(std::fopen(fileName.c_str(), "rb"));
+    TRegularFile checked(fileName);
+    TFilePtr file(::fdopen(checked.Descriptor(), "rb"));
     if (!file) throw EFileError(SystemFileErrorText("Cannot open file", fileName));
-    struct stat st {};
-    if (::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
-        throw EFileError("Not a regular file: \"" + fileName + "\"");
+    checked.Release();
     return file;
 }
 

@@ -131,8 +131,7 @@ struct TEncodeSource {
 };
 
 std::vector<std::uint8_t> Encode(const TEncodeSource& source, int quality, bool progressive) {
-    if (source.Width <= 0 || source.Height <= 0)
-        throw EImageError("Cannot write an empty picture as JPEG");
+    if (source.Width <= 0 || source.Height <= 0) throw EImageError("Cannot write an empty picture");
     std::vector<std::uint8_t> out;
     jpeg_compress_struct info{};
     TJpegErrors errors;

@@ -2,18 +2,29 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
+#include "imaging/files/MagickHeaderCheck.h"
 
 #include <Magick++.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace vz {
 
 namespace {
 
+constexpr MagickCore::MagickSizeType kMegabyte = 1 << 20;
+
+// Longest time one file may take to decode. The library's own time limit counts
+// from the start of the process and ends it when exceeded, so the reading is
+// stopped through its progress calls instead.
+constexpr auto kReadTimeLimit = std::chrono::seconds(8);
+
 // Once per process, before the library reads anything: no pictures beyond the
-// program's own limits, bounded memory, no helper programs.
+// program's own limits, a pixel cache of a few hundred MB, no helper programs.
+// (Buffers a coder allocates by a header's lengths are outside these limits;
+// CheckHeaderForMagick refuses such headers first.)
 void PrepareLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -21,11 +32,24 @@ void PrepareLibrary() {
         Magick::ResourceLimits::width(kMaxImageSide);
         Magick::ResourceLimits::height(kMaxImageSide);
         Magick::ResourceLimits::area(MagickCore::MagickSizeType(kMaxImagePixels));
-        Magick::ResourceLimits::memory(MagickCore::MagickSizeType(1) << 30);
-        Magick::ResourceLimits::map(MagickCore::MagickSizeType(2) << 30);
-        Magick::ResourceLimits::disk(MagickCore::MagickSizeType(4) << 30);
+        Magick::ResourceLimits::memory(256 * kMegabyte);
+        Magick::ResourceLimits::map(512 * kMegabyte);
+        Magick::ResourceLimits::disk(1024 * kMegabyte);
         Magick::ResourceLimits::listLength(1000);
     });
+}
+
+// When the current read has to stop; the library asks after every row or so.
+struct TReadDeadline {
+    std::chrono::steady_clock::time_point End;
+    bool Passed = false;
+};
+
+MagickCore::MagickBooleanType OnProgress(const char*, const MagickCore::MagickOffsetType,
+                                         const MagickCore::MagickSizeType, void* data) {
+    auto* deadline = static_cast<TReadDeadline*>(data);
+    if (std::chrono::steady_clock::now() > deadline->End) deadline->Passed = true;
+    return deadline->Passed ? MagickCore::MagickFalse : MagickCore::MagickTrue;
 }
 
 std::uint8_t Byte(Magick::Quantum q) {
@@ -116,6 +140,12 @@ TPicture ToPicture(Magick::Image& image, TMagickDepth depth) {
 }
 
 [[noreturn]] void Rethrow(const Magick::Exception& e, const std::string& coder) {
+    // Beyond the limits set above: said like every other reader says it.
+    if (dynamic_cast<const Magick::ErrorResourceLimit*>(&e) ||
+        dynamic_cast<const Magick::WarningResourceLimit*>(&e) ||
+        std::string(e.what()).find("ExceedsLimit") != std::string::npos ||
+        std::string(e.what()).find("exceeds limit") != std::string::npos)
+        throw EImageError("Image too large");
     std::string message = e.what();
     // The library's texts start with the program name and end with the source place.
     if (const std::size_t at = message.find(" @ "); at != std::string::npos) message.resize(at);
@@ -129,9 +159,12 @@ TPicture ToPicture(Magick::Image& image, TMagickDepth depth) {
 TPicture DecodeWithMagick(const TBytes& bytes, const std::string& coder, TMagickDepth depth) {
     PrepareLibrary();
     if (bytes.empty()) throw EImageError(coder + " image: the file is empty");
+    CheckHeaderForMagick(bytes, coder);
+    TReadDeadline deadline{std::chrono::steady_clock::now() + kReadTimeLimit};
     try {
         Magick::Image image;
         image.quiet(true);
+        MagickCore::SetImageInfoProgressMonitor(image.imageInfo(), OnProgress, &deadline);
         image.subImage(0);
         image.subRange(1);
         image.magick(coder);
@@ -141,11 +174,15 @@ TPicture DecodeWithMagick(const TBytes& bytes, const std::string& coder, TMagick
             GetLE16(bytes.data() + 14) > 0)
             image.density(Magick::Geometry(GetLE16(bytes.data() + 14), GetLE16(bytes.data() + 14)));
         image.read(Magick::Blob(bytes.data(), bytes.size()));
+        if (deadline.Passed) throw EImageError(coder + " image: reading took too long");
+        // The picture keeps no pointer to the deadline once read.
+        MagickCore::SetImageProgressMonitor(image.image(), nullptr, nullptr);
         if (image.columns() == 0 || image.rows() == 0)
             throw EImageError(coder + " image: no picture in the file");
         if (coder == "TGA") ApplyOrientation(image);
         return ToPicture(image, depth);
     } catch (const Magick::Exception& e) {
+        if (deadline.Passed) throw EImageError(coder + " image: reading took too long");
         Rethrow(e, coder);
     }
 }

@@ -1,11 +1,13 @@
 #include "imaging/files/MagickFormats.h"
 
+#include "base/FileError.h"
 #include "imaging/files/EmfFormat.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/HipsFormat.h"
 #include "imaging/files/IconFormat.h"
 #include "imaging/files/ImagePlugins.h"
+#include "imaging/files/Jpeg2000Header.h"
 #include "imaging/files/MagickBridge.h"
 #include "imaging/files/Picture24.h"
 #include "imaging/files/UnsupportedFormatError.h"
@@ -15,11 +17,37 @@
 
 namespace vz {
 
+namespace {
+
+// The decoder sets up every tile's records from the header before it reads any
+// data: a header beyond the limits is refused here, as every reader refuses it.
+void CheckJpeg2000File(const TRegularFile& file) {
+    const TJpeg2000Reader read = [&](std::uint64_t offset, std::uint8_t* buffer,
+                                     std::size_t count) {
+        TBytes bytes;
+        try {
+            bytes = file.Read(offset, count);
+        } catch (const EFileError& e) {
+            throw EImageError(e.what());
+        }
+        std::copy(bytes.begin(), bytes.end(), buffer);
+        return bytes.size();
+    };
+    TJpeg2000Size size;
+    if (ReadJpeg2000Size(read, file.Size(), size) && !Jpeg2000SizeAcceptable(size))
+        throw EImageError("Image too large");
+}
+
+} // namespace
+
 void ReadMagickFormat(const std::string& fileName, TPicture& picture) {
     const std::string ext = ExtensionOf(fileName);
     const TImagePlugins& plugins = TImagePlugins::ProgramPlugins();
     if (ext == ".JP2" || ext == ".JPC" || ext == ".J2K") {
-        plugins.Load(fileName, ext, picture);
+        if (!plugins.CanLoad(ext)) throw EUnsupportedFormatError();
+        const std::unique_ptr<TRegularFile> file = OpenPictureFile(fileName);
+        CheckJpeg2000File(*file);
+        plugins.Load(*file, ext, picture);
         return;
     }
     if (ext == ".EMF") return ReadEmf(fileName, picture);

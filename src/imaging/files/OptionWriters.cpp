@@ -1,6 +1,7 @@
 #include "imaging/files/OptionWriters.h"
 
 #include "imaging/files/AdaFormat.h"
+#include "imaging/files/FileIO.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/ImagePlugins.h"
 #include "imaging/files/JpegFormat.h"
@@ -52,6 +53,7 @@ void WriteTiffWithOptions(const std::string& fileName, TPicture& picture,
 
 void RunOptionWriter(TWriteKind writeKind, const std::string& fileName, TPicture& picture,
                      const TSaveOptions& options) {
+    if (!options.Preview) RefuseEmptyPicture(picture);
     switch (writeKind) {
     case TWriteKind::Ada:
         WriteAdaWithOptions(fileName, picture, options);

@@ -72,6 +72,7 @@ TBytes EncodeRsb(const TPicture& picture) {
 }
 
 void WriteRsb(const std::string& fileName, const TPicture& picture) {
+    RefuseEmptyPicture(picture);
     WriteFileBytes(fileName, EncodeRsb(picture));
 }
 

@@ -2,6 +2,7 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/files/ByteOrder.h"
+#include "imaging/files/FileIO.h"
 
 namespace vz {
 
@@ -37,6 +38,7 @@ TBytes EncodeSgi(const TPicture& picture) {
 }
 
 void WriteSgi(const std::string& fileName, const TPicture& picture) {
+    RefuseEmptyPicture(picture);
     WriteFileBytes(fileName, EncodeSgi(picture));
 }
 

@@ -3,6 +3,7 @@
 #include "imaging/core/ImageError.h"
 #include "imaging/files/AliasPix.h"
 #include "imaging/files/DataChecks.h"
+#include "imaging/files/FileIO.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/GimpPattern.h"
 #include "imaging/files/MiffFormat.h"
@@ -68,7 +69,7 @@ TBytes EncodeSimpleFormat(const std::string& upperExtension, const TPicture& pic
 }
 
 void WriteSimpleFormat(const std::string& fileName, const TPicture& picture) {
-    if (picture.Empty()) return;
+    RefuseEmptyPicture(picture);
     WriteFileBytes(fileName, EncodeSimpleFormat(ExtensionOf(fileName), picture));
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <unistd.h>
 
 #include <tiffio.h>
 
@@ -41,12 +42,17 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
 class TTiffFile {
 public:
     TTiffFile(const std::string& fileName, const char* mode) {
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages_);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &messages_);
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
+        TIFFOpenOptions* options = NewOptions();
         tiff_ = TIFFOpenExt(fileName.c_str(), mode, options);
         TIFFOpenOptionsFree(options);
+    }
+    // Reads from a descriptor the caller opened and checked; it is closed with the
+    // handle, also when the library refuses the file.
+    TTiffFile(int fd, const std::string& fileName) {
+        TIFFOpenOptions* options = NewOptions();
+        tiff_ = TIFFFdOpenExt(fd, fileName.c_str(), "r", options);
+        TIFFOpenOptionsFree(options);
+        if (!tiff_) ::close(fd);
     }
     ~TTiffFile() { Close(); }
     TTiffFile(const TTiffFile&) = delete;
@@ -61,6 +67,14 @@ public:
     }
 
 private:
+    TIFFOpenOptions* NewOptions() {
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages_);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &messages_);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
+        return options;
+    }
+
     TTiffMessages messages_;
     TIFF* tiff_ = nullptr;
 };
@@ -142,10 +156,76 @@ void RowToRgb(const TPicture& picture, int y, std::uint8_t* d, bool alpha) {
 
 } // namespace
 
+namespace {
+
+// A TIFF file in memory, for the library's client interface.
+struct TMemoryTiff {
+    const TBytes& Bytes;
+    std::uint64_t Position = 0;
+};
+
+tmsize_t MemoryRead(thandle_t handle, void* buffer, tmsize_t size) {
+    auto* file = static_cast<TMemoryTiff*>(handle);
+    if (size <= 0 || file->Position >= file->Bytes.size()) return 0;
+    const std::uint64_t n =
+        std::min<std::uint64_t>(std::uint64_t(size), file->Bytes.size() - file->Position);
+    std::copy_n(file->Bytes.data() + file->Position, n, static_cast<std::uint8_t*>(buffer));
+    file->Position += n;
+    return tmsize_t(n);
+}
+
+tmsize_t MemoryWrite(thandle_t, void*, tmsize_t) {
+    return -1;
+}
+
+toff_t MemorySeek(thandle_t handle, toff_t offset, int whence) {
+    auto* file = static_cast<TMemoryTiff*>(handle);
+    const std::uint64_t base = whence == SEEK_CUR   ? file->Position
+                               : whence == SEEK_END ? file->Bytes.size()
+                                                    : 0;
+    file->Position = base + offset;
+    return file->Position;
+}
+
+int MemoryClose(thandle_t) {
+    return 0;
+}
+
+toff_t MemorySize(thandle_t handle) {
+    return static_cast<TMemoryTiff*>(handle)->Bytes.size();
+}
+
+} // namespace
+
+void CheckTiffHeader(const TBytes& bytes) {
+    TMemoryTiff memory{bytes};
+    TTiffMessages messages;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &messages);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
+    TIFF* tiff = TIFFClientOpenExt("memory", "rm", &memory, MemoryRead, MemoryWrite, MemorySeek,
+                                   MemoryClose, MemorySize, nullptr, nullptr, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) return; // the reader names what is wrong
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    try {
+        CheckImageSize(width, height);
+        CheckJustified(tiff, width, height, bytes.size());
+    } catch (...) {
+        TIFFClose(tiff);
+        throw;
+    }
+    TIFFClose(tiff);
+}
+
 void ReadTiff(const std::string& fileName, TPicture& picture) {
-    const std::uint64_t fileSize = FileSizeOf(fileName);
+    const std::unique_ptr<TRegularFile> opened = OpenPictureFile(fileName);
+    const std::uint64_t fileSize = opened->Size();
     if (fileSize == 0) throw EImageError("Invalid TIFF file: the file is empty");
-    TTiffFile file(fileName, "r");
+    TTiffFile file(opened->Release(), fileName);
     if (!file.Get()) throw EImageError("Invalid TIFF file: " + file.LastError());
     std::uint32_t width = 0, height = 0;
     TIFFGetField(file.Get(), TIFFTAG_IMAGEWIDTH, &width);

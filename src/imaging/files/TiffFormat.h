@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/core/Picture.h"
+#include "imaging/files/ByteOrder.h"
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,12 @@ namespace vz {
 // TIFF through libtiff. Reading gives the first image as a 32-bit picture with
 // alpha (255 where the file has none), whatever its layout and compression.
 void ReadTiff(const std::string& fileName, TPicture& picture);
+
+// The checks ReadTiff makes before decoding, on a file in memory that another
+// reader will decode: EImageError for a first picture beyond the size limits
+// ("Image too large") or larger than its data could be. A file the library cannot
+// open at all is left to that reader.
+void CheckTiffHeader(const TBytes& bytes);
 
 // How WriteTiff treats alpha: keep the picture's depth (32-bit pictures keep alpha),
 // write 24-bit RGB, or force 32-bit RGBA.

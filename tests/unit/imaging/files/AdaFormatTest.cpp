@@ -433,6 +433,17 @@ TEST(AdaFormat, ForeignDamagedAndLyingFiles) {
     foreignID[0] = 'F';
     Bytes fourGB = good;
     fourGB[4] = fourGB[5] = fourGB[6] = fourGB[7] = 0xFF;
+    const Bytes noEntries = {'I', 'O', 'N', '*', 0, 0, 0, 17, 1, 0, 0, 0, 0,
+                             0,   0,   0,   0,   0, 0, 0, 0,  0, 0, 0, 0, 0};
+    TIffChunk reference("ION*");
+    reference.WriteBytes(Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}.data(), 17);
+    reference.WriteInt32(2);
+    reference.WriteString("link");
+    reference.WriteString("MAIN");
+    reference.WriteStringField("NORI", 4);
+    std::ostringstream referenceOut(std::ios::binary);
+    reference.SaveToStream(referenceOut);
+    const Bytes referenceOnly = Text(referenceOut.str());
     const std::string range =
         "A chunk or form ID must not have characters outside the range \" \"(0x20) to "
         "\"~\"(0x7E).";
@@ -441,9 +452,12 @@ TEST(AdaFormat, ForeignDamagedAndLyingFiles) {
     const Case cases[] = {
         {"zero bytes", {}, "(empty picture)"},
         {"good", good, "(picture)"},
-        {"version 2", version2, "(empty picture)"},
+        {"version 2", version2, "Corrupt ADA image: unknown version"},
         {"another chunk", foreignID, "(empty picture)"},
-        {"length of 4 GB", fourGB, "(empty picture)"},
+        {"length of 4 GB", fourGB, "Corrupt ADA image: file is truncated"},
+        {"root ID only", Text("ION*"), "Corrupt ADA image: file is truncated"},
+        {"no entries", noEntries, "Corrupt ADA image: no image in the file"},
+        {"reference only", referenceOnly, "Corrupt ADA image: no image in the file"},
         {"png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0}, range},
         {"size beyond the data", CraftedFile(RgbHeader(2, 1), 7, {1, 2, 3, 4, 5, 6}),
          "Stream read error"},
@@ -513,9 +527,13 @@ TEST(AdaFormat, EveryTruncationOfARealFileFailsCleanly) {
         8 + ((std::size_t(whole[4]) << 24) | (whole[5] << 16) | (whole[6] << 8) | whole[7]);
     for (std::size_t n = 0; n < whole.size(); ++n) {
         PutFile(file, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(n)));
-        // A shorter file has a chunk length beyond its end: it holds no entries. Only
-        // the pad byte after odd data may go missing.
-        EXPECT_EQ(ErrorOf(file), n < dataEnd ? "(empty picture)" : "(picture)") << n;
+        // Shorter than the root chunk's ID, the bytes are no container (an empty
+        // picture); a shorter file is a damaged container. Only the pad byte after
+        // odd data may go missing.
+        const std::string expected = n < 4         ? "(empty picture)"
+                                     : n < dataEnd ? "Corrupt ADA image: file is truncated"
+                                                   : "(picture)";
+        EXPECT_EQ(ErrorOf(file), expected) << n;
     }
     EXPECT_EQ(whole.size(), dataEnd + 1); // the picture's data is odd: one pad byte
 }

@@ -109,6 +109,13 @@ TEST(ImagePluginsTest, DamagedJpeg2000FilesGiveErrors) {
 
 TEST(ImagePluginsTest, APlugInThatReturnsNonsenseGivesErrors) {
     TImagePlugins plugins(VZ_NONSENSE_PLUGIN_DIR);
+    // The plug-in goes by the name; the files must exist, as only regular files reach
+    // a plug-in.
+    test::TTempFolder folder;
+    const auto file = [&](const char* name) {
+        test::WriteBytes(folder / name, {});
+        return folder / name;
+    };
     const struct {
         const char* Name;
         const char* Message;
@@ -129,21 +136,21 @@ TEST(ImagePluginsTest, APlugInThatReturnsNonsenseGivesErrors) {
     for (const auto& c : cases) {
         TPicture picture;
         try {
-            plugins.Load(c.Name, "NSX", picture);
+            plugins.Load(file(c.Name), "NSX", picture);
             ADD_FAILURE() << c.Name;
         } catch (const EImageError& e) {
             EXPECT_STREQ(e.what(), c.Message) << c.Name;
         }
     }
     TPicture picture;
-    plugins.Load("grey.nsx", "nsx", picture);
+    plugins.Load(file("grey.nsx"), "nsx", picture);
     EXPECT_EQ(picture.PixelFormat, TPixelFormat::Bit8);
     EXPECT_EQ(PicturePixel(picture, 1, 1), Color32(9, 9, 9));
-    plugins.Load("palette.nsx", "nsx", picture);
+    plugins.Load(file("palette.nsx"), "nsx", picture);
     EXPECT_EQ(PicturePixel(picture, 1, 0), Color32(246, 245, 244)); // palette entry 3
-    plugins.Load("planar3.nsx", "nsx", picture);
+    plugins.Load(file("planar3.nsx"), "nsx", picture);
     EXPECT_EQ(PixelsOf(picture), (std::vector<TColor32>{Color32(12, 6, 0), Color32(15, 9, 3)}));
-    plugins.Load("plain.nsx", "nsx", picture);
+    plugins.Load(file("plain.nsx"), "nsx", picture);
     EXPECT_EQ(PicturePixel(picture, 1, 1), Color32(33, 30, 27));
 }
 
@@ -177,7 +184,8 @@ TEST(ImagePluginsTest, SavingRulesAndMessages) {
     // A plug-in's load extensions come last in the picture registry and win.
     TPictureRegistry registry(plugins);
     TPicture loaded;
-    (*registry.Find(".TGA"))("grey.tga", loaded);
+    test::WriteBytes(folder / "grey.tga", {}); // only regular files reach a plug-in
+    (*registry.Find(".TGA"))(folder / "grey.tga", loaded);
     EXPECT_EQ(loaded.PixelFormat, TPixelFormat::Bit8);
 }
 

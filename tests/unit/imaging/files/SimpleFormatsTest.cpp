@@ -202,7 +202,13 @@ TEST(SimpleFormatsTest, FilesOnDisk) {
     TPicture back;
     ASSERT_TRUE(ReadSimpleFormat(folder / "a.pat", back));
     EXPECT_EQ(PixelsOf(back), PixelsOf(picture));
-    WriteSimpleFormat(folder / "empty.mtv", TPicture());
+    // An empty picture is refused, and nothing is written.
+    try {
+        WriteSimpleFormat(folder / "empty.mtv", TPicture());
+        ADD_FAILURE() << "an empty picture was written";
+    } catch (const EImageError& e) {
+        EXPECT_STREQ(e.what(), "Cannot write an empty picture");
+    }
     EXPECT_THROW(test::ReadBytes(folder / "empty.mtv"), std::runtime_error);
     EXPECT_THROW(ReadSimpleFormat(folder / "missing.mtv", back), EImageError);
     EXPECT_THROW(WriteSimpleFormat("/nonexistent/x.mtv", picture), EImageError);
