@@ -3,6 +3,7 @@
 #include "app/album/AlbumThumbnails.h"
 #include "imaging/files/Thumbnail.h"
 #include "imaging/files/ThumbnailFrame.h"
+#include "widgets/DisplayColour.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -19,10 +20,11 @@ TAlbumPreview::TAlbumPreview(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("AlbumPreview"));
 }
 
-void TAlbumPreview::SetPicture(const TBitmap32& bitmap) {
+void TAlbumPreview::SetPicture(const TBitmap32& bitmap, const std::vector<std::uint8_t>& profile) {
     const TThumbnailSize kept =
         FitDownSizeOf(bitmap.Width(), bitmap.Height(), kKeptSide, kKeptSide);
     source_ = bitmap.Empty() ? TBitmap32() : StretchBitmap(bitmap, kept.Width, kept.Height);
+    ToDisplayColours(source_, profile);
     Rescale();
 }
 

@@ -887,7 +887,7 @@ void TMainWindow::ShowAlbumPage() {
     SelectTab(kAlbumPage);
     EnableAlbumItems(true);
     pages_->setCurrentIndex(kAlbumPage);
-    albumPage_->Preview->SetPicture(document_.Bitmap);
+    albumPage_->Preview->SetPicture(document_.Bitmap, document_.ColourProfile);
     albumPage_->Activate();
     albumPage_->ShowCurrentFile(document_.FileName);
 }
@@ -901,7 +901,7 @@ void TMainWindow::OpenAlbumSelection() {
         ShowError(QString::fromStdString(e.what()));
     }
     viewerFrame_->Render();
-    albumPage_->Preview->SetPicture(document_.Bitmap);
+    albumPage_->Preview->SetPicture(document_.Bitmap, document_.ColourProfile);
     UpdateStatus();
 }
 

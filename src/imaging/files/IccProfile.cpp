@@ -1,6 +1,10 @@
 #include "imaging/files/IccProfile.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <jpeglib.h>
 
 namespace vz {
 
@@ -23,6 +27,19 @@ std::vector<std::uint8_t> CheckedIccProfile(std::span<const std::uint8_t> bytes)
     if (BigEndian32(bytes.data()) != bytes.size()) return {};
     if (std::memcmp(bytes.data() + 36, "acsp", 4) != 0) return {};
     return {bytes.begin(), bytes.end()};
+}
+
+void KeepJpegIccSegments(jpeg_decompress_struct& info) {
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+}
+
+std::vector<std::uint8_t> JpegIccProfile(jpeg_decompress_struct& info) {
+    JOCTET* profile = nullptr;
+    unsigned length = 0;
+    if (!jpeg_read_icc_profile(&info, &profile, &length)) return {};
+    std::vector<std::uint8_t> checked = CheckedIccProfile({profile, length});
+    std::free(profile);
+    return checked;
 }
 
 std::vector<std::uint8_t> IccProfileOfWebp(std::span<const std::uint8_t> bytes) {

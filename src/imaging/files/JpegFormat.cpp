@@ -88,16 +88,6 @@ void ReadRows(jpeg_decompress_struct& info, TPicture& picture, bool cmyk,
     }
 }
 
-// The profile of the APP2 segments (split over several when large); a damaged
-// one is left out.
-void ReadIccProfile(jpeg_decompress_struct& info, TPicture& picture) {
-    JOCTET* profile = nullptr;
-    unsigned length = 0;
-    if (!jpeg_read_icc_profile(&info, &profile, &length)) return;
-    picture.IccProfile = CheckedIccProfile({profile, length});
-    std::free(profile);
-}
-
 TPicture Decode(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) throw EImageError("Invalid JPEG file: the file is empty");
     if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
@@ -113,9 +103,9 @@ TPicture Decode(std::span<const std::uint8_t> bytes) {
     if (setjmp(errors.Jump)) throw EImageError(std::string("Invalid JPEG file: ") + errors.Message);
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+    KeepJpegIccSegments(info);
     jpeg_read_header(&info, TRUE);
-    ReadIccProfile(info, picture);
+    picture.IccProfile = JpegIccProfile(info);
     CheckJpegJustified(info.image_width, info.image_height, info.arith_code, bytes.size());
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
