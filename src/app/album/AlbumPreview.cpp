@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace vz {
 
 namespace {
@@ -32,15 +34,19 @@ void TAlbumPreview::Rescale() {
     if (source_.Empty() || width() < 1 || height() < 1) {
         shown_ = QImage();
     } else {
+        // Fitted in device pixels, so a scaled desktop shows it sharp.
+        const qreal ratio = devicePixelRatioF();
         const TThumbnailSize fit =
-            FitDownSizeOf(source_.Width(), source_.Height(), width(), height());
+            FitDownSizeOf(source_.Width(), source_.Height(), int(std::lround(width() * ratio)),
+                          int(std::lround(height() * ratio)));
         shown_ = ToImage(StretchBitmap(source_, fit.Width, fit.Height));
+        shown_.setDevicePixelRatio(ratio);
     }
     update();
 }
 
 QRect TAlbumPreview::ShownRect() const {
-    const QSize s = shown_.size();
+    const QSize s = shown_.deviceIndependentSize().toSize();
     return {(width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height()};
 }
 

@@ -8,6 +8,7 @@
 #include "support/IccProfiles.h"
 #include "support/JpegMaker.h"
 #include "ui/app/window/WindowFixture.h"
+#include "widgets/PreviewImage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -123,6 +124,46 @@ private slots:
         QApplication::sendEvent(frame.Image, &move);
         QCOMPARE(seen, QPointF(201, 146));
         QCOMPARE(frame.PixelAt(201, 146), TColor32(0xFF123456));
+    }
+
+    void previewsAreFittedInDevicePixels() {
+        // A one-pixel checker pattern blurs at once if it is scaled anywhere.
+        TBitmap32 checker(200, 100);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                checker.SetPixel(x, y, (x + y) & 1 ? 0xFFFFFFFF : 0xFF000000);
+
+        TPreviewImage dialogPreview;
+        dialogPreview.resize(100, 50);
+        dialogPreview.Show(checker, true);
+        const QImage grabbed = Grab(dialogPreview);
+        QCOMPARE(grabbed.size(), QSize(200, 100));
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (grabbed.pixel(x, y) != checker.Pixel(x, y))
+                    QFAIL(qPrintable(
+                        QStringLiteral("dialog preview blurred at %1, %2").arg(x).arg(y)));
+
+        TAlbumPreview albumPreview;
+        albumPreview.resize(100, 100);
+        QCOMPARE(albumPreview.devicePixelRatioF(), kRatio);
+        albumPreview.SetPicture(checker);
+        QCOMPARE(albumPreview.Shown().size(), QSize(200, 100));
+        QCOMPARE(albumPreview.ShownRect(), QRect(0, 25, 100, 50));
+        const QImage shown = albumPreview.Shown().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown.pixel(0, 0), checker.Pixel(0, 0));
+        QCOMPARE(shown.pixel(1, 0), checker.Pixel(1, 0));
+    }
+
+    void dialogPreviewsShowInScreenColours() {
+        TPreviewImage preview;
+        preview.resize(40, 40);
+        preview.SetColourProfile(test::ProPhotoProfile());
+        preview.Show(TBitmap32(20, 20, Color32(160, 60, 60)), false);
+        QVERIFY(Near(Grab(preview).pixel(40, 40), qRgb(231, 0, 75), 4));
+        QCOMPARE(preview.Bitmap().Pixel(0, 0), Color32(160, 60, 60));
+        preview.SetColourProfile({});
+        QCOMPARE(Grab(preview).pixel(40, 40), qRgb(160, 60, 60));
     }
 
     void taggedPicturesShowInScreenColours() {
