@@ -17,9 +17,12 @@
 #include "features/scanner/InstallScanner.h"
 #include "features/toolbar/MainToolbar.h"
 #include "features/tuning_wizard/InstallTuningWizard.h"
+#include "platform/desktop/DisplayProfile.h"
+#include "widgets/DisplayColour.h"
 
 int main(int argc, char** argv) {
     vz::TApplication application(argc, argv);
+    vz::InstallDisplayProfile(vz::DisplayIccProfile());
     vz::TAppFolders folders(vz::WithTrailingSlash(QApplication::applicationDirPath()));
     vz::GrabHandCursor();
     vz::DragHandCursor();

@@ -1,6 +1,7 @@
 #include "widgets/PreviewImage.h"
 
 #include "imaging/effects/Resampler.h"
+#include "widgets/DisplayColour.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,7 +29,7 @@ TPreviewImage::TPreviewImage(QWidget* parent) : QWidget(parent) {
 
 void TPreviewImage::SetBitmap(const TBitmap32& bitmap) {
     bitmap_ = bitmap;
-    UpdateFitted();
+    UpdateShown();
     update();
 }
 
@@ -39,14 +40,14 @@ void TPreviewImage::SetScale(double scale) {
 
 void TPreviewImage::SetFit(bool on) {
     fit_ = on;
-    UpdateFitted();
+    UpdateShown();
     update();
 }
 
 void TPreviewImage::Show(const TBitmap32& bitmap, bool fit) {
     bitmap_ = bitmap;
     fit_ = fit;
-    UpdateFitted();
+    UpdateShown();
     update();
 }
 
@@ -55,14 +56,28 @@ void TPreviewImage::SetBackground(const QColor& colour) {
     update();
 }
 
-void TPreviewImage::UpdateFitted() {
-    fitted_ = TBitmap32();
-    if (!fit_ || bitmap_.Empty() || width() < 1 || height() < 1) return;
-    const double ratio =
-        std::min(double(width()) / bitmap_.Width(), double(height()) / bitmap_.Height());
-    const int w = std::max(1, int(std::lround(bitmap_.Width() * ratio)));
-    const int h = std::max(1, int(std::lround(bitmap_.Height() * ratio)));
-    fitted_ = Resample(bitmap_, w, h, TResizeFilter::Lanczos);
+void TPreviewImage::SetColourProfile(std::vector<std::uint8_t> profile) {
+    profile_ = std::move(profile);
+    UpdateShown();
+    update();
+}
+
+void TPreviewImage::UpdateShown() {
+    shown_ = TBitmap32();
+    if (bitmap_.Empty()) return;
+    if (!fit_) {
+        shown_ = bitmap_;
+    } else {
+        if (width() < 1 || height() < 1) return;
+        // Fitted in device pixels, so a scaled desktop shows it sharp.
+        const double ratio =
+            std::min(double(width()) / bitmap_.Width(), double(height()) / bitmap_.Height()) *
+            devicePixelRatioF();
+        const int w = std::max(1, int(std::lround(bitmap_.Width() * ratio)));
+        const int h = std::max(1, int(std::lround(bitmap_.Height() * ratio)));
+        shown_ = Resample(bitmap_, w, h, TResizeFilter::Lanczos);
+    }
+    ToDisplayColours(shown_, profile_);
 }
 
 QImage TPreviewImage::Shown() const {
@@ -79,14 +94,14 @@ void TPreviewImage::paintEvent(QPaintEvent*) {
 
 void TPreviewImage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    UpdateFitted();
+    UpdateShown();
 }
 
 void TPreviewImage::Paint(QPainter& painter) const {
     painter.fillRect(rect(), background_);
-    const TBitmap32& shown = fit_ ? fitted_ : bitmap_;
+    const TBitmap32& shown = shown_;
     if (shown.Empty()) return;
-    const double scale = fit_ ? 1.0 : scale_;
+    const double scale = fit_ ? 1.0 / devicePixelRatioF() : scale_;
     const QSizeF size(shown.Width() * scale, shown.Height() * scale);
     const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
                         size);

@@ -4,7 +4,10 @@
 
 #include <QColor>
 #include <QImage>
+
 #include <QWidget>
+#include <cstdint>
+#include <vector>
 
 namespace vz {
 
@@ -30,6 +33,9 @@ public:
     void Show(const TBitmap32& bitmap, bool fit);
 
     void SetBackground(const QColor& colour);
+    // The colour profile of the pictures shown (empty: sRGB); they are shown in the
+    // screen's colours.
+    void SetColourProfile(std::vector<std::uint8_t> profile);
 
     // What the control shows, as painted (for checks of the display).
     QImage Shown() const;
@@ -46,10 +52,13 @@ protected:
 
 private:
     void Paint(QPainter& painter) const;
-    void UpdateFitted();
+    void UpdateShown();
 
     TBitmap32 bitmap_;
-    TBitmap32 fitted_; // the bitmap resampled to fit, while fitting
+    // What is painted: the bitmap, or resampled to fit in device pixels while
+    // fitting, in the screen's colours.
+    TBitmap32 shown_;
+    std::vector<std::uint8_t> profile_;
     double scale_ = 1.0;
     bool fit_ = false;
     QColor background_ = Qt::white;

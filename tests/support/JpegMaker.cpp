@@ -1,5 +1,7 @@
 #include "support/JpegMaker.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -98,6 +100,19 @@ TJpegMaker& TJpegMaker::Sample(TJpegSample sample) {
 
 TJpegMaker& TJpegMaker::Marker(int code, std::string payload) {
     markers_.emplace_back(code, std::move(payload));
+    return *this;
+}
+
+TJpegMaker& TJpegMaker::IccProfile(const std::vector<std::uint8_t>& profile, std::size_t part) {
+    const std::size_t count = (profile.size() + part - 1) / part;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string payload("ICC_PROFILE", 12); // with its terminating zero
+        payload += char(i + 1);
+        payload += char(count);
+        const std::size_t from = i * part, to = std::min(profile.size(), from + part);
+        payload.append(profile.begin() + long(from), profile.begin() + long(to));
+        Marker(0xE2, std::move(payload));
+    }
     return *this;
 }
 

@@ -36,6 +36,9 @@ public:
     TJpegMaker& Sample(TJpegSample sample);
     // A marker libjpeg writes after its JFIF header, in the order they are added.
     TJpegMaker& Marker(int code, std::string payload);
+    // A colour profile in APP2 segments ("ICC_PROFILE", sequence number, count), split
+    // into parts of at most `part` bytes as large profiles are.
+    TJpegMaker& IccProfile(const std::vector<std::uint8_t>& profile, std::size_t part = 65519);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

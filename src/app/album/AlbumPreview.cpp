@@ -3,10 +3,13 @@
 #include "app/album/AlbumThumbnails.h"
 #include "imaging/files/Thumbnail.h"
 #include "imaging/files/ThumbnailFrame.h"
+#include "widgets/DisplayColour.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace vz {
 
@@ -19,10 +22,11 @@ TAlbumPreview::TAlbumPreview(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("AlbumPreview"));
 }
 
-void TAlbumPreview::SetPicture(const TBitmap32& bitmap) {
+void TAlbumPreview::SetPicture(const TBitmap32& bitmap, const std::vector<std::uint8_t>& profile) {
     const TThumbnailSize kept =
         FitDownSizeOf(bitmap.Width(), bitmap.Height(), kKeptSide, kKeptSide);
     source_ = bitmap.Empty() ? TBitmap32() : StretchBitmap(bitmap, kept.Width, kept.Height);
+    ToDisplayColours(source_, profile);
     Rescale();
 }
 
@@ -30,15 +34,19 @@ void TAlbumPreview::Rescale() {
     if (source_.Empty() || width() < 1 || height() < 1) {
         shown_ = QImage();
     } else {
+        // Fitted in device pixels, so a scaled desktop shows it sharp.
+        const qreal ratio = devicePixelRatioF();
         const TThumbnailSize fit =
-            FitDownSizeOf(source_.Width(), source_.Height(), width(), height());
+            FitDownSizeOf(source_.Width(), source_.Height(), int(std::lround(width() * ratio)),
+                          int(std::lround(height() * ratio)));
         shown_ = ToImage(StretchBitmap(source_, fit.Width, fit.Height));
+        shown_.setDevicePixelRatio(ratio);
     }
     update();
 }
 
 QRect TAlbumPreview::ShownRect() const {
-    const QSize s = shown_.size();
+    const QSize s = shown_.deviceIndependentSize().toSize();
     return {(width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height()};
 }
 

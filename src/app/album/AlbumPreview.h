@@ -2,6 +2,9 @@
 
 #include "imaging/core/Bitmap32.h"
 
+#include <cstdint>
+#include <vector>
+
 #include <QImage>
 #include <QWidget>
 
@@ -15,7 +18,8 @@ class TAlbumPreview : public QWidget {
 public:
     explicit TAlbumPreview(QWidget* parent = nullptr);
 
-    void SetPicture(const TBitmap32& bitmap);
+    // `profile` is the picture's colour profile (empty: sRGB), for the screen.
+    void SetPicture(const TBitmap32& bitmap, const std::vector<std::uint8_t>& profile = {});
     // The picture as it is drawn now, and where.
     const QImage& Shown() const { return shown_; }
     QRect ShownRect() const;

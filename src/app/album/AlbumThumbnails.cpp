@@ -1,5 +1,7 @@
 #include "app/album/AlbumThumbnails.h"
 
+#include "widgets/DisplayColour.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -102,7 +104,9 @@ void TAlbumThumbnails::Deliver(const TThumbnailResult& result) {
     inFlight_.erase(it);
     TCachedThumbnail thumbnail;
     thumbnail.Failed = result.Failed;
+    // Kept and cached in the screen's colours: the album only ever shows them.
     thumbnail.Bitmap = result.Thumbnail.Bitmap;
+    ToDisplayColours(thumbnail.Bitmap, result.Thumbnail.IccProfile);
     thumbnail.SourceWidth = result.Thumbnail.SourceWidth;
     thumbnail.SourceHeight = result.Thumbnail.SourceHeight;
     cache_.Store(key, thumbnail);

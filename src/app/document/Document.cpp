@@ -217,6 +217,7 @@ void TDocument::LoadDecoded(TDecodedFile decoded) {
     if (decoded.Read) {
         Images->Picture = std::move(decoded.Picture);
         Images->DepthLabel = std::move(decoded.DepthLabel);
+        ColourProfile = Images->Picture.IccProfile;
         Bitmap = std::move(decoded.Bitmap);
     } else {
         // No reader for the extension: the previous picture is shown under the new

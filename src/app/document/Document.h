@@ -77,7 +77,10 @@ public:
     TDocument& operator=(const TDocument&) = delete;
 
     // --- fields, as the rest of the program reads and sets them ---
-    TBitmap32 Bitmap;                    // empty when the document is empty
+    TBitmap32 Bitmap; // empty when the document is empty
+    // The ICC profile the loaded file embeds (empty: sRGB). The pixels stay in the
+    // file's colours through edits; only the screen sees them converted.
+    std::vector<std::uint8_t> ColourProfile;
     TBitmap32 UndoBitmap;                // empty means no undo
     std::optional<TBitmap32> RedoBitmap; // absent means no redo
     std::unique_ptr<TFormatDispatcher> Images;

@@ -10,24 +10,26 @@
 
 namespace vz {
 
-QImage ToPaintImage(const TBitmap32& bitmap, const QRect& part, bool opaque) {
+QImage ToPaintImage(const TBitmap32& bitmap, const QRect& part, bool opaque,
+                    const TColourTransform* colour) {
     const QRect area = part & QRect(0, 0, bitmap.Width(), bitmap.Height());
     if (area.isEmpty()) return {};
     QImage image(area.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < area.height(); ++y) {
         const TColor32* in = bitmap.ScanLine(area.top() + y) + area.left();
         auto* out = reinterpret_cast<TColor32*>(image.scanLine(y));
+        // The conversion works on straight colours, so it runs before premultiplying.
+        std::copy(in, in + area.width(), out);
+        if (colour) colour->Apply(out, std::size_t(area.width()));
         if (opaque) {
             for (int x = 0; x < area.width(); ++x)
-                out[x] = in[x] | 0xFF000000u;
+                out[x] |= 0xFF000000u;
             continue;
         }
         for (int x = 0; x < area.width(); ++x) {
-            const TColor32 c = in[x];
+            const TColor32 c = out[x];
             const unsigned a = AlphaOf(c);
-            if (a == 255) {
-                out[x] = c;
-            } else {
+            if (a != 255) {
                 // x * a / 255 rounded, without a division.
                 auto mul = [a](unsigned v) {
                     unsigned t = v * a + 128;
@@ -64,6 +66,12 @@ void TBitmapLayer::SetResampler(TResampler resampler) {
     Invalidate();
 }
 
+void TBitmapLayer::SetColourTransform(std::shared_ptr<const TColourTransform> transform) {
+    if (colour_ == transform) return;
+    colour_ = std::move(transform);
+    Invalidate();
+}
+
 void TBitmapLayer::SetLocation(const QRectF& location) {
     // Moving keeps the scaled pixels; only a new displayed size needs new ones.
     if (location.size() != Location().size()) cache_ = QImage();
@@ -82,16 +90,21 @@ QRect TBitmapLayer::DisplayedRect() const {
 }
 
 QImage TBitmapLayer::ScaledRegion(const TBitmap32& bitmap, const QSize& size, const QRect& region,
-                                  TResampler resampler, TDrawMode mode) {
+                                  TResampler resampler, TDrawMode mode,
+                                  const TColourTransform* colour) {
     const bool opaque = mode == TDrawMode::Opaque;
-    if (size == QSize(bitmap.Width(), bitmap.Height())) return ToPaintImage(bitmap, region, opaque);
+    if (size == QSize(bitmap.Width(), bitmap.Height()))
+        return ToPaintImage(bitmap, region, opaque, colour);
     if (resampler == TResampler::Lanczos) {
         TBitmap32 scaled =
             ScaleRegion(bitmap, size.width(), size.height(),
                         {region.left(), region.top(), region.right() + 1, region.bottom() + 1});
-        return ToPaintImage(scaled, QRect(0, 0, scaled.Width(), scaled.Height()), opaque);
+        return ToPaintImage(scaled, QRect(0, 0, scaled.Width(), scaled.Height()), opaque, colour);
     }
-    QImage whole = ToPaintImage(bitmap, QRect(0, 0, bitmap.Width(), bitmap.Height()), opaque);
+    // Only overlays use the other resamplers; they are small, so converting the
+    // whole bitmap before scaling costs little.
+    QImage whole =
+        ToPaintImage(bitmap, QRect(0, 0, bitmap.Width(), bitmap.Height()), opaque, colour);
     QImage image(region.size(), whole.format());
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -127,11 +140,12 @@ void TBitmapLayer::Prepare(const QRect& viewport) {
     if (!cache_.isNull() && cacheSize_ == shown.size() && cacheRegion_.contains(visible)) return;
     cacheRegion_ = PreparedRegion(shown, viewport);
     cacheSize_ = shown.size();
-    cache_ = ScaledRegion(bitmap_, shown.size(), cacheRegion_, resampler_, drawMode_);
+    cache_ =
+        ScaledRegion(bitmap_, shown.size(), cacheRegion_, resampler_, drawMode_, colour_.get());
 }
 
 void TBitmapLayer::Paint(QPainter& painter, const QRect&) {
-    Prepare(Owner().rect());
+    Prepare(Owner().DeviceRect());
     if (cache_.isNull()) return;
     const QRect shown = DisplayedRect();
     painter.save();

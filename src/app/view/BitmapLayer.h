@@ -2,8 +2,11 @@
 
 #include "app/view/CustomLayer.h"
 #include "imaging/core/Bitmap32.h"
+#include "imaging/effects/ColourTransform.h"
 
 #include <QImage>
+
+#include <memory>
 
 namespace vz {
 
@@ -36,6 +39,10 @@ public:
     void SetMasterAlpha(int alpha);
     TResampler Resampler() const { return resampler_; }
     void SetResampler(TResampler resampler);
+    // The conversion of the bitmap's colours for the screen, run on the scaled
+    // pixels only; null shows them as they are.
+    const std::shared_ptr<const TColourTransform>& ColourTransform() const { return colour_; }
+    void SetColourTransform(std::shared_ptr<const TColourTransform> transform);
 
     void SetLocation(const QRectF& location) override;
     void Paint(QPainter& painter, const QRect& clip) override;
@@ -46,9 +53,11 @@ public:
     // The part of a layer shown at `shown` that Prepare scales for `viewport`, in
     // displayed-picture coordinates: the visible part with a margin around it.
     static QRect PreparedRegion(const QRect& shown, const QRect& viewport);
-    // `region` of `bitmap` shown at `size`, ready to paint; safe on any thread.
+    // `region` of `bitmap` shown at `size`, its colours converted with `colour`
+    // when given, ready to paint; safe on any thread.
     static QImage ScaledRegion(const TBitmap32& bitmap, const QSize& size, const QRect& region,
-                               TResampler resampler, TDrawMode mode);
+                               TResampler resampler, TDrawMode mode,
+                               const TColourTransform* colour = nullptr);
     // Takes pixels scaled elsewhere (ScaledRegion of this layer's bitmap, displayed
     // size and PreparedRegion), so painting need not scale them again.
     void AdoptPrepared(const QImage& image, const QRect& region);
@@ -61,6 +70,7 @@ private:
     TDrawMode drawMode_ = TDrawMode::Blend;
     int masterAlpha_ = 255;
     TResampler resampler_ = TResampler::Lanczos;
+    std::shared_ptr<const TColourTransform> colour_;
 
     // Scaled pixels of cacheRegion_, in displayed-picture coordinates.
     QImage cache_;
@@ -68,8 +78,9 @@ private:
     QSize cacheSize_;
 };
 
-// Converts pixels of a bitmap to a premultiplied image ready to paint; with `opaque`
-// the alpha is dropped.
-QImage ToPaintImage(const TBitmap32& bitmap, const QRect& part, bool opaque);
+// Converts pixels of a bitmap to a premultiplied image ready to paint, their colours
+// converted with `colour` when given; with `opaque` the alpha is dropped.
+QImage ToPaintImage(const TBitmap32& bitmap, const QRect& part, bool opaque,
+                    const TColourTransform* colour = nullptr);
 
 } // namespace vz

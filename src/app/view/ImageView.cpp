@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vz {
 
@@ -91,11 +92,21 @@ void TImageView::UpdateHoverCursor(QPointF point) {
     setCursor(wanted ? *wanted : controlCursor_);
 }
 
+QSize TImageView::DeviceSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return {int(std::lround(width() * ratio)), int(std::lround(height() * ratio))};
+}
+
 void TImageView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QRect clip = event->rect();
-    if (bitmap_.Width() < width() || bitmap_.Height() < height())
-        painter.fillRect(rect(), palette().window());
+    const qreal ratio = devicePixelRatioF();
+    // From here on one unit is one device pixel, so images are drawn 1:1.
+    painter.scale(1 / ratio, 1 / ratio);
+    const QRectF logical = event->rect();
+    const QRect clip = QRectF(logical.topLeft() * ratio, logical.size() * ratio).toAlignedRect();
+    const QSize device = DeviceSize();
+    if (bitmap_.Width() < device.width() || bitmap_.Height() < device.height())
+        painter.fillRect(QRect(QPoint(0, 0), device), palette().window());
     if (!bitmap_.Empty()) {
         const QImage background(reinterpret_cast<const uchar*>(bitmap_.Bits()), bitmap_.Width(),
                                 bitmap_.Height(), bitmap_.Width() * 4, QImage::Format_RGB32);
@@ -110,7 +121,33 @@ void TImageView::resizeEvent(QResizeEvent* event) {
     emit ImageResize();
 }
 
+template <typename Handle> void TImageView::InDevicePixels(QMouseEvent* event, Handle handle) {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1) {
+        handle(event);
+        return;
+    }
+    QMouseEvent scaled(event->type(), event->position() * ratio, event->scenePosition(),
+                       event->globalPosition(), event->button(), event->buttons(),
+                       event->modifiers(), event->pointingDevice());
+    scaled.setTimestamp(event->timestamp());
+    handle(&scaled);
+    event->setAccepted(scaled.isAccepted());
+}
+
 void TImageView::mousePressEvent(QMouseEvent* event) {
+    InDevicePixels(event, [this](QMouseEvent* e) { Press(e); });
+}
+
+void TImageView::mouseMoveEvent(QMouseEvent* event) {
+    InDevicePixels(event, [this](QMouseEvent* e) { Move(e); });
+}
+
+void TImageView::mouseReleaseEvent(QMouseEvent* event) {
+    InDevicePixels(event, [this](QMouseEvent* e) { Release(e); });
+}
+
+void TImageView::Press(QMouseEvent* event) {
     TDispatch dispatch(*this);
     TCustomLayer* layer = capture_ ? capture_ : LayerAt(event->position());
     if (layer) {
@@ -121,7 +158,7 @@ void TImageView::mousePressEvent(QMouseEvent* event) {
     emit ImageMouseDown(event, layer);
 }
 
-void TImageView::mouseMoveEvent(QMouseEvent* event) {
+void TImageView::Move(QMouseEvent* event) {
     TDispatch dispatch(*this);
     TCustomLayer* layer = capture_;
     if (layer) {
@@ -134,7 +171,7 @@ void TImageView::mouseMoveEvent(QMouseEvent* event) {
     emit ImageMouseMove(event, layer);
 }
 
-void TImageView::mouseReleaseEvent(QMouseEvent* event) {
+void TImageView::Release(QMouseEvent* event) {
     TDispatch dispatch(*this);
     TCustomLayer* layer = capture_ ? capture_ : LayerAt(event->position());
     if (event->buttons() == Qt::NoButton) {
@@ -150,8 +187,10 @@ void TImageView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TImageView::mouseDoubleClickEvent(QMouseEvent* event) {
-    TDispatch dispatch(*this);
-    emit ImageDoubleClick(event);
+    InDevicePixels(event, [this](QMouseEvent* e) {
+        TDispatch dispatch(*this);
+        emit ImageDoubleClick(e);
+    });
 }
 
 } // namespace vz

@@ -16,11 +16,20 @@ namespace vz {
 // mouse events and is hit; that layer keeps the following moves and the release.
 // Then the control reports the event through its signals, with the layer or null.
 // Layers removed while one of them handles an event live until the event is over.
+//
+// The control counts in device pixels, the screen's own: the background bitmap,
+// the layers' locations and the positions of the mouse events handed to layers and
+// signals. On a desktop scaled 2x a picture at 100 % thus shows one pixel per
+// device pixel, and drawn lines are one device pixel wide.
 class TImageView : public QWidget {
     Q_OBJECT
 public:
     explicit TImageView(QWidget* parent = nullptr);
     ~TImageView() override;
+
+    // The control's size in device pixels; the background should be this size.
+    QSize DeviceSize() const;
+    QRect DeviceRect() const { return {QPoint(0, 0), DeviceSize()}; }
 
     // The background; call Changed() after painting into it.
     TBitmap32& Bitmap() { return bitmap_; }
@@ -75,6 +84,11 @@ private:
     // Keeps layers removed during event handling alive until the handling is over.
     class TDispatch;
     void UpdateHoverCursor(QPointF point);
+    void Press(QMouseEvent* event);
+    void Move(QMouseEvent* event);
+    void Release(QMouseEvent* event);
+    // Runs `handle` with `event` as the control counts: positions in device pixels.
+    template <typename Handle> void InDevicePixels(QMouseEvent* event, Handle handle);
 
     TBitmap32 bitmap_;
     std::vector<std::unique_ptr<TCustomLayer>> layers_;

@@ -100,11 +100,12 @@ bool TSelection::IsOnPart(QPoint point, TSelectionPart part) const {
 
 void TSelection::CreateOverlay(TImageView& control) {
     auto& layer = control.AddLayer<TBitmapLayer>();
-    layer.SetBitmap(TBitmap32(control.width(), control.height(), veilColor_));
+    const QSize size = control.DeviceSize();
+    layer.SetBitmap(TBitmap32(size.width(), size.height(), veilColor_));
     layer.SetDrawMode(TDrawMode::Blend);
     layer.SetMasterAlpha(opacity_);
     layer.SetResampler(TResampler::Nearest);
-    layer.SetLocation(QRectF(0, 0, control.width(), control.height()));
+    layer.SetLocation(QRectF(0, 0, size.width(), size.height()));
     overlay_ = &layer;
     overlayShown_ = true;
 }

@@ -2,6 +2,7 @@
 
 #include "app/view/BitmapLayer.h"
 #include "app/view/ViewGeometry.h"
+#include "widgets/DisplayColour.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -39,8 +40,9 @@ TLoadedFile TImageLoader::LoadFile(const QString& fileName, const TViewHint& hin
     loaded.ViewRegion =
         TBitmapLayer::PreparedRegion(loaded.ViewShown, QRect(QPoint(0, 0), hint.Viewport));
     if (!loaded.ViewRegion.isEmpty())
-        loaded.View = TBitmapLayer::ScaledRegion(bitmap, loaded.ViewShown.size(), loaded.ViewRegion,
-                                                 TResampler::Lanczos, TDrawMode::Blend);
+        loaded.View = TBitmapLayer::ScaledRegion(
+            bitmap, loaded.ViewShown.size(), loaded.ViewRegion, TResampler::Lanczos,
+            TDrawMode::Blend, DisplayTransformFor(loaded.File.Picture.IccProfile).get());
     return loaded;
 }
 

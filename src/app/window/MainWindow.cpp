@@ -892,7 +892,7 @@ void TMainWindow::ShowAlbumPage() {
     SelectTab(kAlbumPage);
     EnableAlbumItems(true);
     pages_->setCurrentIndex(kAlbumPage);
-    albumPage_->Preview->SetPicture(document_.Bitmap);
+    albumPage_->Preview->SetPicture(document_.Bitmap, document_.ColourProfile);
     albumPage_->Activate();
     albumPage_->ShowCurrentFile(document_.FileName);
 }
@@ -906,7 +906,7 @@ void TMainWindow::OpenAlbumSelection() {
         ShowError(QString::fromStdString(e.what()));
     }
     viewerFrame_->Render();
-    albumPage_->Preview->SetPicture(document_.Bitmap);
+    albumPage_->Preview->SetPicture(document_.Bitmap, document_.ColourProfile);
     UpdateStatus();
 }
 

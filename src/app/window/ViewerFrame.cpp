@@ -9,6 +9,7 @@
 #include "app/view/ViewGeometry.h"
 #include "imaging/files/FormatTable.h"
 #include "platform/WaitCursor.h"
+#include "widgets/DisplayColour.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -85,7 +86,8 @@ TViewerFrame::~TViewerFrame() = default;
 
 void TViewerFrame::SetupBackground() {
     Image->BeginUpdate();
-    Image->Bitmap().SetSize(Image->width(), Image->height());
+    const QSize device = Image->DeviceSize();
+    Image->Bitmap().SetSize(device.width(), device.height());
     PaintBackground(Image->Bitmap(), {document_.CheckerEnabled, document_.CheckerSize,
                                       document_.CheckerColor, document_.CheckerBackground});
     Image->Changed();
@@ -100,12 +102,14 @@ void TViewerFrame::RefreshView() {
 void TViewerFrame::Render() {
     host_.SelectionModeOff();
     const TBitmap32& picture = document_.Bitmap;
+    // The view counts in device pixels: 100 % is one picture pixel per device pixel.
+    const QSize device = Image->DeviceSize();
     const TViewSize shown = DisplayedSize(picture.Width(), picture.Height(), document_.Zoom,
-                                          Image->width(), Image->height());
+                                          device.width(), device.height());
     document_.Scale = DisplayScale(picture.Width(), shown.Width);
     if (document_.Center) {
         int x = 0, y = 0;
-        CenteredPosition({0, 0, Image->width(), Image->height()}, shown.Width, shown.Height, x, y);
+        CenteredPosition({0, 0, device.width(), device.height()}, shown.Width, shown.Height, x, y);
         document_.ImagePos = QPoint(x, y);
     }
     const QRectF location(document_.ImagePos, QSizeF(shown.Width, shown.Height));
@@ -117,6 +121,7 @@ void TViewerFrame::Render() {
     layer.SetBitmap(picture);
     layer.SetDrawMode(TDrawMode::Blend);
     layer.SetResampler(TResampler::Lanczos);
+    layer.SetColourTransform(DisplayTransformFor(document_.ColourProfile));
     layer.SetLocation(location);
     layer.OnMouseDown = [this](TCustomLayer& l, QMouseEvent& e) { LayerMouseDown(l, e); };
     if (document_.Zoom == kAutoZoom) {
@@ -280,7 +285,7 @@ void TViewerFrame::StepImage(TStep step) {
 }
 
 TViewHint TViewerFrame::ViewHint() const {
-    return {document_.Zoom, Image->size()};
+    return {document_.Zoom, Image->DeviceSize()};
 }
 
 void TViewerFrame::ShowDecoded(const TImageLoader::TResult& loaded) {

@@ -792,7 +792,10 @@ QWidget* TEffectBrowserDialog::BuildRotatePage() {
 
 // --- operations ---
 
-void TEffectBrowserDialog::InitFromImage(const TBitmap32& image) {
+void TEffectBrowserDialog::InitFromImage(const TBitmap32& image,
+                                         const std::vector<std::uint8_t>& profile) {
+    for (TPreviewImage* preview : {sourcePreview_, resultPreview_})
+        preview->SetColourProfile(profile);
     startImage_ = image;
     DespeckleOptionsChanged();
     {

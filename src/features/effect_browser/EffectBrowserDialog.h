@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -47,7 +49,9 @@ public:
     explicit TEffectBrowserDialog(TSettings* settings = nullptr, QWidget* parent = nullptr);
     ~TEffectBrowserDialog() override;
 
-    void InitFromImage(const TBitmap32& image);
+    // `profile` is the picture's colour profile (empty: sRGB); the previews show it
+    // in the screen's colours.
+    void InitFromImage(const TBitmap32& image, const std::vector<std::uint8_t>& profile = {});
     // Selects list item `index` without committing and shows its page as the
     // current effect (how the opener starts the browser on an effect).
     void SelectEffect(int index);

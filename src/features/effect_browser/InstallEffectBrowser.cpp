@@ -8,7 +8,7 @@ namespace vz {
 
 bool ShowEffectBrowser(TDocument& document, int index, QWidget* parent) {
     TEffectBrowserDialog browser(document.Settings.get(), parent);
-    browser.InitFromImage(document.Bitmap);
+    browser.InitFromImage(document.Bitmap, document.ColourProfile);
     browser.SelectEffect(index);
     const bool confirmed = browser.exec() == QDialog::Accepted;
     if (confirmed) document.AcceptImage(browser.Result());

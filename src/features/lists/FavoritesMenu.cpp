@@ -108,7 +108,7 @@ void TFavoritesMenu::LoadFavoriteItem(const QString& title) {
         ShowError(QString::fromLocal8Bit(e.what()));
     }
     window_.ViewerFrame().Render();
-    window_.AlbumPage().Preview->SetPicture(document_.Bitmap);
+    window_.AlbumPage().Preview->SetPicture(document_.Bitmap, document_.ColourProfile);
     window_.UpdateStatus();
     window_.ShowViewPage();
 }

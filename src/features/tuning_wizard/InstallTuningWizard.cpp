@@ -10,7 +10,7 @@ namespace vz {
 bool ShowTuningWizard(TDocument& document, QWidget* parent) {
     TTuningWizard wizard(parent);
     InstallWizardScanner(wizard);
-    wizard.InitFromImage(document.Bitmap);
+    wizard.InitFromImage(document.Bitmap, document.ColourProfile);
     const bool confirmed = wizard.exec() == QDialog::Accepted;
     if (confirmed) document.AcceptImage(wizard.Result());
     return confirmed;

@@ -416,9 +416,12 @@ void TTuningWizard::ShowHueStrip(QLabel* strip, const TBitmap32& hues) {
 
 // --- operations ---
 
-void TTuningWizard::InitFromImage(const TBitmap32& image) {
+void TTuningWizard::InitFromImage(const TBitmap32& image,
+                                  const std::vector<std::uint8_t>& profile) {
+    preview_->SetColourProfile(profile);
     panX_ = panY_ = 0;
     openedImage_ = image;
+    openedProfile_ = profile;
     source_ = image;
     result_ = source_;
     RefreshPreview();
@@ -527,7 +530,8 @@ void TTuningWizard::RebuildResult(int page) {
     result_ = std::move(work);
 }
 
-void TTuningWizard::SetSource(const TBitmap32& source) {
+void TTuningWizard::SetSource(const TBitmap32& source, const std::vector<std::uint8_t>& profile) {
+    preview_->SetColourProfile(profile);
     source_ = source;
     result_ = source_;
     RefreshPreview();
@@ -558,7 +562,7 @@ void TTuningWizard::ChooseSource(int index) {
         SetSource(pasted);
     } else if (index == ThisImage) {
         // Back to the picture the wizard was opened on, after another source.
-        SetSource(openedImage_);
+        SetSource(openedImage_, openedProfile_);
     }
 }
 

@@ -6,7 +6,9 @@
 #include <QDialog>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -41,7 +43,9 @@ public:
     ~TTuningWizard() override;
 
     // The picture the wizard starts from ("This Image"), and its first source.
-    void InitFromImage(const TBitmap32& image);
+    // `profile` is the picture's colour profile (empty: sRGB); the previews show it
+    // in the screen's colours.
+    void InitFromImage(const TBitmap32& image, const std::vector<std::uint8_t>& profile = {});
     // An image delivered by the scanner becomes the source.
     void TakeScannedImage(const TBitmap32& image);
 
@@ -118,7 +122,8 @@ private:
     void ShowBanner();
     void GoNext();
     void GoBack();
-    void SetSource(const TBitmap32& source);
+    // A source other than "This Image" (clipboard, scanner, raw file) has no profile.
+    void SetSource(const TBitmap32& source, const std::vector<std::uint8_t>& profile = {});
     // The result becomes the source with the changed pages before `page` applied.
     void RebuildResult(int page);
     void ShowHueStrip(QLabel* strip, const TBitmap32& hues);
@@ -135,7 +140,8 @@ private:
     void OpenRawFile();
     void LoadRaw();
 
-    TBitmap32 openedImage_; // the picture the wizard was opened on ("This Image")
+    TBitmap32 openedImage_;                   // the picture the wizard was opened on ("This Image")
+    std::vector<std::uint8_t> openedProfile_; // its colour profile
     TBitmap32 source_;
     TBitmap32 result_;
     TRawImage raw_;

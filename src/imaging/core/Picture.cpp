@@ -124,6 +124,7 @@ void NormalizeTo24Or32(TPicture& picture) {
             if (keepAlpha) d[3] = AlphaOf(c);
         }
     }
+    out.IccProfile = std::move(picture.IccProfile);
     picture = std::move(out);
 }
 

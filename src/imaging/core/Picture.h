@@ -3,6 +3,7 @@
 #include "imaging/core/Bitmap32.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct TPicture {
     int Height = 0;
     std::vector<TColor32> Palette;
     std::vector<std::uint8_t> Data;
+    // The depth the file stores, when the reader widened it to 32-bit to keep its
+    // transparency (grey with alpha, a palette with a transparent colour): the depth
+    // label names the file's depth, not the widened one.
+    std::optional<TPixelFormat> StoredFormat;
+    // The file's embedded ICC colour profile; empty when the file has none (sRGB).
+    std::vector<std::uint8_t> IccProfile;
 
     bool Empty() const { return Width == 0 || Height == 0; }
     std::size_t Stride() const;

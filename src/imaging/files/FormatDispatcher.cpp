@@ -200,7 +200,7 @@ void TFormatDispatcher::SetBitmap(const TBitmap32& bitmap) {
 }
 
 void TFormatDispatcher::LabelAndNormalize() {
-    DepthLabel = DepthLabelOf(Picture.PixelFormat);
+    DepthLabel = DepthLabelOf(Picture.StoredFormat.value_or(Picture.PixelFormat));
     NormalizeTo24Or32(Picture);
 }
 

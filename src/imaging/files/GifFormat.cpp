@@ -15,7 +15,6 @@ namespace {
 // LZW codes of at most 12 bits stand for strings of at most 4096 pixels, so a
 // byte of the file cannot stand for more than this many pixels.
 constexpr std::uint64_t kMaxPixelsPerByte = 4096;
-constexpr TColor32 kWhite = 0xFFFFFFFFu;
 
 [[noreturn]] void Fail(const std::string& problem) {
     throw EImageError("Invalid GIF file: " + problem);
@@ -106,6 +105,23 @@ std::vector<TColor32> PaletteOf(const ColorMapObject* map) {
     return palette;
 }
 
+// The palette picture as 32-bit pixels, the transparent colour with alpha 0; the
+// label still names the palette depth the file has.
+TPicture WidenKeepingTransparency(const TPicture& indexed, int transparent) {
+    TPicture wide;
+    wide.SetSize(TPixelFormat::Bit32, indexed.Width, indexed.Height);
+    wide.StoredFormat = TPixelFormat::Bit8;
+    std::vector<TColor32> colours = indexed.Palette;
+    colours[std::size_t(transparent)] &= 0x00FFFFFFu;
+    for (int y = 0; y < indexed.Height; ++y) {
+        const std::uint8_t* s = indexed.ScanLine(y);
+        auto* d = reinterpret_cast<TColor32*>(wide.ScanLine(y));
+        for (int x = 0; x < indexed.Width; ++x)
+            d[x] = colours[s[x]];
+    }
+    return wide;
+}
+
 } // namespace
 
 void ReadGif(const std::string& fileName, TPicture& picture) {
@@ -128,10 +144,9 @@ void ReadGif(const std::string& fileName, TPicture& picture) {
     TPicture result;
     result.SetSize(TPixelFormat::Bit8, width, height);
     result.Palette = PaletteOf(image.ColorMap ? image.ColorMap : gif->SColorMap);
-    // Transparent parts are flattened onto white; the rest of the screen shows the
-    // background colour (white too when the image is transparent).
+    // The screen outside the image shows the background colour, or nothing when the
+    // image has a transparent colour.
     const bool hasTransparent = transparent >= 0 && transparent < 256;
-    if (hasTransparent) result.Palette[std::size_t(transparent)] = kWhite;
     const std::uint8_t fill =
         std::uint8_t(hasTransparent ? transparent : std::clamp(gif->SBackGroundColor, 0, 255));
     std::fill(result.Data.begin(), result.Data.end(), fill);
@@ -141,7 +156,7 @@ void ReadGif(const std::string& fileName, TPicture& picture) {
         if (DGifGetLine(gif.Get(), line.data(), image.Width) == GIF_ERROR) gif.FailLast();
         std::copy(line.begin(), line.end(), result.ScanLine(image.Top + y) + image.Left);
     }
-    picture = std::move(result);
+    picture = hasTransparent ? WidenKeepingTransparency(result, transparent) : std::move(result);
 }
 
 } // namespace vz

@@ -2,6 +2,7 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
+#include "imaging/files/IccProfile.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -102,7 +103,9 @@ TPicture Decode(std::span<const std::uint8_t> bytes) {
     if (setjmp(errors.Jump)) throw EImageError(std::string("Invalid JPEG file: ") + errors.Message);
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    KeepJpegIccSegments(info);
     jpeg_read_header(&info, TRUE);
+    picture.IccProfile = JpegIccProfile(info);
     CheckJpegJustified(info.image_width, info.image_height, info.arith_code, bytes.size());
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;

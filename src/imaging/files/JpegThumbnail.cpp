@@ -1,6 +1,7 @@
 #include "imaging/files/JpegThumbnail.h"
 
 #include "imaging/core/ImageError.h"
+#include "imaging/files/IccProfile.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/Thumbnail.h"
 
@@ -110,7 +111,9 @@ TScaledJpeg DecodeJpegScaled(std::span<const std::uint8_t> bytes, int boxWidth, 
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    KeepJpegIccSegments(info);
     jpeg_read_header(&info, TRUE);
+    result.IccProfile = JpegIccProfile(info);
     CheckJpegJustified(info.image_width, info.image_height, info.arith_code, bytes.size());
     result.SourceWidth = int(info.image_width);
     result.SourceHeight = int(info.image_height);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace vz {
 
@@ -13,6 +14,7 @@ struct TScaledJpeg {
     int SourceWidth = 0; // size stored in the file
     int SourceHeight = 0;
     int ScaleDenominator = 1; // 1, 2, 4 or 8: the bitmap is the picture at 1/denominator
+    std::vector<std::uint8_t> IccProfile; // the file's colour profile, empty when none
 };
 
 // Decodes a JPEG with libjpeg's scaled decoding: of the scales 1/8, 1/4, 1/2 and 1

@@ -2,10 +2,12 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
+#include "imaging/files/IccProfile.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <png.h>
 
@@ -67,8 +69,16 @@ void PackToNibbles(const TPicture& unpacked, TPicture& picture) {
     }
 }
 
-// Chooses the stored format and sets up libpng's transformations for it.
-TPixelFormat PrepareTransforms(png_structp png, png_infop info, std::vector<TColor32>& palette) {
+TPixelFormat GreyFormat(int bitDepth) {
+    return bitDepth == 1   ? TPixelFormat::Bit1
+           : bitDepth <= 4 ? TPixelFormat::Bit4
+                           : TPixelFormat::Bit8;
+}
+
+// Chooses the picture's format and sets up libpng's transformations for it;
+// `stored` gets the file's depth when the picture is widened to keep transparency.
+TPixelFormat PrepareTransforms(png_structp png, png_infop info, std::vector<TColor32>& palette,
+                               std::optional<TPixelFormat>& stored) {
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -77,13 +87,18 @@ TPixelFormat PrepareTransforms(png_structp png, png_infop info, std::vector<TCol
     switch (colorType) {
     case PNG_COLOR_TYPE_GRAY:
     case PNG_COLOR_TYPE_GRAY_ALPHA:
-        // Grey files stay grey; their alpha is dropped.
-        if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_strip_alpha(png);
+        if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA || transparency) {
+            // Transparency is kept by widening to 32-bit; the label keeps the grey depth.
+            if (transparency) png_set_tRNS_to_alpha(png);
+            png_set_expand_gray_1_2_4_to_8(png);
+            png_set_gray_to_rgb(png);
+            png_set_bgr(png);
+            stored = GreyFormat(bitDepth);
+            return TPixelFormat::Bit32;
+        }
         if (bitDepth == 2) png_set_packing(png);
         palette = GreyPalette(bitDepth >= 8 ? 8 : bitDepth);
-        return bitDepth == 1   ? TPixelFormat::Bit1
-               : bitDepth <= 4 ? TPixelFormat::Bit4
-                               : TPixelFormat::Bit8;
+        return GreyFormat(bitDepth);
     case PNG_COLOR_TYPE_PALETTE:
         if (transparency) {
             png_set_palette_to_rgb(png);
@@ -130,6 +145,12 @@ struct TPngRead {
     png_infop info = r.Guard.Info;
     png_set_read_fn(png, &r.Input, ReadFromMemory);
     png_read_info(png, info);
+    png_charp profileName = nullptr;
+    int profileCompression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    if (png_get_iCCP(png, info, &profileName, &profileCompression, &profile, &profileLength))
+        r.Picture.IccProfile = CheckedIccProfile({profile, profileLength});
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     CheckImageSize(width, height);
@@ -137,9 +158,12 @@ struct TPngRead {
         kMaxInflateRatio * r.Input.Bytes.size())
         throw EImageError("Invalid PNG file: the data is too short for a " + std::to_string(width) +
                           " x " + std::to_string(height) + " image");
-    const bool twoBit = png_get_bit_depth(png, info) == 2;
-    const TPixelFormat format = PrepareTransforms(png, info, r.Picture.Palette);
+    const int bitDepth = png_get_bit_depth(png, info);
+    const TPixelFormat format =
+        PrepareTransforms(png, info, r.Picture.Palette, r.Picture.StoredFormat);
     png_read_update_info(png, info);
+    // 2-bit indices are unpacked to bytes and packed into the 4-bit format after.
+    const bool twoBit = bitDepth == 2 && format == TPixelFormat::Bit4;
     r.Picture.SetSize(format, int(width), int(height)); // keeps the palette
     TPicture& target = twoBit ? r.Unpacked : r.Picture;
     if (twoBit) r.Unpacked.SetSize(TPixelFormat::Bit8, int(width), int(height));

@@ -95,13 +95,18 @@ TBitmap32 StretchBitmap(const TBitmap32& bitmap, int width, int height) {
 
 TThumbnail MakeThumbnail(const std::string& fileName, int boxWidth, int boxHeight) {
     if (IsJpegExtension(ExtensionOf(fileName))) {
-        const TScaledJpeg jpeg = DecodeJpegScaled(ReadFileBytes(fileName), boxWidth, boxHeight);
-        return FromBitmap(jpeg.Bitmap, jpeg.SourceWidth, jpeg.SourceHeight, boxWidth, boxHeight);
+        TScaledJpeg jpeg = DecodeJpegScaled(ReadFileBytes(fileName), boxWidth, boxHeight);
+        TThumbnail thumbnail =
+            FromBitmap(jpeg.Bitmap, jpeg.SourceWidth, jpeg.SourceHeight, boxWidth, boxHeight);
+        thumbnail.IccProfile = std::move(jpeg.IccProfile);
+        return thumbnail;
     }
     TFormatDispatcher images; // one registry object per thumbnail: nothing shared between threads
     TBitmap32 bitmap;
     if (!LoadBitmap32(images, fileName, bitmap)) throw EUnsupportedFormatError();
-    return FromBitmap(bitmap, bitmap.Width(), bitmap.Height(), boxWidth, boxHeight);
+    TThumbnail thumbnail = FromBitmap(bitmap, bitmap.Width(), bitmap.Height(), boxWidth, boxHeight);
+    thumbnail.IccProfile = std::move(images.Picture.IccProfile);
+    return thumbnail;
 }
 
 } // namespace vz

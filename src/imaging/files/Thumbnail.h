@@ -2,7 +2,9 @@
 
 #include "imaging/core/Bitmap32.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vz {
 
@@ -17,6 +19,8 @@ struct TThumbnail {
     TBitmap32 Bitmap;
     int SourceWidth = 0;
     int SourceHeight = 0;
+    // The file's colour profile (empty: sRGB); the bitmap keeps the file's colours.
+    std::vector<std::uint8_t> IccProfile;
 };
 
 // Size of the thumbnail of a width x height picture in a box of boxWidth x

@@ -2,6 +2,7 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
+#include "imaging/files/IccProfile.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -154,6 +155,28 @@ void RowToRgb(const TPicture& picture, int y, std::uint8_t* d, bool alpha) {
     }
 }
 
+std::vector<std::uint8_t> IccProfileOf(TIFF* tiff) {
+    std::uint32_t length = 0;
+    const std::uint8_t* profile = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &profile) || !profile) return {};
+    return CheckedIccProfile({profile, length});
+}
+
+// The library's RGBA reader multiplies unassociated alpha into the colours; marking
+// the alpha as associated in the directory read into memory (the file is untouched)
+// makes it hand the stored, straight colours over as they are.
+void ReadUnassociatedAlphaStraight(TIFF* tiff) {
+    std::uint16_t count = 0;
+    const std::uint16_t* kinds = nullptr;
+    // The reader takes its alpha from the first extra sample only.
+    if (!TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) || !kinds || count == 0 ||
+        kinds[0] != EXTRASAMPLE_UNASSALPHA)
+        return;
+    std::vector<std::uint16_t> marked(kinds, kinds + count);
+    marked[0] = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, count, marked.data());
+}
+
 } // namespace
 
 namespace {
@@ -238,6 +261,8 @@ void ReadTiff(const std::string& fileName, TPicture& picture) {
 
     TPicture result;
     result.SetSize(TPixelFormat::Bit32, int(width), int(height));
+    result.IccProfile = IccProfileOf(file.Get());
+    ReadUnassociatedAlphaStraight(file.Get());
     auto* raster = reinterpret_cast<std::uint32_t*>(result.Data.data());
     // The library reads on past a damaged strip, but a picture with missing parts is
     // not loaded as if it were whole: any error it reported fails the load.
@@ -266,7 +291,8 @@ void EncodeTiff(const std::string& tempName, const std::string& fileName, const 
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(picture.Width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(picture.Height));
     if (alpha) {
-        const std::uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+        // Straight colours, marked so that other programs read them as they are.
+        const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(samples));

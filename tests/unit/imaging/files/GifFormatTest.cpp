@@ -92,9 +92,6 @@ TEST(GifFormat, ReadsTheFirstImageAs8BitPalette) {
          MakeGif(1, 9, 0, kColours,
                  {{0, 0, 1, 9, {0, 1, 2, 3, 0, 1, 2, 3, 0}, /*Interlaced=*/true}}),
          {R, G, B, D, R, G, B, D, R}},
-        {"transparent colour is flattened onto white",
-         MakeGif(2, 1, 0, kColours, {{0, 0, 2, 1, {3, 1}, false, /*Transparent=*/3}}),
-         {W, G}},
         {"screen outside a small image shows the background",
          MakeGif(3, 2, 2, kColours, {{1, 1, 1, 1, {0}}}),
          {B, B, B, B, R, B}},
@@ -110,6 +107,34 @@ TEST(GifFormat, ReadsTheFirstImageAs8BitPalette) {
         const TPicture picture = ReadBytes(c.Bytes);
         EXPECT_EQ(picture.PixelFormat, TPixelFormat::Bit8);
         EXPECT_EQ(test::PixelsOf(picture), c.Argb);
+    }
+}
+
+TEST(GifFormat, TransparentColourBecomesAlphaZeroUnderThePaletteLabel) {
+    const struct {
+        const char* Name;
+        TByteVector Bytes;
+        std::vector<std::uint32_t> Argb;
+    } cases[] = {
+        {"transparent index in the image",
+         MakeGif(2, 1, 0, kColours, {{0, 0, 2, 1, {3, 1}, false, /*Transparent=*/3}}),
+         {0x000A141E, G}},
+        {"screen outside the image is transparent too",
+         MakeGif(3, 1, 1, kColours, {{1, 0, 1, 1, {2}, false, /*Transparent=*/0}}),
+         {0x00FF0000, B, 0x00FF0000}},
+        {"interlaced with the transparent index first",
+         MakeGif(1, 3, 0, kColours, {{0, 0, 1, 3, {0, 1, 0}, true, /*Transparent=*/0}}),
+         {0x00FF0000, G, 0x00FF0000}},
+    };
+    test::TTempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::WriteBytes(folder / "x.gif", c.Bytes);
+        TFormatDispatcher images;
+        ASSERT_TRUE(images.LoadImage(folder / "x.gif"));
+        EXPECT_EQ(images.DepthLabel, "8 bit Pal Colors");
+        EXPECT_EQ(images.Picture.PixelFormat, TPixelFormat::Bit32);
+        EXPECT_EQ(test::PixelsOf(images.Picture), c.Argb);
     }
 }
 

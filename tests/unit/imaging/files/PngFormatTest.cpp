@@ -90,10 +90,18 @@ std::vector<TReadCase> ReadCases() {
          {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {4, 5, 6}},
          TPixelFormat::Bit32,
          {0xFF010203, 0x00040506}},
-        {"grey with alpha drops the alpha",
+        {"grey with alpha keeps the alpha",
          {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x40, 0, 0xC0, 0x80}},
-         TPixelFormat::Bit8,
-         {0xFF404040, 0xFFC0C0C0}},
+         TPixelFormat::Bit32,
+         {0x00404040, 0x80C0C0C0}},
+        {"grey with alpha 16 bit keeps the high bytes",
+         {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x41, 0xFF, 0x7F, 0x00}},
+         TPixelFormat::Bit32,
+         {0x7F414141}},
+        {"grey 2 bit with a transparent level",
+         {4, 1, PNG_COLOR_TYPE_GRAY, 2, {0b00011011}, {}, {1, 0, 0}},
+         TPixelFormat::Bit32,
+         {K, 0x00555555, 0xFFAAAAAA, W}},
         {"grey 1 bit",
          {9, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10100000, 0b10000000}},
          TPixelFormat::Bit1,
@@ -154,6 +162,37 @@ TEST(PngFormat, RegistryLabelsAndKeepsAlpha) {
     ASSERT_TRUE(images.LoadImage(folder / "rgba.png"));
     EXPECT_EQ(images.DepthLabel, "32 bit True Colors");
     EXPECT_EQ(test::PixelsOf(images.Picture), std::vector<std::uint32_t>{0x4D010203});
+}
+
+TEST(PngFormat, TransparentGreyKeepsItsAlphaAndItsGreyLabel) {
+    test::TTempFolder folder;
+    const struct {
+        const char* Name;
+        TPngShape Shape;
+        const char* Label;
+        std::vector<std::uint32_t> Argb;
+    } cases[] = {
+        {"grey with alpha",
+         {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x40, 0x00, 0xC0, 0x80}},
+         "8 bit Pal Colors",
+         {0x00404040, 0x80C0C0C0}},
+        {"grey 1 bit with a transparent level",
+         {2, 1, PNG_COLOR_TYPE_GRAY, 1, {0b01000000}, {}, {0, 0, 0}},
+         "1 bit Black && White",
+         {0x00000000, W}},
+        {"grey without transparency",
+         {1, 1, PNG_COLOR_TYPE_GRAY, 8, {0x40}},
+         "8 bit Pal Colors",
+         {0xFF404040}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::WriteBytes(folder / "x.png", MakePng(c.Shape));
+        TFormatDispatcher images;
+        ASSERT_TRUE(images.LoadImage(folder / "x.png"));
+        EXPECT_EQ(images.DepthLabel, c.Label);
+        EXPECT_EQ(test::PixelsOf(images.Picture), c.Argb);
+    }
 }
 
 // Decodes with libpng's simplified interface, independently of our reader.

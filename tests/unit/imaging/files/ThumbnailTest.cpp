@@ -5,6 +5,7 @@
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/JpegThumbnail.h"
 #include "imaging/files/UnsupportedFormatError.h"
+#include "support/IccProfiles.h"
 #include "support/JpegMaker.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
 
@@ -195,6 +196,27 @@ TEST(Thumbnail, JpegAndRegistryFilesGiveThumbnailsOfTheRightSizeAndColours) {
     EXPECT_EQ(alpha.SourceWidth, 50);
     EXPECT_TRUE(Near(alpha.Bitmap.Pixel(20, 26), 0x80FF0000, 3));
     EXPECT_EQ(AlphaOf(alpha.Bitmap.Pixel(110, 26)), 0u);
+}
+
+TEST(Thumbnail, CarriesTheFilesColourProfileWithTheFilesColours) {
+    TTempFolder folder;
+    const std::vector<std::uint8_t> profile = test::ProPhotoProfile();
+    test::WriteBytes(folder / "tagged.jpg", test::TJpegMaker()
+                                                .Size(400, 300)
+                                                .Colours(test::TJpegColours::Rgb)
+                                                .Quality(100)
+                                                .Sample(test::SolidSample({160, 60, 60}))
+                                                .IccProfile(profile)
+                                                .Make());
+    TFormatDispatcher png;
+    png.SetBitmap(TBitmap32(40, 30, 0xFFA03C3C));
+    ASSERT_TRUE(png.SaveImage(folder / "untagged.png"));
+
+    const TThumbnail tagged = MakeThumbnail(folder / "tagged.jpg", 100, 100);
+    EXPECT_EQ(tagged.IccProfile, profile);
+    EXPECT_TRUE(Near(tagged.Bitmap.Pixel(50, 37), 0xFFA03C3C, 3))
+        << "converted only for the screen";
+    EXPECT_TRUE(MakeThumbnail(folder / "untagged.png", 100, 100).IccProfile.empty());
 }
 
 TEST(Thumbnail, LargePicturesAreReducedByAveragingWithoutLosingColour) {

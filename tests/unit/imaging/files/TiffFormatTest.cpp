@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstring>
+
 namespace vz {
 namespace {
 
@@ -148,8 +150,8 @@ TEST(TiffFormat, ReadsLayoutsAsUpright32BitWithAlpha) {
           0,
           {100, 50, 25, 128}},
          {0x80643219}},
-        {"unassociated alpha comes back multiplied",
-         {1,
+        {"unassociated alpha comes back straight",
+         {2,
           1,
           4,
           8,
@@ -158,8 +160,32 @@ TEST(TiffFormat, ReadsLayoutsAsUpright32BitWithAlpha) {
           EXTRASAMPLE_UNASSALPHA,
           PLANARCONFIG_CONTIG,
           0,
-          {200, 100, 0, 128}},
-         {0x80643200}},
+          {200, 100, 0, 128, 30, 60, 90, 0}},
+         {0x80C86400, 0x001E3C5A}},
+        {"unassociated alpha in separate planes comes back straight",
+         {2,
+          1,
+          4,
+          8,
+          PHOTOMETRIC_RGB,
+          COMPRESSION_LZW,
+          EXTRASAMPLE_UNASSALPHA,
+          PLANARCONFIG_SEPARATE,
+          0,
+          {200, 30, 100, 60, 0, 90, 128, 1}},
+         {0x80C86400, 0x011E3C5A}},
+        {"unassociated 16 bit alpha comes back straight",
+         {1,
+          1,
+          4,
+          16,
+          PHOTOMETRIC_RGB,
+          COMPRESSION_NONE,
+          EXTRASAMPLE_UNASSALPHA,
+          PLANARCONFIG_CONTIG,
+          0,
+          {0xC8, 0xC8, 0x64, 0x64, 0x00, 0x00, 0x80, 0x80}},
+         {0x80C86400}},
         {"separate planes",
          {2,
           1,
@@ -242,7 +268,7 @@ TEST(TiffFormat, WritesEveryCompressionWithAlphaThatReadsBackExactly) {
         WriteTiff(folder / "x.tif", picture, TTiffAlphaMode::KeepDepth, compression);
         const TWrittenLayout l = LayoutOf(folder / "x.tif");
         EXPECT_EQ(l.Samples, 4);
-        EXPECT_EQ(l.Extra, std::vector<std::uint16_t>{EXTRASAMPLE_ASSOCALPHA});
+        EXPECT_EQ(l.Extra, std::vector<std::uint16_t>{EXTRASAMPLE_UNASSALPHA});
         EXPECT_EQ(l.Bits, 8);
         EXPECT_EQ(l.Photometric, PHOTOMETRIC_RGB);
         EXPECT_EQ(l.Planar, PLANARCONFIG_CONTIG);
@@ -253,6 +279,27 @@ TEST(TiffFormat, WritesEveryCompressionWithAlphaThatReadsBackExactly) {
         EXPECT_FALSE(l.HasOrientation);
         EXPECT_EQ(test::PixelsOf(Read(folder / "x.tif")), test::PixelsOf(picture));
     }
+}
+
+TEST(TiffFormat, WrittenAlphaIsStraightForOtherReadersToo) {
+    test::TTempFolder folder;
+    TPicture picture;
+    picture.SetSize(TPixelFormat::Bit32, 2, 1);
+    const std::uint32_t argb[] = {0x80C86400, 0x00FFFFFF};
+    std::memcpy(picture.Data.data(), argb, sizeof argb);
+    WriteTiff(folder / "x.tif", picture, TTiffAlphaMode::KeepDepth, COMPRESSION_LZW);
+    EXPECT_EQ(test::PixelsOf(Read(folder / "x.tif")), test::PixelsOf(picture));
+    // libtiff's own RGBA reader multiplies straight colours by their alpha, as a
+    // program compositing our file does.
+    TIFF* tiff = TIFFOpen((folder / "x.tif").c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    std::uint32_t raster[2] = {};
+    ASSERT_TRUE(TIFFReadRGBAImageOriented(tiff, 2, 1, raster, ORIENTATION_TOPLEFT, 0));
+    TIFFClose(tiff);
+    EXPECT_EQ(TIFFGetR(raster[0]), 100u);
+    EXPECT_EQ(TIFFGetG(raster[0]), 50u);
+    EXPECT_EQ(TIFFGetA(raster[0]), 128u);
+    EXPECT_EQ(TIFFGetR(raster[1]), 0u);
 }
 
 TEST(TiffFormat, AlphaModesChooseThreeOrFourSamples) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "imaging/core/Bitmap32.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace vz {
+
+// A perceptual conversion of 0xAARRGGBB pixels from one ICC profile to another
+// (Little CMS). Alpha is carried over untouched. One conversion may run on several
+// threads at once.
+class TColourTransform {
+public:
+    // An empty profile stands for sRGB. EImageError when a profile cannot be used
+    // (damaged, not an RGB profile, no perceptual conversion between the two).
+    TColourTransform(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target);
+    ~TColourTransform();
+    TColourTransform(const TColourTransform&) = delete;
+    TColourTransform& operator=(const TColourTransform&) = delete;
+
+    void Apply(TColor32* pixels, std::size_t count) const;
+    void Apply(TBitmap32& bitmap) const;
+
+private:
+    void* transform_ = nullptr; // cmsHTRANSFORM
+};
+
+} // namespace vz

@@ -1,0 +1,46 @@
+#include "support/IccProfiles.h"
+
+#include <lcms2.h>
+
+#include <stdexcept>
+
+namespace vz::test {
+
+namespace {
+
+std::vector<std::uint8_t> Saved(cmsHPROFILE profile) {
+    if (!profile) throw std::runtime_error("cannot build the test profile");
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<std::uint8_t> bytes(size);
+    const bool saved = cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    if (!saved) throw std::runtime_error("cannot save the test profile");
+    return bytes;
+}
+
+std::vector<std::uint8_t> RgbProfile(cmsCIExyY white, cmsCIExyYTRIPLE primaries, double gamma) {
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return Saved(profile);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ProPhotoProfile() {
+    return RgbProfile({0.3457, 0.3585, 1.0},
+                      {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}}, 1.8);
+}
+
+std::vector<std::uint8_t> AdobeRgbProfile() {
+    return RgbProfile({0.3127, 0.3290, 1.0},
+                      {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}}, 563.0 / 256.0);
+}
+
+std::vector<std::uint8_t> SrgbProfile() {
+    return Saved(cmsCreate_sRGBProfile());
+}
+
+} // namespace vz::test

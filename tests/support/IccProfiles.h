@@ -1,0 +1,17 @@
+#pragma once
+
+// Colour profiles made with Little CMS for tests, as cameras and editors embed them.
+
+#include <cstdint>
+#include <vector>
+
+namespace vz::test {
+
+// ProPhoto (ROMM) RGB: D50 white, very wide primaries, gamma 1.8.
+std::vector<std::uint8_t> ProPhotoProfile();
+// Adobe RGB (1998): D65 white, gamma 563/256.
+std::vector<std::uint8_t> AdobeRgbProfile();
+// sRGB as Little CMS builds it.
+std::vector<std::uint8_t> SrgbProfile();
+
+} // namespace vz::test
