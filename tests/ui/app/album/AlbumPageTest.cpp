@@ -11,10 +11,13 @@
 #include "settings/Settings.h"
 #include "ui/app/window/WindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace vz;
@@ -155,6 +158,50 @@ private slots:
         Trigger(w, TMenuCommand::MyDocuments);
         QTRY_COMPARE(QDir(album.Folder()).absolutePath(), QDir(documents).absolutePath());
         QCOMPARE(album.Model().rowCount(), 1);
+    }
+
+    void albumPageKeepsItsKeysAndTheWheel() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Trigger(w, TMenuCommand::Open);
+        TAlbumList& album = *w.AlbumPage().Album;
+        QTRY_VERIFY(QApplication::focusWidget() == album.CurrentView());
+        // Letters are the album's type-ahead, not the View menu's F, A and C.
+        for (Qt::Key key : {Qt::Key_F, Qt::Key_A, Qt::Key_C}) {
+            QTest::qWait(QApplication::keyboardInputInterval() + 50); // a new search each
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY(!w.FullScreen());
+            QCOMPARE(f.document->Zoom, 20);
+        }
+        QCOMPARE(album.CurrentView()->currentIndex(), RowOf(album, f.Picture("c.png")));
+        QCOMPARE(PageShown(w), 1);
+
+        // Ctrl+Num+ and Ctrl+Num- as the X11 window system delivers them: no
+        // shortcut of the menu takes them, the key reaches the focused list.
+        auto keypad = [&](Qt::Key key) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier | Qt::KeypadModifier,
+                            key == Qt::Key_Plus ? QStringLiteral("+") : QStringLiteral("-"));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        };
+        keypad(Qt::Key_Plus);
+        QCOMPARE(album.SelectedCount(), 3);
+        keypad(Qt::Key_Minus);
+        QCOMPARE(album.SelectedCount(), 0);
+        // Through the shortcut lookup as well, each acting once.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus,
+                        Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(album.SelectedCount(), 3);
+
+        // The wheel the album's controls leave over never zooms the hidden view.
+        QWheelEvent wheel(QPointF(20, 20), w.mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&w, &wheel);
+        QCOMPARE(f.document->Zoom, 20);
+        w.ShowViewPage();
+        QApplication::sendEvent(&w, &wheel);
+        QCOMPARE(f.document->Zoom, 21);
     }
 
     void optionsDialogFindsTheCacheWrittenAndTheListResting() {

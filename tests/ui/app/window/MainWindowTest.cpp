@@ -166,6 +166,37 @@ private slots:
         QTRY_VERIFY(!f.window->isVisible());
     }
 
+    void everydayKeysBesideTheKeyTable() {
+        TWindowFixture f;
+        ShowActive(*f.window);
+        TKeyboard* keys = f.window->Keyboard();
+        TDocument& doc = *f.document;
+        // Space and BackSpace step like PgDn and PgUp.
+        QTest::keyClick(keys, Qt::Key_Space);
+        QVERIFY(f.WaitForPicture("B.png"));
+        QTest::keyClick(keys, Qt::Key_Backspace);
+        QVERIFY(f.WaitForPicture("a.png"));
+        // The main keyboard's "+" (with Shift or as "=") and "-" zoom as the keypad's.
+        const struct {
+            Qt::Key Key;
+            Qt::KeyboardModifiers Modifiers;
+            int Zoom;
+        } zooms[] = {
+            {Qt::Key_Plus, Qt::ShiftModifier, 21},   {Qt::Key_Equal, Qt::NoModifier, 22},
+            {Qt::Key_Minus, Qt::NoModifier, 21},     {Qt::Key_Plus, Qt::KeypadModifier, 22},
+            {Qt::Key_Minus, Qt::KeypadModifier, 21},
+        };
+        for (const auto& z : zooms) {
+            QTest::keyClick(keys, z.Key, z.Modifiers);
+            QCOMPARE(doc.Zoom, z.Zoom);
+        }
+        // F11 toggles full screen as F does.
+        QTest::keyClick(keys, Qt::Key_F11);
+        QVERIFY(f.window->FullScreen());
+        QTest::keyClick(keys, Qt::Key_F11);
+        QVERIFY(!f.window->FullScreen());
+    }
+
     void viewItemsPerMode() {
         TWindowFixture f;
         TMainWindow& w = *f.window;
