@@ -17,6 +17,7 @@
 #include "platform/AlphaClipboard.h"
 #include "platform/DataFolder.h"
 #include "settings/Settings.h"
+#include "widgets/DialogCentring.h"
 
 #include <QAbstractItemView>
 #include <QActionGroup>
@@ -585,7 +586,10 @@ void TMainWindow::SelectionModeOff() {
 void TMainWindow::CommitPaste() {
     // Runs inside the view's mouse handling, where nothing may be thrown.
     try {
-        if (editor_ && editor_->CommitPaste()) viewerFrame_->Render();
+        if (editor_ && editor_->CommitPaste()) {
+            viewerFrame_->Render();
+            UpdateStatus();
+        }
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -1002,14 +1006,14 @@ void TMainWindow::UndoClick() {
     EndEditState();
     document_.Undo();
     viewerFrame_->Render();
-    RefreshEditItems();
+    UpdateStatus();
 }
 
 void TMainWindow::RedoClick() {
     EndEditState();
     document_.Redo();
     viewerFrame_->Render();
-    RefreshEditItems();
+    UpdateStatus();
 }
 
 void TMainWindow::ReloadClick() {
@@ -1028,6 +1032,7 @@ void TMainWindow::CutClick() {
         editor_->CutToClipboard();
         EndEditState();
         viewerFrame_->Render();
+        UpdateStatus();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -1046,6 +1051,7 @@ void TMainWindow::PasteClick() {
     try {
         EndEditState();
         if (editor_->PasteFromClipboard()) viewerFrame_->Render();
+        UpdateStatus();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -1056,6 +1062,7 @@ void TMainWindow::ClearClick() {
         editor_->ClearSelection();
         EndEditState();
         viewerFrame_->Render();
+        UpdateStatus();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -1066,6 +1073,7 @@ void TMainWindow::CropClick() {
         editor_->CropToSelection();
         EndEditState();
         viewerFrame_->Render();
+        UpdateStatus();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -1121,6 +1129,7 @@ void TMainWindow::ShowError(const QString& message) {
     auto* box = new QMessageBox(QMessageBox::Critical, QString::fromLatin1(ProductTitle), message,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    CentreOnOwner(box);
     box->open();
 }
 
@@ -1128,6 +1137,7 @@ void TMainWindow::ShowMessage(const QString& message) {
     auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(ProductTitle), message,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    CentreOnOwner(box);
     box->open();
 }
 
