@@ -161,7 +161,7 @@ QString TDocument::CommandLineFile(const QStringList& arguments) {
 
 void TDocument::LoadFile(const QString& name) {
     if (!QFileInfo(name).isFile()) {
-        KeepShownFile();
+        KeepShownFile(name);
         return;
     }
     TWaitCursor wait;
@@ -197,15 +197,16 @@ TDecodedFile TDocument::DecodeFile(const QString& name) {
     return decoded;
 }
 
-void TDocument::KeepShownFile() {
-    // The picture shown stays, and the caption, Rename and Delete go on naming
-    // its file.
-    if (FileName.isEmpty()) Caption = Title();
+void TDocument::KeepShownFile(const QString& name) {
+    // The picture shown stays, and the caption, Rename and Delete go on naming its
+    // file; asked for no file at all (a click on nothing in the album), the caption
+    // names none.
+    if (name.isEmpty() || FileName.isEmpty()) Caption = Title();
 }
 
 void TDocument::LoadDecoded(TDecodedFile decoded) {
     if (!decoded.Exists) {
-        KeepShownFile();
+        KeepShownFile(decoded.FileName);
         return;
     }
     if (EndEditState) EndEditState();
@@ -215,7 +216,7 @@ void TDocument::LoadDecoded(TDecodedFile decoded) {
         // A reader error, or no reader for the extension: the previous picture
         // stays with its file, and must never be written over this one.
         failedFile_ = decoded.FileName;
-        KeepShownFile();
+        KeepShownFile(decoded.FileName);
         if (decoded.Error) std::rethrow_exception(decoded.Error);
         return;
     }

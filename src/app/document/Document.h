@@ -117,8 +117,8 @@ public:
     // relative argument becomes absolute. Empty when no file matches.
     static QString CommandLineFile(const QStringList& arguments);
 
-    // A missing file changes nothing (an empty document's Caption becomes
-    // ProductTitle). Otherwise the file is read and FileName becomes `name`; a
+    // A missing file changes nothing (an empty name, or an empty document, sets
+    // Caption to ProductTitle). Otherwise the file is read and FileName becomes `name`; a
     // reader error is rethrown and an extension without a reader is passed over,
     // both keeping the previous picture with its FileName and Caption (the picture
     // is then never saved over `name`).
@@ -177,7 +177,7 @@ public:
 
 private:
     void UpdateImages();
-    void KeepShownFile();
+    void KeepShownFile(const QString& name);
 
     TAppFolders& folders_;
     QString failedFile_;
