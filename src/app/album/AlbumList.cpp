@@ -190,6 +190,8 @@ void TAlbumList::ApplyStyle() {
     switch (viewStyle_) {
     case 0: // icons
         list_->setViewMode(QListView::IconMode);
+        // Once List has set a flow, the icon mode no longer sets its own.
+        list_->setFlow(QListView::LeftToRight);
         list_->setIconSize({32, 32});
         list_->setGridSize({100, 32 + 2 * metrics.height() + 14});
         list_->setWordWrap(true);
@@ -210,6 +212,7 @@ void TAlbumList::ApplyStyle() {
         break;
     default: // thumbnails
         list_->setViewMode(QListView::IconMode);
+        list_->setFlow(QListView::LeftToRight);
         list_->setIconSize({delegate_->BoxWidth(), delegate_->BoxHeight()});
         list_->setGridSize(delegate_->CellSize(metrics));
         list_->setWordWrap(false);

@@ -1,9 +1,10 @@
 #include "app/album/FolderTree.h"
 
 #include "app/album/FilePropertiesDialog.h"
+#include "app/album/FolderPlaces.h"
+#include "app/album/FolderTreeModel.h"
 
 #include <QDir>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMenu>
 
@@ -33,7 +34,7 @@ void TFolderTree::ShowMenu(const QPoint& pos) {
     menu.addSeparator();
     connect(menu.addAction(QStringLiteral("P&roperties")), &QAction::triggered, this,
             [this, index] {
-                TFilePropertiesDialog dialog(model_->filePath(index), QStringLiteral("Folder"),
+                TFilePropertiesDialog dialog(model_->FilePath(index), QStringLiteral("Folder"),
                                              QSize(), this);
                 dialog.exec();
             });
@@ -42,13 +43,10 @@ void TFolderTree::ShowMenu(const QPoint& pos) {
 
 void TFolderTree::SetActive(bool on) {
     if (!on || model_) return;
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
-    model_->setReadOnly(false); // renaming and dropping files on folders
-    model_->setRootPath(QDir::rootPath());
+    model_ = new TFolderTreeModel(FolderPlaces(), this);
     setModel(model_);
-    for (int column = 1; column < model_->columnCount(); ++column)
-        hideColumn(column);
+    // A folder shows what changed on disk since it was read each time it opens.
+    connect(this, &QTreeView::expanded, model_, &TFolderTreeModel::Relist);
     // Selection, not the current item: a view that gets the focus makes its first
     // item current without selecting it, and that must not move the list.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -61,7 +59,7 @@ void TFolderTree::SetActive(bool on) {
 void TFolderTree::CurrentChanged(const QModelIndex& current) {
     if (!current.isValid()) return;
     expand(current);
-    emit folderSelected(model_->filePath(current));
+    emit folderSelected(model_->FilePath(current));
 }
 
 void TFolderTree::BrowseTo(const QString& folder) {
@@ -69,7 +67,7 @@ void TFolderTree::BrowseTo(const QString& folder) {
         pending_ = folder;
         return;
     }
-    const QModelIndex index = model_->index(QDir(folder).absolutePath());
+    const QModelIndex index = model_->IndexOf(folder);
     if (!index.isValid()) return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
@@ -78,7 +76,7 @@ void TFolderTree::BrowseTo(const QString& folder) {
 }
 
 QString TFolderTree::CurrentFolder() const {
-    return model_ && currentIndex().isValid() ? model_->filePath(currentIndex()) : QString();
+    return model_ && currentIndex().isValid() ? model_->FilePath(currentIndex()) : QString();
 }
 
 } // namespace vz

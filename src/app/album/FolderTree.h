@@ -2,12 +2,13 @@
 
 #include <QTreeView>
 
-class QFileSystemModel;
-
 namespace vz {
 
-// The album's folder tree (`Folders`): the folders of the file system from its
-// root, with tree lines and buttons. Selecting a folder expands it and reports it,
+class TFolderTreeModel;
+
+// The album's folder tree (`Folders`): the folders under the places a file manager
+// shows first (home, pictures, desktop, documents, drives, bookmarks, the root), with
+// tree lines and buttons. Selecting a folder expands it and reports it,
 // so the file list follows; a double click toggles a node; names can be edited in
 // place and files dropped on a folder (copied, or moved with Shift); a context menu
 // renames or shows the properties of a folder. Hidden folders are left out. The tree reads nothing
@@ -32,7 +33,7 @@ private:
     // Rename and properties of a folder.
     void ShowMenu(const QPoint& pos);
 
-    QFileSystemModel* model_ = nullptr;
+    TFolderTreeModel* model_ = nullptr;
     QString pending_;
 };
 

@@ -164,7 +164,7 @@ QString TDocument::CommandLineFile(const QStringList& arguments) {
 
 void TDocument::LoadFile(const QString& name) {
     if (!QFileInfo(name).isFile()) {
-        Caption = Title();
+        KeepShownFile(name);
         return;
     }
     TWaitCursor wait;
@@ -200,30 +200,34 @@ TDecodedFile TDocument::DecodeFile(const QString& name) {
     return decoded;
 }
 
+void TDocument::KeepShownFile(const QString& name) {
+    // The picture shown stays, and the caption, Rename and Delete go on naming its
+    // file; asked for no file at all (a click on nothing in the album), the caption
+    // names none.
+    if (name.isEmpty() || FileName.isEmpty()) Caption = Title();
+}
+
 void TDocument::LoadDecoded(TDecodedFile decoded) {
     if (!decoded.Exists) {
-        Caption = Title();
+        KeepShownFile(decoded.FileName);
         return;
     }
     if (EndEditState) EndEditState();
     Center = true;
-    FileName = decoded.FileName;
     failedFile_.clear();
-    if (decoded.Error) {
-        // The previous picture stays; it must never be written over this file.
-        failedFile_ = FileName;
-        std::rethrow_exception(decoded.Error);
+    if (decoded.Error || !decoded.Read) {
+        // A reader error, or no reader for the extension: the previous picture
+        // stays with its file, and must never be written over this one.
+        failedFile_ = decoded.FileName;
+        KeepShownFile(decoded.FileName);
+        if (decoded.Error) std::rethrow_exception(decoded.Error);
+        return;
     }
-    if (decoded.Read) {
-        Images->Picture = std::move(decoded.Picture);
-        Images->DepthLabel = std::move(decoded.DepthLabel);
-        ColourProfile = Images->Picture.IccProfile;
-        Bitmap = std::move(decoded.Bitmap);
-    } else {
-        // No reader for the extension: the previous picture is shown under the new
-        // name, and is not the file's content either.
-        failedFile_ = FileName;
-    }
+    FileName = decoded.FileName;
+    Images->Picture = std::move(decoded.Picture);
+    Images->DepthLabel = std::move(decoded.DepthLabel);
+    ColourProfile = Images->Picture.IccProfile;
+    Bitmap = std::move(decoded.Bitmap);
     Caption = Title() + QStringLiteral(" - [") + FileName;
     DepthLabel = QString::fromStdString(Images->DepthLabel);
     CreatedDate = decoded.Times.CreatedDate;
@@ -270,6 +274,7 @@ void TDocument::ReadFileTimes(const QString& name) {
 
 void TDocument::UpdateImages() {
     Images->SetBitmap(Bitmap);
+    DepthLabel = QString::fromStdString(Images->DepthLabel);
 }
 
 void TDocument::AssignBitmap(const TBitmap32& bitmap) {

@@ -63,7 +63,8 @@ struct TDecodedFile {
 //
 // Bitmap, UndoBitmap and RedoBitmap share pixel memory until one of them is changed
 // (TBitmap32 is copy-on-write). After every change of Bitmap, Images holds it as
-// its 32-bit Picture. Loading a file never renders; callers render afterwards.
+// its 32-bit Picture
+// and DepthLabel its label. Loading a file never renders; callers render afterwards.
 class TDocument {
 public:
     // Opens the settings; the navigator starts on CommandLineFile(arguments) when
@@ -122,10 +123,11 @@ public:
     // relative argument becomes absolute. Empty when no file matches.
     static QString CommandLineFile(const QStringList& arguments);
 
-    // A missing file only sets Caption to ProductTitle. Otherwise FileName becomes
-    // `name` and the file is read; a reader error is rethrown after the document was
-    // bound to the name, keeping the previous picture (which is then never saved
-    // over `name`). An extension without a reader keeps the previous picture too.
+    // A missing file changes nothing (an empty name, or an empty document, sets
+    // Caption to ProductTitle). Otherwise the file is read and FileName becomes `name`; a
+    // reader error is rethrown and an extension without a reader is passed over,
+    // both keeping the previous picture with its FileName and Caption (the picture
+    // is then never saved over `name`).
     void LoadFile(const QString& name);
     // Reads `name` without touching any document; safe on any thread.
     static TDecodedFile DecodeFile(const QString& name);
@@ -181,6 +183,7 @@ public:
 
 private:
     void UpdateImages();
+    void KeepShownFile(const QString& name);
 
     TAppFolders& folders_;
     QString failedFile_;

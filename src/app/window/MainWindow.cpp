@@ -17,7 +17,9 @@
 #include "platform/AlphaClipboard.h"
 #include "platform/DataFolder.h"
 #include "settings/Settings.h"
+#include "widgets/DialogCentring.h"
 
+#include <QAbstractItemView>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
@@ -421,6 +423,10 @@ void TMainWindow::BuildAlbumMenu() {
     connect(AddItem(m, TMenuCommand::UnselectAll, QStringLiteral("U&nselect All"),
                     QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Minus)),
             &QAction::triggered, this, [this] { SelectAllAlbum(false); });
+    // Keypad shortcuts of menu items are not matched under X11: the menu only shows
+    // these two, AlbumKeyDown runs them.
+    for (TMenuCommand command : {TMenuCommand::SelectAll, TMenuCommand::UnselectAll})
+        Item(command)->setShortcutContext(Qt::WidgetShortcut);
     m->addSeparator();
     // In the order of the album list's view styles.
     struct TStyleItem {
@@ -580,7 +586,10 @@ void TMainWindow::SelectionModeOff() {
 void TMainWindow::CommitPaste() {
     // Runs inside the view's mouse handling, where nothing may be thrown.
     try {
-        if (editor_ && editor_->CommitPaste()) viewerFrame_->Render();
+        if (editor_ && editor_->CommitPaste()) {
+            viewerFrame_->Render();
+            UpdateStatus();
+        }
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -742,8 +751,44 @@ bool TMainWindow::event(QEvent* event) {
     // A key is offered to the focus widget and its parents before the shortcuts
     // are looked up: "&Undo" and "&Redo" are brought up to date first, as opening
     // their menu does.
-    if (event->type() == QEvent::ShortcutOverride) RefreshEditItems();
+    if (event->type() == QEvent::ShortcutOverride) {
+        RefreshEditItems();
+        // On the Album page typed text belongs to the album (type-ahead), not to
+        // the View menu's one-letter shortcuts.
+        if (AlbumTakesText(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+    }
+    // Keys the Album page's controls leave alone arrive here.
+    if (event->type() == QEvent::KeyPress && AlbumKeyDown(*static_cast<QKeyEvent*>(event)))
+        return true;
     return QMainWindow::event(event);
+}
+
+bool TMainWindow::AlbumTakesText(const QKeyEvent& event) const {
+    if (pages_->currentIndex() != kAlbumPage) return false;
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+bool TMainWindow::AlbumKeyDown(const QKeyEvent& event) {
+    if (pages_->currentIndex() != kAlbumPage) return false;
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier |
+                             Qt::MetaModifier | Qt::KeypadModifier);
+    if (modifiers != (Qt::ControlModifier | Qt::KeypadModifier)) return false;
+    if (event.key() == Qt::Key_Plus) {
+        SelectAllAlbum(true);
+        return true;
+    }
+    if (event.key() == Qt::Key_Minus) {
+        SelectAllAlbum(false);
+        return true;
+    }
+    return false;
 }
 
 void TMainWindow::showEvent(QShowEvent* event) {
@@ -769,6 +814,12 @@ void TMainWindow::FirstRunSetup() {
 }
 
 void TMainWindow::wheelEvent(QWheelEvent* event) {
+    // The Album page's controls scroll; what they leave over never zooms the
+    // hidden view.
+    if (pages_->currentIndex() != kViewPage) {
+        event->accept();
+        return;
+    }
     wheelRemainder_ += event->angleDelta().y();
     while (wheelRemainder_ >= 120) {
         wheelRemainder_ -= 120;
@@ -786,7 +837,6 @@ bool TMainWindow::KeyDown(const QKeyEvent& event) {
     // belong to the shortcuts.
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    const bool keypad = event.modifiers() & Qt::KeypadModifier;
     const int movement = document_.Movement;
     switch (event.key()) {
     case Qt::Key_Escape:
@@ -796,7 +846,11 @@ bool TMainWindow::KeyDown(const QKeyEvent& event) {
         viewerFrame_->RunAction(acPreviousImage);
         return true;
     case Qt::Key_PageDown:
+    case Qt::Key_Space:
         viewerFrame_->RunAction(acNextImage);
+        return true;
+    case Qt::Key_Backspace:
+        viewerFrame_->RunAction(acPreviousImage);
         return true;
     case Qt::Key_End:
         viewerFrame_->StepImage(TViewerFrame::TStep::Last);
@@ -826,14 +880,16 @@ bool TMainWindow::KeyDown(const QKeyEvent& event) {
         viewerFrame_->RunAction(acCenterImage);
         return true;
     case Qt::Key_F:
+    case Qt::Key_F11:
         viewerFrame_->RunAction(acFullScreen);
         return true;
+    // The keypad's keys and the main keyboard's "+" (or "=", its key without
+    // Shift) and "-" zoom alike.
     case Qt::Key_Plus:
-        if (!keypad) return false;
+    case Qt::Key_Equal:
         viewerFrame_->RunAction(acZoomIn);
         return true;
     case Qt::Key_Minus:
-        if (!keypad) return false;
         viewerFrame_->RunAction(acZoomOut);
         return true;
     case Qt::Key_F6:
@@ -895,6 +951,8 @@ void TMainWindow::ShowAlbumPage() {
     albumPage_->Preview->SetPicture(document_.Bitmap, document_.ColourProfile);
     albumPage_->Activate();
     albumPage_->ShowCurrentFile(document_.FileName);
+    // The key catcher would run the View page's key table on the hidden view.
+    albumPage_->Album->CurrentView()->setFocus();
 }
 
 void TMainWindow::OpenAlbumSelection() {
@@ -953,14 +1011,14 @@ void TMainWindow::UndoClick() {
     EndEditState();
     document_.Undo();
     viewerFrame_->Render();
-    RefreshEditItems();
+    UpdateStatus();
 }
 
 void TMainWindow::RedoClick() {
     EndEditState();
     document_.Redo();
     viewerFrame_->Render();
-    RefreshEditItems();
+    UpdateStatus();
 }
 
 void TMainWindow::ReloadClick() {
@@ -979,6 +1037,7 @@ void TMainWindow::CutClick() {
         editor_->CutToClipboard();
         EndEditState();
         viewerFrame_->Render();
+        UpdateStatus();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -997,6 +1056,7 @@ void TMainWindow::PasteClick() {
     try {
         EndEditState();
         if (editor_->PasteFromClipboard()) viewerFrame_->Render();
+        UpdateStatus();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -1007,6 +1067,7 @@ void TMainWindow::ClearClick() {
         editor_->ClearSelection();
         EndEditState();
         viewerFrame_->Render();
+        UpdateStatus();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -1017,6 +1078,7 @@ void TMainWindow::CropClick() {
         editor_->CropToSelection();
         EndEditState();
         viewerFrame_->Render();
+        UpdateStatus();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -1072,6 +1134,7 @@ void TMainWindow::ShowError(const QString& message) {
     auto* box = new QMessageBox(QMessageBox::Critical, QString::fromLatin1(ProductTitle), message,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    CentreOnOwner(box);
     box->open();
 }
 
@@ -1079,6 +1142,7 @@ void TMainWindow::ShowMessage(const QString& message) {
     auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(ProductTitle), message,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    CentreOnOwner(box);
     box->open();
 }
 

@@ -137,6 +137,10 @@ private:
     void ViewAlbumSelection();
     // The key table; false when the key is not one of it.
     bool KeyDown(const QKeyEvent& event);
+    // Printable keys typed on the Album page go to its controls.
+    bool AlbumTakesText(const QKeyEvent& event) const;
+    // The Album page's own keys (Ctrl+Num+, Ctrl+Num-); false for any other key.
+    bool AlbumKeyDown(const QKeyEvent& event);
     void UpdateZoomLabel();
     void SelectTab(int page);
     void SelectAllAlbum(bool on);

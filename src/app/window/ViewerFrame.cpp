@@ -10,6 +10,7 @@
 #include "imaging/files/FormatTable.h"
 #include "platform/WaitCursor.h"
 #include "widgets/DisplayColour.h"
+#include "widgets/DialogCentring.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -17,8 +18,10 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace vz {
@@ -38,6 +41,22 @@ QString AskSaveFileNameWithDialog(QWidget* parent, const QString& proposed, cons
     dialog.selectFile(info.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
+}
+
+// The box is wide enough for the whole text (a full path), up to most of the screen.
+QString AskTextWithDialog(QWidget* parent, const QString& title, const QString& prompt,
+                          const QString& text) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    const int margins = 80; // the dialog's and the edit's own
+    int width = dialog.fontMetrics().horizontalAdvance(text) + margins;
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    dialog.resize(std::max(width, dialog.sizeHint().width()), dialog.sizeHint().height());
+    CentreOnOwner(&dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : text;
 }
 
 } // namespace
@@ -69,14 +88,13 @@ TViewerFrame::TViewerFrame(TDocument& document, TViewerFrameHost& host, QWidget*
         return AskSaveFileNameWithDialog(window(), proposed, filter);
     };
     InputBox = [this](const QString& title, const QString& prompt, const QString& text) {
-        bool ok = false;
-        QString answer =
-            QInputDialog::getText(window(), title, prompt, QLineEdit::Normal, text, &ok);
-        return ok ? answer : text;
+        return AskTextWithDialog(window(), title, prompt, text);
     };
     Confirm = [this](const QString& question) {
-        return QMessageBox::question(window(), QStringLiteral("Vistello Zavo"), question) ==
-               QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Vistello Zavo"), question,
+                        QMessageBox::Yes | QMessageBox::No, window());
+        CentreOnOwner(&box);
+        return box.exec() == QMessageBox::Yes;
     };
 }
 

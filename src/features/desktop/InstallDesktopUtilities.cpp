@@ -7,6 +7,7 @@
 #include "app/window/MainWindow.h"
 #include "features/desktop/DesktopOperations.h"
 #include "features/desktop/Wallpaper.h"
+#include "platform/shell/MimeApplications.h"
 #include "platform/shell/OpenWithDialog.h"
 #include "settings/Settings.h"
 
@@ -90,9 +91,16 @@ void TDesktopUtilities::HideAndCaptureClick() {
 }
 
 bool TDesktopUtilities::SendMailClick() {
-    // Failures of the mail client are its own to report.
-    SendMail(MailAttachments(document_.FileName, window_.AlbumPage().Album->SelectedPaths()),
-             Launch);
+    // The mail command hands over to the desktop's mail program and says nothing
+    // when there is none; once started, failures of the mail program are its own to
+    // report.
+    const bool mailProgram = !ApplicationsForTypes({QStringLiteral("x-scheme-handler/mailto")},
+                                                   TApplicationPlaces::FromEnvironment())
+                                  .isEmpty();
+    if (!mailProgram ||
+        !SendMail(MailAttachments(document_.FileName, window_.AlbumPage().Album->SelectedPaths()),
+                  Launch))
+        window_.ShowMessage(kNoMailProgram);
     return false;
 }
 

@@ -16,6 +16,11 @@ namespace vz {
 class TDocument;
 class TMainWindow;
 
+// What "S&end e-mail" says when the desktop has no mail program for mailto links.
+inline const QString kNoMailProgram =
+    QStringLiteral("No e-mail program is set up on this computer. Install one, or choose "
+                   "one as the desktop's default e-mail program, to send pictures by mail.");
+
 // The desktop utilities of the main window: printing ("&Print Image...", action 13),
 // the wallpaper ("&Centred", "&Tiled", "&Stretch"), the screen capture ("Capture",
 // "Hide And Capture "), mail ("S&end e-mail", action 17), "Open With..." and
@@ -43,6 +48,8 @@ public:
     void WallpaperClick(bool tile, bool stretch);
     void CaptureClick();
     void HideAndCaptureClick();
+    // Without a mail program for mailto links, or when the mail command cannot be
+    // started, a message says so.
     bool SendMailClick();
     void OpenWithClick();
     void PropertiesClick();

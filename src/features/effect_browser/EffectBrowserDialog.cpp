@@ -13,6 +13,7 @@
 #include "widgets/PalettePicture.h"
 #include "widgets/PreviewCrop.h"
 #include "widgets/PreviewImage.h"
+#include "widgets/ProgressRun.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <span>
 #include <stdexcept>
 
@@ -56,6 +58,9 @@ constexpr TColor32 kPreviewFill = 0x00FFFFFF;
 
 const QString kCaption = QStringLiteral("Effect Browser");
 const QString kWaitCaption = QStringLiteral("Effect Browser - Please wait...");
+const QString kCommitProgress = QStringLiteral("Applying the effect to the picture...");
+// From this size on a commit runs on a worker thread behind a progress box.
+constexpr qint64 kBackgroundPixels = 1'000'000;
 
 // What an item of a kernel list runs.
 enum class TKernelKind { Kernel3, Kernel5, EmbossClassic };
@@ -822,24 +827,33 @@ void TEffectBrowserDialog::SelectEffect(int index) {
 }
 
 void TEffectBrowserDialog::RunEffect(TBitmap32& bitmap) {
-    const auto runKernel = [this, &bitmap](QComboBox* box, int list) {
+    EffectOperation()(bitmap);
+}
+
+// The controls are read here, on the interface thread; the operation holds copies
+// of their values only, so it can run on any thread.
+TEffectBrowserDialog::TOperation TEffectBrowserDialog::EffectOperation() const {
+    const auto kernel = [this](QComboBox* box, int list) -> TOperation {
         const auto& items = kKernelLists[list].Items;
         const TKernelItem& item =
             items[std::size_t(std::clamp(box->currentIndex(), 0, int(items.size()) - 1))];
+        TUserFilter filter = filter_;
         switch (item.Kind) {
         case TKernelKind::Kernel3:
-            filter_.Load3x3(item.Number);
-            return filter_.Apply(bitmap);
+            filter.Load3x3(item.Number);
+            break;
         case TKernelKind::Kernel5:
-            filter_.Load5x5(item.Number);
-            return filter_.Apply(bitmap);
+            filter.Load5x5(item.Number);
+            break;
         case TKernelKind::EmbossClassic:
-            return EmbossClassic(bitmap);
+            return [](TBitmap32& b) { EmbossClassic(b); };
         }
+        return [filter](TBitmap32& b) { filter.Apply(b); };
     };
     switch (effectIndex_) {
     case 0:
-        return BrightnessContrast(bitmap, brightnessBar_->value(), contrastBar_->value());
+        return [brightness = brightnessBar_->value(), contrast = contrastBar_->value()](
+                   TBitmap32& b) { BrightnessContrast(b, brightness, contrast); };
     case 1: {
         TColorTransform transform;
         transform.Gray = grayBox_->isChecked();
@@ -849,48 +863,59 @@ void TEffectBrowserDialog::RunEffect(TBitmap32& bitmap) {
         transform.PosterizeLevel = posterizeBar_->value();
         transform.Solarize = solarizeBox_->isChecked();
         transform.SolarizeThreshold = solarizeBar_->value();
-        return ColorTransform(bitmap, transform);
+        return [transform](TBitmap32& b) { ColorTransform(b, transform); };
     }
     case 2:
-        return GammaCorrection(bitmap, GammaOfBar(gammaBar_->value()));
+        return
+            [gamma = GammaOfBar(gammaBar_->value())](TBitmap32& b) { GammaCorrection(b, gamma); };
     case 3:
-        return HueSaturation(bitmap, hueBar_->value(), saturationBar_->value(),
-                             lightnessBar_->value());
+        return [hue = hueBar_->value(), saturation = saturationBar_->value(),
+                lightness = lightnessBar_->value()](TBitmap32& b) {
+            HueSaturation(b, hue, saturation, lightness);
+        };
     case 4:
-        return ColorChannels(bitmap, redBar_->value(), greenBar_->value(), blueBar_->value());
+        return [red = redBar_->value(), green = greenBar_->value(),
+                blue = blueBar_->value()](TBitmap32& b) { ColorChannels(b, red, green, blue); };
     case 5:
-        return Sepia(bitmap);
-    case 6:
-        return GlassSatin(bitmap, tintColor_ < 0 ? std::nullopt
-                                                 : std::optional<TColor32>(WindowsColorToColor32(
-                                                       unsigned(tintColor_))));
+        return [](TBitmap32& b) { Sepia(b); };
+    case 6: {
+        const std::optional<TColor32> tint =
+            tintColor_ < 0 ? std::nullopt
+                           : std::optional<TColor32>(WindowsColorToColor32(unsigned(tintColor_)));
+        return [tint](TBitmap32& b) { GlassSatin(b, tint); };
+    }
     case 7:
         switch (blurPages_->currentIndex()) {
         case 1:
-            return TentBlur(bitmap, static_cast<float>(gaussianBar_->value() / 100.0));
+            return [radius = static_cast<float>(gaussianBar_->value() / 100.0)](TBitmap32& b) {
+                TentBlur(b, radius);
+            };
         case 2:
-            return SplitBlur(bitmap, splitBar_->value());
+            return [split = splitBar_->value()](TBitmap32& b) { SplitBlur(b, split); };
         default:
-            return runKernel(antialiasingBox_, AntialiasList);
+            return kernel(antialiasingBox_, AntialiasList);
         }
     case 8:
-        return DespeckleBrowser(
-            bitmap, despeckleValueBox_->isChecked() ? despeckleBar_->value() : kDefaultDespeckle,
-            horizontalBox_->isChecked(), antialiasBox_->isChecked());
+        return
+            [value = despeckleValueBox_->isChecked() ? despeckleBar_->value() : kDefaultDespeckle,
+             horizontal = horizontalBox_->isChecked(), antialias = antialiasBox_->isChecked()](
+                TBitmap32& b) { DespeckleBrowser(b, value, horizontal, antialias); };
     case 9:
-        return runKernel(sharpenBox_, SharpenList);
+        return kernel(sharpenBox_, SharpenList);
     case 10:
-        return FilmGrain(bitmap, monoNoiseButton_->isChecked(), noiseBar_->value());
+        return [mono = monoNoiseButton_->isChecked(), noise = noiseBar_->value()](TBitmap32& b) {
+            FilmGrain(b, mono, noise);
+        };
     case 11:
-        return runKernel(glowBox_, GlowList);
+        return kernel(glowBox_, GlowList);
     case 12:
-        return runKernel(edgesBox_, EdgesList);
+        return kernel(edgesBox_, EdgesList);
     case 13:
-        return runKernel(embossBox_, EmbossList);
+        return kernel(embossBox_, EmbossList);
     case 14:
-        return Mosaic(bitmap, mosaicBar_->value());
+        return [size = mosaicBar_->value()](TBitmap32& b) { Mosaic(b, size); };
     case 15:
-        return runKernel(vibrateBox_, VibrateList);
+        return kernel(vibrateBox_, VibrateList);
     case 17: {
         TRotateSettings rotate;
         rotate.Kind = static_cast<TRotateKind>(std::max(0, rotationGroup_->checkedId()));
@@ -899,10 +924,10 @@ void TEffectBrowserDialog::RunEffect(TBitmap32& bitmap) {
         rotate.Transparent = transparentBox_->isChecked();
         const QColor background = backgroundSwatch_->Color();
         rotate.Colour = Color32(background.red(), background.green(), background.blue());
-        return RotateImage(bitmap, rotate);
+        return [rotate](TBitmap32& b) { RotateImage(b, rotate); };
     }
     default: // 16: the Resize page works through its own "Apply"
-        return;
+        return [](TBitmap32&) {};
     }
 }
 
@@ -921,7 +946,7 @@ void TEffectBrowserDialog::ShowEffectPage(bool makeCurrent) {
     RefreshPreview();
 }
 
-void TEffectBrowserDialog::CommitEffect(bool force) {
+bool TEffectBrowserDialog::CommitEffect(bool force) {
     ShowEffectPage(false);
     if (force || changeAndApplyBox_->isChecked()) {
         const TWaitCaption wait(*this);
@@ -929,13 +954,22 @@ void TEffectBrowserDialog::CommitEffect(bool force) {
         // taken meanwhile.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         emit Committing();
-        // On a copy: an effect that fails half-way leaves the working image as it was.
-        TBitmap32 work = result_;
-        RunEffect(work);
-        result_ = std::move(work);
+        // On a copy: an effect that fails half-way, or is cancelled, leaves the
+        // working image as it was.
+        auto work = std::make_shared<TBitmap32>(result_);
+        const TOperation operation = EffectOperation();
+        const qint64 pixels = qint64(work->Width()) * work->Height();
+        if (pixels < kBackgroundPixels) {
+            operation(*work);
+        } else if (!RunWithProgress(this, kCommitProgress,
+                                    [operation, work] { operation(*work); })) {
+            return false;
+        }
+        result_ = std::move(*work);
     }
     effectIndex_ = effectList_->currentRow();
     RefreshPreview();
+    return true;
 }
 
 void TEffectBrowserDialog::ResizeToFields(TBitmap32& bitmap) {
@@ -964,8 +998,8 @@ void TEffectBrowserDialog::EffectChosen() {
 
 void TEffectBrowserDialog::accept() {
     Guarded([this] {
-        CommitEffect(true);
-        QDialog::accept();
+        // A cancelled commit leaves the browser open on the unchanged picture.
+        if (CommitEffect(true)) QDialog::accept();
     });
 }
 

@@ -186,9 +186,13 @@ private:
 
     // Runs effect EffectIndex() with the current control values on `bitmap`.
     void RunEffect(TBitmap32& bitmap);
+    // The current effect with its control values, to run on any thread.
+    using TOperation = std::function<void(TBitmap32&)>;
+    TOperation EffectOperation() const;
     void RefreshPreview();
     void ShowEffectPage(bool makeCurrent);
-    void CommitEffect(bool force);
+    // False when the user cancelled the commit of a large picture.
+    bool CommitEffect(bool force);
     // The Resize page's "Apply": `bitmap` resized to the pixel fields.
     void ResizeToFields(TBitmap32& bitmap);
     // Runs `work`; an error is shown instead of escaping into the event loop.

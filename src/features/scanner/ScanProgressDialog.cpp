@@ -3,9 +3,11 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -21,10 +23,32 @@ TScanProgressDialog::TScanProgressDialog(const QString& text, QWidget* parent) :
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancelButton_);
+    lines_ = new QLabel(this);
+    lines_->setObjectName(QStringLiteral("Lines"));
+    linesBar_ = new QProgressBar(this);
+    linesBar_->setObjectName(QStringLiteral("LinesBar"));
+    linesBar_->setTextVisible(false);
+    lines_->hide();
+    linesBar_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(message_);
+    layout->addWidget(linesBar_);
+    layout->addWidget(lines_);
     layout->addLayout(buttons);
     connect(cancelButton_, &QPushButton::clicked, this, &TScanProgressDialog::reject);
+}
+
+void TScanProgressDialog::ShowLines(int lines, int expected) {
+    if (expected > 0) {
+        linesBar_->setRange(0, expected);
+        linesBar_->setValue(std::min(lines, expected));
+        lines_->setText(QStringLiteral("%1 of %2 lines").arg(lines).arg(expected));
+    } else {
+        linesBar_->setRange(0, 0);
+        lines_->setText(QStringLiteral("%1 lines").arg(lines));
+    }
+    linesBar_->show();
+    lines_->show();
 }
 
 void TScanProgressDialog::reject() {

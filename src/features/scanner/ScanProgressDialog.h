@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace vz {
@@ -24,6 +25,13 @@ public:
 
     QLabel* MessageLabel() const { return message_; }
     QPushButton* CancelButton() const { return cancelButton_; }
+    // Shown once a scan reports its lines.
+    QLabel* LinesLabel() const { return lines_; }
+    QProgressBar* LinesBar() const { return linesBar_; }
+
+    // The lines received of the frame being scanned against the lines it will have
+    // (`expected` below 1: not known until its end, the bar then only shows activity).
+    void ShowLines(int lines, int expected);
 
     // Runs `work` and returns once it has ended and every posted function has run.
     // An exception of the work, or of a posted function (which also cancels the
@@ -37,6 +45,8 @@ public slots:
 private:
     QLabel* message_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    QLabel* lines_ = nullptr;
+    QProgressBar* linesBar_ = nullptr;
     std::atomic<bool> cancel_{false};
 };
 

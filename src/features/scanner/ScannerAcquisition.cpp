@@ -44,9 +44,15 @@ TScannerAcquisition::Acquire(QWidget* parent,
         const std::unique_ptr<TSaneDevice> device = library->Open(chosen);
         if (SetupSource) SetupSource(*device);
         try {
-            ScanPictures(*device, cancel, [&post, &deliver](const TBitmap32& picture) {
-                post([&deliver, picture] { deliver(picture); });
-            });
+            ScanPictures(
+                *device, cancel,
+                [&post, &deliver](const TBitmap32& picture) {
+                    post([&deliver, picture] { deliver(picture); });
+                },
+                [&post, &device, &scanning](int lines) {
+                    const int expected = device->Parameters().Lines;
+                    post([&scanning, lines, expected] { scanning.ShowLines(lines, expected); });
+                });
         } catch (const EScanCancelledError&) {
             // Cancelled by the user or at the scanner: what arrived before stays.
         }

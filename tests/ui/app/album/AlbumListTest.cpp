@@ -148,6 +148,28 @@ private slots:
         }
     }
 
+    void iconStylesFlowLeftToRightAfterTheList() {
+        QTemporaryDir dir;
+        for (int i = 0; i < 6; ++i)
+            WriteBytes(dir.filePath(QStringLiteral("p%1.png").arg(i)), "x");
+        TAlbumList list(nullptr, 1);
+        list.resize(900, 500);
+        list.BrowseTo(dir.path());
+        list.SetActive(true);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QListView* view = list.ListView();
+        auto rect = [&](int row) { return view->visualRect(list.Model().index(row, 0)); };
+        for (int style : {0, 4}) {
+            list.SetViewStyle(2); // the list runs in columns, top to bottom
+            QCOMPARE(view->flow(), QListView::TopToBottom);
+            list.SetViewStyle(style);
+            QCOMPARE(view->flow(), QListView::LeftToRight);
+            QCOMPARE(rect(1).top(), rect(0).top());
+            QVERIFY(rect(1).left() > rect(0).left());
+        }
+    }
+
     void rightClickSelectsAndOpensTheMenu() {
         QTemporaryDir dir;
         for (const char* name : {"a.png", "b.png", "c.png"})

@@ -6,15 +6,19 @@
 #include "app/album/AlbumModel.h"
 #include "app/album/AlbumPreview.h"
 #include "app/album/AlbumThumbnails.h"
+#include "app/album/FolderPlaces.h"
 #include "app/album/FolderTree.h"
 #include "platform/DataFolder.h"
 #include "settings/Settings.h"
 #include "ui/app/window/WindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace vz;
@@ -155,6 +159,132 @@ private slots:
         Trigger(w, TMenuCommand::MyDocuments);
         QTRY_COMPARE(QDir(album.Folder()).absolutePath(), QDir(documents).absolutePath());
         QCOMPARE(album.Model().rowCount(), 1);
+    }
+
+    void albumPageKeepsItsKeysAndTheWheel() {
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Trigger(w, TMenuCommand::Open);
+        TAlbumList& album = *w.AlbumPage().Album;
+        QTRY_VERIFY(QApplication::focusWidget() == album.CurrentView());
+        // Letters are the album's type-ahead, not the View menu's F, A and C.
+        for (Qt::Key key : {Qt::Key_F, Qt::Key_A, Qt::Key_C}) {
+            QTest::qWait(QApplication::keyboardInputInterval() + 50); // a new search each
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY(!w.FullScreen());
+            QCOMPARE(f.document->Zoom, 20);
+        }
+        QCOMPARE(album.CurrentView()->currentIndex(), RowOf(album, f.Picture("c.png")));
+        QCOMPARE(PageShown(w), 1);
+
+        // Ctrl+Num+ and Ctrl+Num- as the X11 window system delivers them: no
+        // shortcut of the menu takes them, the key reaches the focused list.
+        auto keypad = [&](Qt::Key key) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier | Qt::KeypadModifier,
+                            key == Qt::Key_Plus ? QStringLiteral("+") : QStringLiteral("-"));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        };
+        keypad(Qt::Key_Plus);
+        QCOMPARE(album.SelectedCount(), 3);
+        keypad(Qt::Key_Minus);
+        QCOMPARE(album.SelectedCount(), 0);
+        // Through the shortcut lookup as well, each acting once.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus,
+                        Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(album.SelectedCount(), 3);
+
+        // The wheel the album's controls leave over never zooms the hidden view.
+        QWheelEvent wheel(QPointF(20, 20), w.mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&w, &wheel);
+        QCOMPARE(f.document->Zoom, 20);
+        w.ShowViewPage();
+        QApplication::sendEvent(&w, &wheel);
+        QCOMPARE(f.document->Zoom, 21);
+    }
+
+    void folderTreeStartsWithThePlaces() {
+        TWindowFixture f;
+        const QString home = QDir::cleanPath(f.home.path());
+        for (const char* folder : {"Pictures", "Desktop", "Papers/deep", ".hidden"})
+            QVERIFY(QDir(home).mkpath(QString::fromLatin1(folder)));
+        auto write = [](const QString& path, const QByteArray& text) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        // Documents lives where the XDG user folders say.
+        write(home + "/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+        write(home + "/config/gtk-3.0/bookmarks",
+              ("file://" + home + "/shots Shots\n" + "file://" + home + "/Papers/deep\n" +
+               "file://" + home + "/Pictures Again\n" + "file://" + home + "/gone Gone\n" +
+               "sftp://server/photos Remote\n")
+                  .toUtf8());
+        const QList<TFolderPlace> places = FolderPlaces();
+        QVERIFY(places.size() >= 7);
+        const QList<TFolderPlace> first{{"Home", home},
+                                        {"Pictures", home + "/Pictures"},
+                                        {"Desktop", home + "/Desktop"},
+                                        {"Papers", home + "/Papers"}};
+        QCOMPARE(places.mid(0, 4), first);
+        const QList<TFolderPlace> last{
+            {"Shots", home + "/shots"}, {"deep", home + "/Papers/deep"}, {"/", "/"}};
+        QCOMPARE(places.mid(places.size() - 3), last);
+        for (const TFolderPlace& drive : places.mid(4, places.size() - 7))
+            QVERIFY2(QFileInfo(drive.Path).isDir() && drive.Path != "/", qPrintable(drive.Path));
+
+        TMainWindow& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.ShowAlbumPage();
+        TFolderTree& tree = *w.AlbumPage().Folders;
+        QAbstractItemModel& model = *tree.model();
+        QCOMPARE(model.rowCount(), int(places.size()));
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(model.index(row, 0).data().toString(), places[row].Name);
+        // The current folder is its own place here, selected and in view.
+        QCOMPARE(tree.CurrentFolder(), home + "/shots");
+        QCOMPARE(tree.currentIndex(), model.index(int(places.size()) - 3, 0));
+        QVERIFY(tree.selectionModel()->isSelected(tree.currentIndex()));
+        QVERIFY(tree.viewport()->rect().intersects(tree.visualRect(tree.currentIndex())));
+        // Below a place: its folders without the hidden ones, the deepest place first.
+        const QModelIndex homeRow = model.index(0, 0);
+        tree.expand(homeRow);
+        QStringList names;
+        for (int row = 0; row < model.rowCount(homeRow); ++row)
+            names << model.index(row, 0, homeRow).data().toString();
+        QCOMPARE(names, QStringList({"config", "data", "Desktop", "Papers", "Pictures", "shots"}));
+        tree.BrowseTo(home + "/Papers/deep");
+        QCOMPARE(tree.currentIndex(), model.index(int(places.size()) - 2, 0));
+        // A folder made outside shows when its place opens again; renaming in place.
+        QVERIFY(QDir(home).mkdir("Music"));
+        tree.collapse(homeRow);
+        tree.expand(homeRow);
+        QCOMPARE(model.rowCount(homeRow), 7);
+        const QModelIndex music = model.index(3, 0, homeRow);
+        QCOMPARE(music.data().toString(), QStringLiteral("Music"));
+        QVERIFY(model.setData(music, QStringLiteral("Songs")));
+        QVERIFY(QFileInfo(home + "/Songs").isDir() && !QFileInfo::exists(home + "/Music"));
+        QVERIFY(!model.setData(model.index(0, 0, homeRow), QStringLiteral("Songs"))); // taken
+        QVERIFY(!model.flags(homeRow).testFlag(Qt::ItemIsEditable)); // places keep their names
+    }
+
+    void bookmarksAreReadAsFileManagersWriteThem() {
+        const struct {
+            const char* Text;
+            QList<TFolderPlace> Places;
+        } cases[] = {
+            {"file:///srv/photos Holiday pictures\n", {{"Holiday pictures", "/srv/photos"}}},
+            {"file:///srv/photo%20archive\n", {{"photo archive", "/srv/photo archive"}}},
+            {"file:///srv/a/../b  B  \r\n\n", {{"B", "/srv/b"}}},
+            {"sftp://host/x Remote\nsmb://share/y\nnot a url\n", {}},
+            {"", {}},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(ParseBookmarks(QString::fromUtf8(c.Text)), c.Places);
     }
 
     void optionsDialogFindsTheCacheWrittenAndTheListResting() {

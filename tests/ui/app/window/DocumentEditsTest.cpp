@@ -13,6 +13,7 @@
 #include "ui/app/window/WindowFixture.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -198,6 +199,52 @@ private slots:
         QVERIFY(e.Document().UndoBitmap == TBitmap32(40, 30, kRed));
         e.Trigger(TMenuCommand::Undo);
         QVERIFY(e.Document().Bitmap == TBitmap32(40, 30, kRed));
+    }
+
+    void statusBarFollowsEveryEdit() {
+        TEditFixture e;
+        TMainWindow& w = e.Window();
+        auto status = [&] {
+            return Control<QLabel>(w, "Resolution").text() + " " +
+                   Control<QLabel>(w, "ColorResolution").text() + " " +
+                   Control<QLabel>(w, "Transparent").text();
+        };
+        QCOMPARE(status(), QStringLiteral("40 x 30 24 bit True Colors Classic"));
+        w.SetActionHandler(acEffectBrowser, [&](int) {
+            e.Document().AcceptImage(TBitmap32(7, 9, kRed));
+            return true;
+        });
+        const struct {
+            const char* Step;
+            std::function<void()> Run;
+            const char* Shown;
+        } steps[] = {
+            {"crop",
+             [&] {
+                 e.Select({0, 0}, {15, 10});
+                 e.Trigger(TMenuCommand::Crop);
+             },
+             "15 x 10 32 bit True Colors Transparent"},
+            {"undo", [&] { e.Trigger(TMenuCommand::Undo); },
+             "40 x 30 32 bit True Colors Transparent"},
+            {"redo", [&] { e.Trigger(TMenuCommand::Redo); },
+             "15 x 10 32 bit True Colors Transparent"},
+            {"copy and cut",
+             [&] {
+                 e.Trigger(TMenuCommand::Copy);
+                 e.Trigger(TMenuCommand::Cut);
+             },
+             "0 x 0 24 bit True Colors Classic"}, // an empty picture's label
+            {"paste into the empty picture", [&] { e.Trigger(TMenuCommand::Paste); },
+             "15 x 10 32 bit True Colors Transparent"},
+            {"effect", [&] { w.ViewerFrame().RunAction(acEffectBrowser, 1); },
+             "7 x 9 32 bit True Colors Transparent"},
+        };
+        for (const auto& step : steps) {
+            step.Run();
+            QVERIFY2(TakeErrors(w).isEmpty(), step.Step);
+            QCOMPARE(status(), QString::fromLatin1(step.Shown));
+        }
     }
 
     void copyLeavesTheDocumentAndPastesBackExactly() {

@@ -11,8 +11,10 @@
 
 #include <QClipboard>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -164,6 +166,37 @@ private slots:
         QVERIFY(!f.window->FullScreen());
         key(Qt::Key_Escape);
         QTRY_VERIFY(!f.window->isVisible());
+    }
+
+    void everydayKeysBesideTheKeyTable() {
+        TWindowFixture f;
+        ShowActive(*f.window);
+        TKeyboard* keys = f.window->Keyboard();
+        TDocument& doc = *f.document;
+        // Space and BackSpace step like PgDn and PgUp.
+        QTest::keyClick(keys, Qt::Key_Space);
+        QVERIFY(f.WaitForPicture("B.png"));
+        QTest::keyClick(keys, Qt::Key_Backspace);
+        QVERIFY(f.WaitForPicture("a.png"));
+        // The main keyboard's "+" (with Shift or as "=") and "-" zoom as the keypad's.
+        const struct {
+            Qt::Key Key;
+            Qt::KeyboardModifiers Modifiers;
+            int Zoom;
+        } zooms[] = {
+            {Qt::Key_Plus, Qt::ShiftModifier, 21},   {Qt::Key_Equal, Qt::NoModifier, 22},
+            {Qt::Key_Minus, Qt::NoModifier, 21},     {Qt::Key_Plus, Qt::KeypadModifier, 22},
+            {Qt::Key_Minus, Qt::KeypadModifier, 21},
+        };
+        for (const auto& z : zooms) {
+            QTest::keyClick(keys, z.Key, z.Modifiers);
+            QCOMPARE(doc.Zoom, z.Zoom);
+        }
+        // F11 toggles full screen as F does.
+        QTest::keyClick(keys, Qt::Key_F11);
+        QVERIFY(f.window->FullScreen());
+        QTest::keyClick(keys, Qt::Key_F11);
+        QVERIFY(!f.window->FullScreen());
     }
 
     void viewItemsPerMode() {
@@ -494,9 +527,12 @@ private slots:
         f.Frame().RunAction(acNextImage); // B.png -> broken.png
         QTRY_VERIFY(MessageShown());
         QCOMPARE(TakeMessages().size(), 1);
-        QCOMPARE(f.document->FileName, f.Picture("broken.png"));
-        QCOMPARE(f.document->Bitmap.Width(), 40); // the previous picture stays
-        f.window->Item(TMenuCommand::Save)->trigger();
+        QCOMPARE(f.document->FileName, f.Picture("a.png")); // whose picture stays
+        QCOMPARE(f.document->Bitmap.Width(), 40);
+        f.Frame().AskSaveFileName = [&](const QString&, const QString&) {
+            return f.Picture("broken.png");
+        };
+        f.Frame().RunAction(acSaveImage);
         QCOMPARE(TakeMessages().size(), 1);
         QFile check(f.Picture("broken.png"));
         QVERIFY(check.open(QIODevice::ReadOnly));
@@ -506,6 +542,97 @@ private slots:
         f.document->FileName = f.Picture("notes.qqq");
         f.window->Item(TMenuCommand::Save)->trigger();
         QCOMPARE(TakeMessages(), QStringList{"Unsupported file format!"});
+    }
+
+    void failedLoadLeavesEverythingOnTheShownFile_data() {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("unreadable file") << false;
+        QTest::newRow("file removed behind the program's back") << true;
+    }
+    void failedLoadLeavesEverythingOnTheShownFile() {
+        QFETCH(bool, removed);
+        TWindowFixture f;
+        const QString shownCaption = f.window->windowTitle();
+        QVERIFY(shownCaption.contains(f.Picture("a.png")));
+        QFile bad(f.Picture("b2.png"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("\x89PNG\r\n\x1a\n no picture here");
+        bad.close();
+        f.document->FileList.SetFile(f.Picture("B.png")); // B.png -> b2.png
+        if (removed) QVERIFY(QFile::remove(f.Picture("b2.png")));
+        f.Frame().RunAction(acNextImage);
+        if (removed)
+            QTRY_VERIFY(!f.Frame().Loading());
+        else
+            QTRY_VERIFY(MessageShown());
+        TakeMessages();
+        QCOMPARE(f.document->Bitmap.Width(), 40); // a.png's picture is shown
+        QCOMPARE(f.window->windowTitle(), shownCaption);
+        QStringList offered;
+        f.Frame().InputBox = [&](const QString&, const QString&, const QString& text) {
+            offered << text;
+            return text;
+        };
+        f.Frame().Confirm = [&](const QString& question) {
+            offered << question;
+            return false;
+        };
+        f.window->Item(TMenuCommand::Rename)->trigger();
+        f.window->Item(TMenuCommand::Delete)->trigger();
+        QCOMPARE(offered.size(), 2);
+        QCOMPARE(offered[0], f.Picture("a.png"));
+        QVERIFY2(offered[1].contains(f.Picture("a.png")), qPrintable(offered[1]));
+        // Stepping goes on from the file that failed.
+        f.Frame().RunAction(acNextImage);
+        QVERIFY(f.WaitForPicture("c.png"));
+    }
+
+    void boxesAreCentredOnTheWindowAndRenameShowsTheWholeName() {
+        TWindowFixture f;
+        f.window->resize(700, 500); // well inside the screen, so boxes can be centred
+        ShowActive(*f.window);
+        f.window->move(50, 40);
+        const QPoint centre = f.window->frameGeometry().center();
+        auto centred = [&](QWidget* box) {
+            const QPoint off = box->frameGeometry().center() - centre;
+            if (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1) return true;
+            qWarning() << "box" << box->frameGeometry() << "window" << f.window->frameGeometry();
+            return false;
+        };
+        f.window->ShowError(QStringLiteral("A message long enough to widen its box a good deal"));
+        QMessageBox* error = f.window->findChild<QMessageBox*>();
+        QVERIFY(error);
+        QTRY_VERIFY(centred(error));
+        TakeMessages();
+
+        // The real question and input boxes behind Delete and Rename.
+        TViewerFrame fresh(*f.document, *f.window, f.window.get());
+        f.Frame().Confirm = fresh.Confirm;
+        f.Frame().InputBox = fresh.InputBox;
+        bool asked = false;
+        OnModal<QMessageBox>([&](QMessageBox* box) {
+            asked = QTest::qWaitFor([&] { return centred(box); }, 2000);
+            box->reject();
+        });
+        f.window->Item(TMenuCommand::Delete)->trigger();
+        QVERIFY(asked);
+        QVERIFY(QFile::exists(f.Picture("a.png")));
+
+        const QString longName = f.pictures + QString(40, u'x') + QStringLiteral("/long-name.png");
+        f.document->FileName = longName;
+        int editWidth = 0, textWidth = 0;
+        bool inputCentred = false;
+        OnModal<QInputDialog>([&](QInputDialog* box) {
+            inputCentred = QTest::qWaitFor([&] { return centred(box); }, 2000);
+            auto* edit = box->findChild<QLineEdit*>();
+            editWidth = edit->width();
+            textWidth = edit->fontMetrics().horizontalAdvance(longName);
+            box->reject();
+        });
+        f.window->Item(TMenuCommand::Rename)->trigger();
+        QVERIFY(inputCentred);
+        QVERIFY2(editWidth > textWidth,
+                 qPrintable(QStringLiteral("%1 <= %2").arg(editWidth).arg(textWidth)));
     }
 
     void renameAndRecycle() {

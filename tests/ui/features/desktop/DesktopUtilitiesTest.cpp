@@ -9,6 +9,7 @@
 #include "platform/shell/OpenWithDialog.h"
 #include "settings/Settings.h"
 #include "settings/SystemSettings.h"
+#include "ui/ModalDialogs.h"
 #include "ui/app/window/WindowFixture.h"
 
 #include <QAbstractItemView>
@@ -81,6 +82,34 @@ template <typename Dialog> void WhenOpen(std::function<void(Dialog&)> drive) {
         QVERIFY(dialog);
         drive(*dialog);
     });
+}
+
+// The system's programs are hidden for the test (its MIME database stays); the
+// returned guard brings them back.
+auto OnlyUserPrograms(TDesktop& d) {
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    const QString systemData = d.f.home.filePath("no-system-data");
+    QDir().mkpath(systemData);
+    const QString systemDirs = dataDirs.isEmpty() ? QStringLiteral("/usr/local/share:/usr/share")
+                                                  : QString::fromLocal8Bit(dataDirs);
+    for (const QString& dir : systemDirs.split(u':', Qt::SkipEmptyParts)) {
+        if (QFile::exists(dir + "/mime/mime.cache")) {
+            QFile::link(dir + "/mime", systemData + "/mime");
+            break;
+        }
+    }
+    qputenv("XDG_DATA_DIRS", systemData.toUtf8());
+    return qScopeGuard([dataDirs] { qputenv("XDG_DATA_DIRS", dataDirs); });
+}
+
+// A mail program of the user's for mailto links.
+void AddMailProgram() {
+    const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+    QDir().mkpath(applications);
+    QFile entry(applications + "/test-mailer.desktop");
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Test Mailer\n"
+                "Exec=\"/opt/test mailer/run\" %u\nMimeType=x-scheme-handler/mailto;\n");
 }
 
 QString DesktopValue(const char* name) {
@@ -304,6 +333,8 @@ private slots:
 
     void mailWithThreeAlbumFilesAttachesThoseAndNotTheCurrentFile() {
         TDesktop d;
+        const auto restore = OnlyUserPrograms(d);
+        AddMailProgram();
         WritePicture(d.f.Picture("d.png"), 8, 8, qRgb(1, 2, 3));
         d.Trigger(TMenuCommand::Open);
         TAlbumList& album = *d.f.window->AlbumPage().Album;
@@ -332,6 +363,28 @@ private slots:
         attached.sort();
         QCOMPARE(attached, chosen);
         QVERIFY(!command.contains(d.f.Picture("a.png")));
+    }
+
+    void mailWithoutAMailProgramSaysSo() {
+        TDesktop d;
+        const auto restore = OnlyUserPrograms(d);
+        struct TCase {
+            const char* Name;
+            bool MailProgram;
+            bool Starts;
+        };
+        for (const TCase& c :
+             {TCase{"no mail program", false, true}, TCase{"mail command missing", true, false}}) {
+            if (c.MailProgram) AddMailProgram();
+            d.utilities->Launch = [&](const QString& program, const QStringList& arguments) {
+                d.launched << (QStringList{program} + arguments);
+                return c.Starts;
+            };
+            d.launched.clear();
+            d.Trigger(TMenuCommand::SendMail);
+            QCOMPARE(d.launched.size(), c.MailProgram ? 1 : 0);
+            QCOMPARE(TakeMessages(), QStringList{kNoMailProgram});
+        }
     }
 
     void propertiesShowTheCurrentFilesFacts() {

@@ -9,6 +9,7 @@
 #include "imaging/effects/TentBlur.h"
 #include "imaging/effects/UserFilter.h"
 #include "settings/Settings.h"
+#include "ui/ModalDialogs.h"
 #include "ui/features/effect_browser/DialogTestSupport.h"
 #include "widgets/ColorSwatch.h"
 #include "widgets/DialogControls.h"
@@ -22,8 +23,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -180,6 +183,35 @@ class EffectBrowserDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void largeCommitRunsBehindAProgressBoxThatCancels() {
+        const TBitmap32 big = Picture(2500, 2000); // a large picture: 5 MP
+        // A long blur, cancelled once its progress box shows: nothing changes and
+        // the browser stays open.
+        TBrowser b(big, 7);
+        b->BlurPages()->setCurrentIndex(1);
+        b->GaussianBar()->setValue(10000); // radius 100
+        bool offered = false;
+        vz::test::OnModal<QProgressDialog>([&](QProgressDialog* progress) {
+            offered = progress->labelText() == "Applying the effect to the picture...";
+            progress->findChild<QPushButton*>()->click(); // "Cancel"
+        });
+        QSignalSpy accepted(b.form.get(), &QDialog::accepted);
+        b->OkButton()->click();
+        QVERIFY(offered);
+        QCOMPARE(accepted.count(), 0);
+        QVERIFY(b->Result() == big);
+        QCOMPARE(b->windowTitle(), QStringLiteral("Effect Browser"));
+
+        // A short one runs to its end with the same result as on the interface thread.
+        b->GaussianBar()->setValue(150);
+        b->OkButton()->click();
+        QCOMPARE(accepted.count(), 1);
+        TBitmap32 expected = big;
+        TentBlur(expected, 1.5f);
+        QVERIFY(b->Result() == expected);
+        QVERIFY(b.errors.isEmpty());
+    }
+
     void opensOnTheGivenEffectWithItsPage() {
         TBrowser b(Picture(40, 30), 12);
         QCOMPARE(b->windowTitle(), QStringLiteral("Effect Browser"));

@@ -18,7 +18,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -194,6 +196,36 @@ private slots:
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(w.document->Bitmap == before);
         QVERIFY(w.document->UndoBitmap.Empty());
+    }
+
+    void ScanShowsTheLinesReceivedAgainstTheHeight() {
+        test::TWindowFixture w;
+        AnswerSourceSelect(QStringLiteral("test:0"));
+        QStringList seen;
+        int barMaximum = -1;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* progress = w.window->findChild<TScanProgressDialog*>();
+            if (!progress || !progress->LinesLabel()->isVisible()) return;
+            const QString text = progress->LinesLabel()->text();
+            if (seen.isEmpty() || seen.last() != text) seen << text;
+            barMaximum = progress->LinesBar()->maximum();
+        });
+        watch.start(5);
+        AcquireFromTwain(*w.window, *w.document, TestScanner("Color", "Solid white"));
+        watch.stop();
+        QCOMPARE(w.document->Bitmap.Height(), 300);
+        QVERIFY2(!seen.isEmpty(), "no lines were shown");
+        QCOMPARE(barMaximum, 300);
+        int previous = 0;
+        for (const QString& text : seen) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("^(\\d+) of 300 lines$")).match(text);
+            QVERIFY2(m.hasMatch(), qPrintable(text));
+            const int lines = m.captured(1).toInt();
+            QVERIFY2(lines > previous && lines <= 300, qPrintable(text));
+            previous = lines;
+        }
     }
 
     void MissingLibraryIsReported() {

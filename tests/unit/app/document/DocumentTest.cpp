@@ -110,6 +110,7 @@ TEST_F(TDocumentTest, EveryChangeReachesTheRegistryPicture) {
         EXPECT_EQ(doc->Picture().PixelFormat, TPixelFormat::Bit32) << step;
         EXPECT_EQ(PictureToBitmap32(doc->Picture()), expected) << step;
         EXPECT_EQ(doc->Images->DepthLabel, "32 bit True Colors") << step;
+        EXPECT_EQ(doc->DepthLabel, "32 bit True Colors") << step; // the status bar's
     };
     doc->AssignBitmap(a);
     check(a, "assign");
@@ -189,13 +190,18 @@ TEST_F(TDocumentTest, LoadFileSetsPictureCaptionLabelAndTimes) {
     }
 }
 
-TEST_F(TDocumentTest, MissingFileOnlyResetsTheCaption) {
+TEST_F(TDocumentTest, MissingFileChangesNothing) {
     auto doc = NewDocument();
+    doc->LoadFile(work_ + "never.png");
+    EXPECT_EQ(doc->Caption, "Vistello Zavo"); // an empty document
+    EXPECT_TRUE(doc->FileName.isEmpty());
     const QString png = WritePng(work_ + "here.png", 2, 2, kRed);
     doc->LoadFile(png);
+    const QString caption = doc->Caption;
     doc->Center = false;
     doc->LoadFile(work_ + "gone.png");
-    EXPECT_EQ(doc->Caption, "Vistello Zavo");
+    // The caption goes on naming the file whose picture is shown.
+    EXPECT_EQ(doc->Caption, caption);
     EXPECT_EQ(doc->FileName, png);
     EXPECT_EQ(doc->Bitmap, TBitmap32(2, 2, kRed));
     EXPECT_FALSE(doc->Center);
@@ -219,7 +225,8 @@ TEST_F(TDocumentTest, ReaderErrorKeepsThePictureAndRefusesToSaveOverTheFile) {
     const test::TBytes badBytes = test::ReadBytes(bad.toStdString());
     EXPECT_THROW(doc->LoadFile(bad), EImageError);
     EXPECT_EQ(doc->Bitmap, TBitmap32(3, 3, kRed));
-    EXPECT_EQ(doc->FileName, bad); // navigation goes on from the failed file
+    // Everything goes on naming the file whose picture is shown.
+    EXPECT_EQ(doc->FileName, good);
     EXPECT_EQ(doc->Caption, caption);
     EXPECT_TRUE(doc->LoadFailed());
 
@@ -242,9 +249,10 @@ TEST_F(TDocumentTest, ReaderErrorKeepsThePictureAndRefusesToSaveOverTheFile) {
     EXPECT_TRUE(doc->SaveToFile(good));
 }
 
-TEST_F(TDocumentTest, ExtensionWithoutReaderShowsThePreviousPictureUnderTheNewName) {
+TEST_F(TDocumentTest, ExtensionWithoutReaderKeepsThePreviousPictureWithItsName) {
     auto doc = NewDocument();
-    doc->LoadFile(WritePng(work_ + "shown.png", 2, 3, kBlue));
+    const QString shown = WritePng(work_ + "shown.png", 2, 3, kBlue);
+    doc->LoadFile(shown);
     const QString other = work_ + "notes.xyz";
     {
         QFile file(other);
@@ -253,8 +261,8 @@ TEST_F(TDocumentTest, ExtensionWithoutReaderShowsThePreviousPictureUnderTheNewNa
     }
     doc->LoadFile(other);
     EXPECT_EQ(doc->Bitmap, TBitmap32(2, 3, kBlue));
-    EXPECT_EQ(doc->FileName, other);
-    EXPECT_EQ(doc->Caption, "Vistello Zavo - [" + other + "]");
+    EXPECT_EQ(doc->FileName, shown);
+    EXPECT_EQ(doc->Caption, "Vistello Zavo - [" + shown + "]");
     EXPECT_EQ(doc->DepthLabel, "24 bit True Colors");
     EXPECT_TRUE(doc->LoadFailed());
     EXPECT_THROW(doc->SaveToFile(other), EDocumentError);
@@ -278,7 +286,7 @@ TEST_F(TDocumentTest, DecodedFilesCanBeAppliedLater) {
     TDecodedFile missing = TDocument::DecodeFile(work_ + "none.png");
     EXPECT_FALSE(missing.Exists);
     doc->LoadDecoded(std::move(missing));
-    EXPECT_EQ(doc->Caption, "Vistello Zavo");
+    EXPECT_EQ(doc->Caption, "Vistello Zavo - [" + png + "]");
     EXPECT_EQ(doc->FileName, png);
 }
 
