@@ -6,6 +6,7 @@
 #include "imaging/files/GifFormat.h"
 #include "imaging/files/IconFormat.h"
 #include "imaging/files/IlbmFormat.h"
+#include "imaging/files/ImagePlugins.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/MagickBridge.h"
 #include "imaging/files/MagickFormats.h"
@@ -178,6 +179,11 @@ bool TFormatDispatcher::LoadImage(const std::string& fileName) {
 bool TFormatDispatcher::SaveImage(const std::string& fileName) {
     const TWriteKind kind = WriteKindOf(fileName);
     if (kind == TWriteKind::None) return false;
+    if (kind == TWriteKind::Plugin) {
+        TImagePlugins::ProgramPlugins().SaveKeepingAlpha(fileName, extension_, Picture,
+                                                         saveOptions_.PluginOptions);
+        return true;
+    }
     if (!KindHasOptions(kind)) {
         WriteByKind(kind, fileName, Picture);
         return true;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "imaging/files/ImagePluginAbi.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vz::plugin {
+
+// The camera RAW extensions, as a dialog filter.
+const char* RawLoadFilter();
+
+// Largest memory LibRaw may take for the raw data of one file; a file that needs
+// more fails instead of exhausting the machine.
+constexpr unsigned kRawMemoryLimitMb = 1024;
+
+// Decodes a camera RAW file in memory at full size: demosaiced, with the camera's
+// white balance, in sRGB, 8 bits a sample, into a new 24-bit record. Returns a
+// plug-in result code; the pixels are released by FreePixels.
+std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContainer& image);
+
+} // namespace vz::plugin
