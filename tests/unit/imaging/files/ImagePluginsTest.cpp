@@ -28,9 +28,9 @@ TEST(ImagePluginsTest, TheJpeg2000PlugInReadsAndWritesEveryExtension) {
     EXPECT_TRUE(plugins.CanSave("j2k"));
     // The program folder holds other plug-ins too; this one's extensions stay together.
     const std::vector<std::string> extensions = plugins.LoadExtensions();
-    const auto jp2 = std::find(extensions.begin(), extensions.end(), "jp2");
-    ASSERT_LE(jp2 + 3, extensions.end());
-    EXPECT_EQ(std::vector<std::string>(jp2, jp2 + 3),
+    const auto first = std::find(extensions.begin(), extensions.end(), "jp2");
+    ASSERT_LE(first + 3, extensions.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + 3),
               (std::vector<std::string>{"jp2", "j2k", "jpc"}));
     test::TTempFolder folder;
     const TPicture picture = test::MakeTestPicture(23, 17);
