@@ -13,13 +13,14 @@ const char* RawLoadFilter() {
            "*.rw2;*.raf;*.pef;*.srw;*.x3f;*.3fr;*.mrw;*.kdc;*.erf;*.mef;*.mos;*.iiq;*.rwl";
 }
 
-std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContainer& image) {
+std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContainer& image,
+                       unsigned memoryLimitMb) {
     if (!data || size == 0) return kBadData;
     // LibRaw keeps large tables inside the object: too big for the stack.
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK |
                                         LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
     libraw_output_params_t& params = raw->imgdata.params;
-    params.max_raw_memory_mb = kRawMemoryLimitMb;
+    params.max_raw_memory_mb = memoryLimitMb;
     params.use_camera_wb = 1;
     params.output_color = 1; // sRGB
     params.output_bps = 8;

@@ -17,6 +17,8 @@ constexpr unsigned kRawMemoryLimitMb = 1024;
 // Decodes a camera RAW file in memory at full size: demosaiced, with the camera's
 // white balance, in sRGB, 8 bits a sample, into a new 24-bit record. Returns a
 // plug-in result code; the pixels are released by FreePixels.
-std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContainer& image);
+// `memoryLimitMb` bounds LibRaw's raw data buffers.
+std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContainer& image,
+                       unsigned memoryLimitMb = kRawMemoryLimitMb);
 
 } // namespace vz::plugin
