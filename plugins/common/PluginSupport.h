@@ -26,14 +26,16 @@ constexpr std::int32_t kOk = 0, kCannotOpen = 2, kBadData = 3, kBadFormat = 4, k
 // limits needs more, even stored uncompressed.
 constexpr long long kMaxFileBytes = 2LL * kMaxImagePixels;
 
-// The program's "Image too large" limit, checked before pixels are allocated.
-inline bool SizeAllowed(long long width, long long height) {
-    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
+// The program's "Image too large" limit, checked before pixels are allocated;
+// callers that must stay smaller (the fuzz targets) give a lower pixel count.
+inline bool SizeAllowed(long long width, long long height, long long maxPixels = kMaxImagePixels) {
+    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= maxPixels;
 }
 
-inline std::int32_t SizeResult(long long width, long long height) {
+inline std::int32_t SizeResult(long long width, long long height,
+                               long long maxPixels = kMaxImagePixels) {
     if (width < 1 || height < 1) return kBadData;
-    return SizeAllowed(width, height) ? kOk : kTooLarge;
+    return SizeAllowed(width, height, maxPixels) ? kOk : kTooLarge;
 }
 
 // Reads the whole file; kCannotOpen when it cannot be opened, kBadData when it

@@ -67,7 +67,8 @@ std::string HeifSaveFilter() {
                                                               : std::string();
 }
 
-std::int32_t DecodeHeif(const std::uint8_t* data, std::size_t size, TImageContainer& image) {
+std::int32_t DecodeHeif(const std::uint8_t* data, std::size_t size, TImageContainer& image,
+                        long long maxPixels) {
     if (!data || size < 12) return kBadData;
     TContext context(heif_context_alloc());
     if (!context) return kBadData;
@@ -82,7 +83,7 @@ std::int32_t DecodeHeif(const std::uint8_t* data, std::size_t size, TImageContai
                                          heif_image_handle_get_height(handle.get())},
                                std::pair{heif_image_handle_get_ispe_width(handle.get()),
                                          heif_image_handle_get_ispe_height(handle.get())}})
-        if (const std::int32_t result = SizeResult(w, h)) return result;
+        if (const std::int32_t result = SizeResult(w, h, maxPixels)) return result;
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     std::unique_ptr<heif_decoding_options, TDecodingDeleter> options(heif_decoding_options_alloc());
     if (!options) return kBadData;
@@ -95,7 +96,7 @@ std::int32_t DecodeHeif(const std::uint8_t* data, std::size_t size, TImageContai
     THeifImage decoded(rawImage);
     const int width = heif_image_get_primary_width(decoded.get()),
               height = heif_image_get_primary_height(decoded.get());
-    if (const std::int32_t result = SizeResult(width, height)) return result;
+    if (const std::int32_t result = SizeResult(width, height, maxPixels)) return result;
     int stride = 0;
     const std::uint8_t* plane =
         heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);

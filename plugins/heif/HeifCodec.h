@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/core/ImageError.h"
 #include "imaging/files/ImagePluginAbi.h"
 
 #include <cstddef>
@@ -17,8 +18,10 @@ std::string HeifSaveFilter();
 
 // Decodes the primary image of a HEIF/AVIF file in memory into a new 24-bit
 // record, or 32-bit with straight alpha when it has alpha. Returns a plug-in result
-// code; the pixels are released by FreePixels.
-std::int32_t DecodeHeif(const std::uint8_t* data, std::size_t size, TImageContainer& image);
+// code; the pixels are released by FreePixels. Pictures of more than
+// `maxPixels` are refused as too large.
+std::int32_t DecodeHeif(const std::uint8_t* data, std::size_t size, TImageContainer& image,
+                        long long maxPixels = kMaxImagePixels);
 
 // Encodes a record (3, 5, 1 or 33) as AVIF. Options: "quality=0..100" (default 90)
 // and "lossless=1".

@@ -46,7 +46,7 @@ double JxlDistanceOfQuality(double quality) {
 }
 
 std::int32_t DecodeJxl(const std::uint8_t* data, std::size_t size, bool threads,
-                       TImageContainer& image) {
+                       TImageContainer& image, long long maxPixels) {
     if (!data || JxlSignatureCheck(data, size) < JXL_SIG_CODESTREAM) return kBadData;
     std::unique_ptr<JxlDecoder, TDecoderDeleter> decoder(JxlDecoderCreate(nullptr));
     if (!decoder) return kBadData;
@@ -66,7 +66,8 @@ std::int32_t DecodeJxl(const std::uint8_t* data, std::size_t size, bool threads,
         const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
         if (status == JXL_DEC_BASIC_INFO) {
             if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS) return kBadData;
-            if (const std::int32_t result = SizeResult(info.xsize, info.ysize)) return result;
+            if (const std::int32_t result = SizeResult(info.xsize, info.ysize, maxPixels))
+                return result;
             format.num_channels = info.alpha_bits > 0 ? 4 : 3;
         } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
             const std::size_t need = std::size_t(info.xsize) * info.ysize * format.num_channels;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/core/ImageError.h"
 #include "imaging/files/ImagePluginAbi.h"
 
 #include <cstddef>
@@ -13,7 +14,7 @@ namespace vz::plugin {
 // `threads` lets libjxl use every core. Returns a plug-in result code; the pixels
 // are released by FreePixels.
 std::int32_t DecodeJxl(const std::uint8_t* data, std::size_t size, bool threads,
-                       TImageContainer& image);
+                       TImageContainer& image, long long maxPixels = kMaxImagePixels);
 
 // Encodes a record (3, 5, 1 or 33) as JPEG XL. Options: "distance=0..25" (butteraugli
 // distance, 0 lossless) or "quality=0..100" (100 lossless), default distance 1;

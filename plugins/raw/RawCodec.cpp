@@ -14,7 +14,7 @@ const char* RawLoadFilter() {
 }
 
 std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContainer& image,
-                       unsigned memoryLimitMb) {
+                       unsigned memoryLimitMb, long long maxPixels) {
     if (!data || size == 0) return kBadData;
     // LibRaw keeps large tables inside the object: too big for the stack.
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK |
@@ -29,12 +29,12 @@ std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContain
     // The raw frame and the picture made from it must both be within limits.
     for (const auto& [w, h] : {std::pair{int(sizes.raw_width), int(sizes.raw_height)},
                                std::pair{int(sizes.width), int(sizes.height)}})
-        if (const std::int32_t result = SizeResult(w, h)) return result;
+        if (const std::int32_t result = SizeResult(w, h, maxPixels)) return result;
     if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS) return kBadData;
     int width = 0, height = 0, colors = 0, bits = 0;
     raw->get_mem_image_format(&width, &height, &colors, &bits);
     if (colors != 3 || bits != 8) return kBadData;
-    if (const std::int32_t result = SizeResult(width, height)) return result;
+    if (const std::int32_t result = SizeResult(width, height, maxPixels)) return result;
     std::uint8_t* pixels = NewPixels(width, height, 3);
     if (!pixels) return kTooLarge;
     if (raw->copy_mem_image(pixels, width * 3, 1) != LIBRAW_SUCCESS) {

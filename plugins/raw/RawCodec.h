@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/core/ImageError.h"
 #include "imaging/files/ImagePluginAbi.h"
 
 #include <cstddef>
@@ -17,8 +18,10 @@ constexpr unsigned kRawMemoryLimitMb = 1024;
 // Decodes a camera RAW file in memory at full size: demosaiced, with the camera's
 // white balance, in sRGB, 8 bits a sample, into a new 24-bit record. Returns a
 // plug-in result code; the pixels are released by FreePixels.
-// `memoryLimitMb` bounds LibRaw's raw data buffers.
+// `memoryLimitMb` bounds LibRaw's raw data buffers; pictures of more than
+// `maxPixels` are refused as too large.
 std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContainer& image,
-                       unsigned memoryLimitMb = kRawMemoryLimitMb);
+                       unsigned memoryLimitMb = kRawMemoryLimitMb,
+                       long long maxPixels = kMaxImagePixels);
 
 } // namespace vz::plugin

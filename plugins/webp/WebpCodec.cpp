@@ -53,11 +53,12 @@ struct TWriterGuard {
 
 } // namespace
 
-std::int32_t DecodeWebp(const std::uint8_t* data, std::size_t size, TImageContainer& image) {
+std::int32_t DecodeWebp(const std::uint8_t* data, std::size_t size, TImageContainer& image,
+                        long long maxPixels) {
     WebPBitstreamFeatures features;
     if (!data || WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) return kBadData;
     const int width = features.width, height = features.height;
-    if (const std::int32_t result = SizeResult(width, height)) return result;
+    if (const std::int32_t result = SizeResult(width, height, maxPixels)) return result;
     if (features.has_animation) return DecodeFirstFrame(data, size, width, height, image);
     const int bytes = features.has_alpha ? 4 : 3;
     std::uint8_t* pixels = NewPixels(width, height, bytes);
