@@ -24,4 +24,10 @@ std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContain
                        unsigned memoryLimitMb = kRawMemoryLimitMb,
                        long long maxPixels = kMaxImagePixels);
 
+// The camera's embedded preview when its longer side reaches `minSide` (a JPEG
+// preview is decoded at the smallest scale that does), turned as the camera was
+// held, as a new 24-bit record; kBadFormat when the file has no such preview.
+std::int32_t DecodeRawPreview(const std::uint8_t* data, std::size_t size, int minSide,
+                              TImageContainer& image, long long maxPixels = kMaxImagePixels);
+
 } // namespace vz::plugin

@@ -1,6 +1,7 @@
 // Camera RAW image plug-in on LibRaw: reads the raw files of digital cameras at
 // full size, demosaiced with the camera's white balance, into 24-bit sRGB
-// pictures. It writes nothing.
+// pictures; for thumbnails the camera's embedded preview when it is large enough.
+// It writes nothing.
 
 #include "RawCodec.h"
 
@@ -21,6 +22,11 @@ __attribute__((visibility("default"))) std::int32_t LibLoadImage(const char* fil
     if (!image) return vz::plugin::kBadData;
     std::vector<std::uint8_t> bytes;
     if (const std::int32_t result = vz::plugin::ReadWholeFile(fileName, bytes)) return result;
+    // For a thumbnail the camera's own preview will do, when it is large enough.
+    const double thumbnail = vz::plugin::NumberOption(image->Options, "thumbnail", 0, 0, 1e6);
+    if (thumbnail >= 1 && vz::plugin::DecodeRawPreview(bytes.data(), bytes.size(), int(thumbnail),
+                                                       *image) == vz::plugin::kOk)
+        return vz::plugin::kOk;
     return vz::plugin::DecodeRaw(bytes.data(), bytes.size(), *image);
 }
 

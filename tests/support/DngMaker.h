@@ -22,9 +22,16 @@ struct TDngScene {
     // Overrides the stored sizes (for files that claim more than they hold).
     int StoredWidth = 0;
     int StoredHeight = 0;
+    // An embedded 8-bit RGB preview of this size (none when 0), one colour all over
+    // (0xRRGGBB), so that a picture made from it can be told from a decoded one.
+    int PreviewWidth = 0;
+    int PreviewHeight = 0;
+    std::uint32_t PreviewColour = 0xFF00FF;
 };
 
-// A little-endian DNG with an RGGB pattern, 16-bit samples, uncompressed.
+// A little-endian DNG with an RGGB pattern, 16-bit samples, uncompressed; with a
+// preview, the preview is the main image and the raw data its sub-image, as
+// cameras write them.
 TBytes MakeDng(const TDngScene& scene);
 
 } // namespace vz::test

@@ -4,6 +4,11 @@
 // the program folder that export these five functions with C linkage under their
 // plain names. The program passes file names as UTF-8 and the extension upper case
 // without its ".".
+//
+// A load record arrives empty but for `Options`: null, or a text the plug-in may
+// heed or ignore. "thumbnail=N" says that only a thumbnail whose longer side is N
+// pixels will be made, so a smaller picture (an embedded preview) of at least that
+// side will do.
 
 #include <cstdint>
 

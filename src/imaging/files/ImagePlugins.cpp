@@ -228,11 +228,12 @@ std::vector<std::string> TImagePlugins::SaveFilters() const {
 }
 
 void TImagePlugins::Load(const std::string& fileName, const std::string& extension,
-                         TPicture& picture) const {
+                         TPicture& picture, const std::string& loadOptions) const {
     const TPlugin* plugin = Find(extension, false);
     if (!plugin) throw EUnsupportedFormatError();
     const std::string ext = BareExtension(extension).substr(0, 260);
     TImageContainer image{};
+    if (!loadOptions.empty()) image.Options = loadOptions.c_str();
     const std::int32_t result = plugin->LoadImage(fileName.c_str(), ext.c_str(), &image);
     if (result != 0) FailLoad(result);
     TFreeGuard guard{plugin->FreeImage, &image};

@@ -38,7 +38,9 @@ public:
     // picture (32-bit with alpha only from kPluginBgra32 records). EUnsupportedFormatError without
     // such a plug-in; EImageError with the plug-in interface's messages when it fails or hands back
     // nonsense.
-    void Load(const std::string& fileName, const std::string& extension, TPicture& picture) const;
+    // `loadOptions` goes to the plug-in in the load record (see ImagePluginAbi.h).
+    void Load(const std::string& fileName, const std::string& extension, TPicture& picture,
+              const std::string& loadOptions = {}) const;
     // Saves a 24-bit or 8-bit picture (other depths: "Unsupported pixel format")
     // with the options text; the file is replaced only when the plug-in succeeds.
     void Save(const std::string& fileName, const std::string& extension, const TPicture& picture,

@@ -306,6 +306,37 @@ TEST(CodecPluginsTest, CameraRawLoadsAtFullSizeAsLibRawsOwnConverterMakesIt) {
     }
 }
 
+TEST(CodecPluginsTest, CameraRawThumbnailsComeFromTheEmbeddedPreviewWhenItIsLargeEnough) {
+    test::TTempFolder folder;
+    test::TDngScene scene;
+    scene.Width = 160;
+    scene.Height = 120;
+    scene.Light = GreySteps;
+    scene.PreviewWidth = 80;
+    scene.PreviewHeight = 60;
+    scene.PreviewColour = 0xC01060;
+    const std::string file = folder / "preview.dng";
+    test::WriteBytes(file, test::MakeDng(scene));
+    const struct {
+        const char* Options;
+        int Width;
+        bool Preview;
+    } cases[] = {{"thumbnail=80", 80, true},
+                 {"thumbnail=50", 80, true},
+                 {"thumbnail=81", 160, false}, // the preview is too small
+                 {"", 160, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Options);
+        TPicture picture;
+        Plugins().Load(file, "DNG", picture, c.Options);
+        EXPECT_EQ(picture.Width, c.Width);
+        EXPECT_EQ(picture.Height, c.Width * 3 / 4);
+        EXPECT_EQ(PicturePixel(picture, picture.Width / 2, picture.Height / 2) ==
+                      Color32(0xC0, 0x10, 0x60),
+                  c.Preview);
+    }
+}
+
 TEST(CodecPluginsTest, PlugInFormatsFollowTheFixedEntriesOfTheDialogs) {
     const TImagePlugins none("/nonexistent");
     const std::vector<TFilterEntry> fixedAlbum = AlbumFilters(none),
