@@ -2,8 +2,9 @@
 // command-line decoder, measured in the same run: dwebp (WebP), heif-convert (HEIC),
 // djxl (JPEG XL) and dcraw_emu (a DNG made by the tests' DNG writer, camera white
 // balance, sRGB, 8 bits). The tools write their cheapest output format to /dev/shm
-// (or $TMPDIR); the plug-ins read the file and hand over the picture. The files are
-// made once into $TMPDIR/vz-plugin-bench/.
+// (or $TMPDIR); the plug-ins read the file and hand over the picture. Then the DNG's
+// album thumbnail through its embedded preview (1600 x 1200), to set against its full
+// decode. The files are made once into $TMPDIR/vz-plugin-bench/.
 
 #include "BenchSupport.h"
 #include "imaging/files/ImagePlugins.h"
@@ -84,6 +85,9 @@ std::string Dng() {
         rgb[1] = std::pow(vz::GreenOf(c) / 255.0, 2.2);
         rgb[2] = std::pow(vz::BlueOf(c) / 255.0, 2.2);
     };
+    // A camera's preview: about two megapixels.
+    scene.PreviewWidth = 1600;
+    scene.PreviewHeight = 1200;
     vz::test::WriteBytes(file, vz::test::MakeDng(scene));
     return file;
 }
@@ -97,12 +101,18 @@ struct TFormat {
 
 const TFormat& Format(int index) {
     static const TFormat formats[] = {
-        {Encoded("photo.webp", {"cwebp", "-quiet", "-q", "90", "IN", "-o", "OUT"}), "WEBP",
-         {"dwebp", "-quiet", "IN", "-ppm", "-o", "OUT"}, "vz-bench.ppm"},
-        {Encoded("photo.heic", {"heif-enc", "-q", "85", "IN", "-o", "OUT"}), "HEIC",
-         {"heif-convert", "IN", "OUT"}, "vz-bench.y4m"},
-        {Encoded("photo.jxl", {"cjxl", "-d", "1", "IN", "OUT"}), "JXL",
-         {"djxl", "IN", "OUT"}, "vz-bench.ppm"},
+        {Encoded("photo.webp", {"cwebp", "-quiet", "-q", "90", "IN", "-o", "OUT"}),
+         "WEBP",
+         {"dwebp", "-quiet", "IN", "-ppm", "-o", "OUT"},
+         "vz-bench.ppm"},
+        {Encoded("photo.heic", {"heif-enc", "-q", "85", "IN", "-o", "OUT"}),
+         "HEIC",
+         {"heif-convert", "IN", "OUT"},
+         "vz-bench.y4m"},
+        {Encoded("photo.jxl", {"cjxl", "-d", "1", "IN", "OUT"}),
+         "JXL",
+         {"djxl", "IN", "OUT"},
+         "vz-bench.ppm"},
         {Dng(), "DNG", {"dcraw_emu", "-w", "-Z", "OUT", "IN"}, "vz-bench-dng.ppm"},
     };
     return formats[index];
@@ -140,6 +150,22 @@ void LibraryTool(benchmark::State& state) {
     fs::remove(out);
 }
 
+// The album's thumbnail of the DNG through its embedded preview, against the full
+// decode above.
+void RawThumbnailFromPreview(benchmark::State& state) {
+    const TFormat& format = Format(3);
+    if (!Plugins().CanLoad("DNG")) {
+        state.SkipWithError("no plug-in");
+        return;
+    }
+    for (auto _ : state) {
+        vz::TPicture picture;
+        Plugins().Load(format.File, "DNG", picture, "thumbnail=130");
+        if (picture.Width != 1600) state.SkipWithError("not the preview");
+        benchmark::DoNotOptimize(picture.Data.data());
+    }
+}
+
 // Interleaved, so that each pair shares the machine's load of the moment.
 BENCHMARK(PluginRead)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(LibraryTool)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -149,6 +175,7 @@ BENCHMARK(PluginRead)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(LibraryTool)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(PluginRead)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(LibraryTool)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(RawThumbnailFromPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
 
