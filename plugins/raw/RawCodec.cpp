@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <jpeglib.h>
@@ -117,11 +118,16 @@ std::unique_ptr<LibRaw> NewLibRaw(unsigned memoryLimitMb) {
 
 } // namespace
 
-std::int32_t DecodeRawPreview(const std::uint8_t* data, std::size_t size, int minSide,
-                              TImageContainer& image, long long maxPixels) {
-    if (!data || size == 0 || minSide < 1) return kBadData;
+namespace {
+
+// Opens the file in LibRaw, from memory or by its name; a LibRaw result code.
+using TOpener = std::function<int(LibRaw&)>;
+
+std::int32_t Preview(const TOpener& open, int minSide, TImageContainer& image,
+                     long long maxPixels) {
+    if (minSide < 1) return kBadData;
     auto raw = NewLibRaw(kRawMemoryLimitMb);
-    if (raw->open_buffer(const_cast<std::uint8_t*>(data), size) != LIBRAW_SUCCESS) return kBadData;
+    if (open(*raw) != LIBRAW_SUCCESS) return kBadData;
     const libraw_thumbnail_t& thumb = raw->imgdata.thumbnail;
     if (SizeResult(thumb.twidth, thumb.theight, maxPixels) != kOk ||
         std::max<int>(thumb.twidth, thumb.theight) < minSide)
@@ -153,15 +159,14 @@ std::int32_t DecodeRawPreview(const std::uint8_t* data, std::size_t size, int mi
     return kOk;
 }
 
-std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContainer& image,
-                       unsigned memoryLimitMb, long long maxPixels) {
-    if (!data || size == 0) return kBadData;
+std::int32_t Develop(const TOpener& open, TImageContainer& image, unsigned memoryLimitMb,
+                     long long maxPixels) {
     auto raw = NewLibRaw(memoryLimitMb);
     libraw_output_params_t& params = raw->imgdata.params;
     params.use_camera_wb = 1;
     params.output_color = 1; // sRGB
     params.output_bps = 8;
-    if (raw->open_buffer(const_cast<std::uint8_t*>(data), size) != LIBRAW_SUCCESS) return kBadData;
+    if (open(*raw) != LIBRAW_SUCCESS) return kBadData;
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     // The raw frame and the picture made from it must both be within limits.
     for (const auto& [w, h] : {std::pair{int(sizes.raw_width), int(sizes.raw_height)},
@@ -180,6 +185,36 @@ std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContain
     }
     HandOver(image, width, height, 3, 3, pixels);
     return kOk;
+}
+
+} // namespace
+
+std::int32_t DecodeRawPreview(const std::uint8_t* data, std::size_t size, int minSide,
+                              TImageContainer& image, long long maxPixels) {
+    if (!data || size == 0) return kBadData;
+    return Preview(
+        [&](LibRaw& raw) { return raw.open_buffer(const_cast<std::uint8_t*>(data), size); },
+        minSide, image, maxPixels);
+}
+
+std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContainer& image,
+                       unsigned memoryLimitMb, long long maxPixels) {
+    if (!data || size == 0) return kBadData;
+    return Develop(
+        [&](LibRaw& raw) { return raw.open_buffer(const_cast<std::uint8_t*>(data), size); }, image,
+        memoryLimitMb, maxPixels);
+}
+
+std::int32_t DecodeRawFile(const char* fileName, int thumbnailSide, TImageContainer& image) {
+    if (!fileName) return kCannotOpen;
+    if (FILE* f = std::fopen(fileName, "rb"))
+        std::fclose(f);
+    else
+        return kCannotOpen;
+    const TOpener open = [fileName](LibRaw& raw) { return raw.open_file(fileName); };
+    if (thumbnailSide > 0 && Preview(open, thumbnailSide, image, kMaxImagePixels) == kOk)
+        return kOk;
+    return Develop(open, image, kRawMemoryLimitMb, kMaxImagePixels);
 }
 
 } // namespace vz::plugin

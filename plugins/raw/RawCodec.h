@@ -30,4 +30,9 @@ std::int32_t DecodeRaw(const std::uint8_t* data, std::size_t size, TImageContain
 std::int32_t DecodeRawPreview(const std::uint8_t* data, std::size_t size, int minSide,
                               TImageContainer& image, long long maxPixels = kMaxImagePixels);
 
+// The file by its name, read by LibRaw itself (no copy of the whole file):
+// the preview when `thumbnailSide` is above 0 and the preview reaches it, else
+// the full decode; kCannotOpen when the file cannot be opened.
+std::int32_t DecodeRawFile(const char* fileName, int thumbnailSide, TImageContainer& image);
+
 } // namespace vz::plugin

@@ -20,14 +20,9 @@ __attribute__((visibility("default"))) const char* LibGetSaveFilter() {
 __attribute__((visibility("default"))) std::int32_t LibLoadImage(const char* fileName, const char*,
                                                                  TImageContainer* image) {
     if (!image) return vz::plugin::kBadData;
-    std::vector<std::uint8_t> bytes;
-    if (const std::int32_t result = vz::plugin::ReadWholeFile(fileName, bytes)) return result;
     // For a thumbnail the camera's own preview will do, when it is large enough.
     const double thumbnail = vz::plugin::NumberOption(image->Options, "thumbnail", 0, 0, 1e6);
-    if (thumbnail >= 1 && vz::plugin::DecodeRawPreview(bytes.data(), bytes.size(), int(thumbnail),
-                                                       *image) == vz::plugin::kOk)
-        return vz::plugin::kOk;
-    return vz::plugin::DecodeRaw(bytes.data(), bytes.size(), *image);
+    return vz::plugin::DecodeRawFile(fileName, int(thumbnail), *image);
 }
 
 __attribute__((visibility("default"))) std::int32_t LibFreeImage(TImageContainer* image) {
