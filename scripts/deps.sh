@@ -13,6 +13,7 @@ PACKAGES=(
     imagemagick poppler-utils xdg-utils
     graphicsmagick netpbm libopenjp2-tools
     liblcms2-dev liblcms2-utils
+    libwebp-dev webp libheif-dev libheif-examples libjxl-dev libjxl-tools libraw-dev libraw-bin
 )
 
 missing=()

@@ -23,6 +23,8 @@ TSaveOptions SaveOptionsFrom(TCommandLine& args) {
         std::uint32_t(args.TakeChoice("tiff-compression", 5, {1, 5, 32773, 32946, 8}));
     options.TiffWithoutAlpha = !args.TakeFlag("tiff-alpha", true);
     if (std::optional<std::string> rate = args.Take("j2k-rate")) options.Jpeg2000Rate = *rate;
+    if (std::optional<std::string> text = args.Take("plugin-options"))
+        options.PluginOptions = *text;
     return options;
 }
 

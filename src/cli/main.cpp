@@ -31,6 +31,8 @@ const char* const kUsage =
     "    --ada-model=1..7 --ada-codec=2|3|4|5 --ada-channel=8|16|32 --ada-alpha=0|1\n"
     "    --quality=0..100 --progressive=0|1 --tiff-compression=1|5|32773|32946|8\n"
     "    --tiff-alpha=0|1 --j2k-rate=TEXT\n"
+    "    --plugin-options=TEXT (formats only a plug-in writes: WebP, AVIF, JPEG XL;\n"
+    "      e.g. quality=0..100, lossless=1, distance=D for JPEG XL)\n"
     "  effect IN OUT [--seed=N] STEP [STEP ...]  run effect steps on IN, save OUT; steps:\n"
     "    hsl H S L, contrast K, rgb R G B, negative, swap, grayscale, sepia, posterize N,\n"
     "    solarize T, gamma G, tint RRGGBB, colornoise N, mononoise N, autoenhance,\n"

@@ -4,6 +4,7 @@
 #include "app/document/MetadataPresence.h"
 #include "imaging/core/PixelMath.h"
 #include "imaging/files/FormatDispatcher.h"
+#include "imaging/files/UnsupportedFormatError.h"
 #include "platform/WaitCursor.h"
 #include "settings/Settings.h"
 
@@ -179,12 +180,13 @@ TDecodedFile TDocument::DecodeFile(const QString& name) {
     const std::string path = name.toStdString();
     try {
         TFormatDispatcher images;
-        decoded.Read = images.LoadImage(path);
-        if (decoded.Read) {
-            decoded.Picture = std::move(images.Picture);
-            decoded.DepthLabel = std::move(images.DepthLabel);
-            decoded.Bitmap = PictureToBitmap32(decoded.Picture);
-        }
+        // An extension without a reader is told like any reader error, never
+        // shown as an empty or unchanged picture.
+        if (!images.LoadImage(path)) throw EUnsupportedFormatError();
+        decoded.Read = true;
+        decoded.Picture = std::move(images.Picture);
+        decoded.DepthLabel = std::move(images.DepthLabel);
+        decoded.Bitmap = PictureToBitmap32(decoded.Picture);
     } catch (...) {
         decoded.Error = std::current_exception();
         decoded.Read = false;

@@ -1,6 +1,7 @@
 #include "features/options/FileTypes.h"
 
 #include "imaging/files/FormatTable.h"
+#include "imaging/files/ImagePlugins.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,13 +27,43 @@ bool Acceptable(const std::string& line) {
     });
 }
 
+// The desktop's types of the formats the codec plug-ins read; the names of the
+// shared MIME database where it has one, the program's own otherwise.
+struct TPluginMime {
+    const char* Extension;
+    const char* MimeType;
+};
+constexpr TPluginMime kPluginMimeTypes[] = {
+    {"webp", "image/webp"},           {"heic", "image/heif"},
+    {"heif", "image/heif"},           {"hif", "image/heif"},
+    {"avif", "image/avif"},           {"jxl", "image/jxl"},
+    {"dng", "image/x-adobe-dng"},     {"nef", "image/x-nikon-nef"},
+    {"nrw", "image/x-nikon-nrw"},     {"cr2", "image/x-canon-cr2"},
+    {"cr3", "image/x-canon-cr3"},     {"crw", "image/x-canon-crw"},
+    {"arw", "image/x-sony-arw"},      {"srf", "image/x-sony-srf"},
+    {"sr2", "image/x-sony-sr2"},      {"orf", "image/x-olympus-orf"},
+    {"rw2", "image/x-panasonic-rw2"}, {"raf", "image/x-fuji-raf"},
+    {"pef", "image/x-pentax-pef"},    {"srw", "image/x-samsung-srw"},
+    {"x3f", "image/x-sigma-x3f"},     {"3fr", "image/x-hasselblad-3fr"},
+    {"mrw", "image/x-minolta-mrw"},   {"kdc", "image/x-kodak-kdc"},
+    {"erf", "image/x-epson-erf"},     {"mef", "image/x-mamiya-mef"},
+    {"mos", "image/x-leaf-mos"},      {"iiq", "image/x-phaseone-iiq"},
+    {"rwl", "image/x-leica-rwl"},
+};
+
 } // namespace
 
-std::vector<std::string> ReadableExtensions() {
+std::vector<std::string> ReadableExtensions(const TImagePlugins& plugins) {
     std::vector<std::string> extensions;
     for (const TFormatEntry& row : FormatTable())
         if (row.ReadKind != TReadKind::None) extensions.push_back(Lower(row.Extension + 1));
+    for (const TPluginFormat& format : PluginLoadFormats(plugins))
+        extensions.push_back(format.Extension);
     return extensions;
+}
+
+std::vector<std::string> ReadableExtensions() {
+    return ReadableExtensions(TImagePlugins::ProgramPlugins());
 }
 
 std::string ExtensionsFileText(const std::vector<std::string>& extensions) {
@@ -57,8 +88,12 @@ std::vector<std::string> ExtensionsFileLines(const std::string& text) {
 }
 
 std::string MimeTypeOfExtension(const std::string& extension) {
-    const TFormatEntry* row = FindFormat("." + extension);
-    return row && row->MimeType ? row->MimeType : std::string();
+    if (const TFormatEntry* row = FindFormat("." + extension))
+        return row->MimeType ? row->MimeType : std::string();
+    const std::string lower = Lower(extension);
+    for (const TPluginMime& entry : kPluginMimeTypes)
+        if (lower == entry.Extension) return entry.MimeType;
+    return std::string();
 }
 
 std::vector<std::string> MimeTypesOf(const std::vector<std::string>& extensions) {

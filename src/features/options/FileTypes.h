@@ -5,13 +5,18 @@
 
 namespace vz {
 
+class TImagePlugins;
+
 // The list of file extensions the program offers to open from the desktop,
 // "Extensions.inf" in the program folder. It is made at build time from the format
 // table, so it names exactly the extensions the program reads.
 inline constexpr char kExtensionsFileName[] = "Extensions.inf";
 
-// The extensions the program reads, lower case without the ".", in table order.
+// The extensions the program reads, lower case without the ".": the format table's
+// in its order, then those the image plug-ins add (of the program folder, or the
+// given ones).
 std::vector<std::string> ReadableExtensions();
+std::vector<std::string> ReadableExtensions(const TImagePlugins& plugins);
 
 // The file's text: one extension per line, each line ended by CR LF.
 std::string ExtensionsFileText(const std::vector<std::string>& extensions);

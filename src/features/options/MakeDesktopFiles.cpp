@@ -1,9 +1,11 @@
 // Build step: writes the program folder's "Extensions.inf" and its desktop entry
-// "vistello.desktop" from the format table, so neither holds a list of its own.
+// "vistello.desktop" from the format table and the image plug-ins in that folder,
+// so neither holds a list of its own.
 //
 // Usage: vz-make-desktop-files FOLDER
 
 #include "features/options/FileTypes.h"
+#include "imaging/files/ImagePlugins.h"
 #include "platform/desktop/ProgramEntry.h"
 
 #include <QStringList>
@@ -29,7 +31,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    const std::vector<std::string> extensions = vz::ReadableExtensions();
+    const vz::TImagePlugins plugins(argv[1]);
+    const std::vector<std::string> extensions = vz::ReadableExtensions(plugins);
     QStringList types;
     for (const std::string& type : vz::MimeTypesOf(extensions))
         types << QString::fromStdString(type);

@@ -7,6 +7,7 @@
 #include "imaging/files/GifFormat.h"
 #include "imaging/files/IconFormat.h"
 #include "imaging/files/IlbmFormat.h"
+#include "imaging/files/ImagePlugins.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/MagickBridge.h"
 #include "imaging/files/MagickFormats.h"
@@ -180,6 +181,11 @@ bool TFormatDispatcher::SaveImage(const std::string& fileName) {
     const TWriteKind kind = WriteKindOf(fileName);
     if (kind == TWriteKind::None) return false;
     RefuseEmptyPicture(Picture);
+    if (kind == TWriteKind::Plugin) {
+        TImagePlugins::ProgramPlugins().SaveKeepingAlpha(fileName, extension_, Picture,
+                                                         saveOptions_.PluginOptions);
+        return true;
+    }
     if (!KindHasOptions(kind)) {
         WriteByKind(kind, fileName, Picture);
         return true;

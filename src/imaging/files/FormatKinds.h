@@ -21,6 +21,8 @@ enum class TReadKind : int {
     Rsb = 12,            // Red Storm bitmap
     Ilbm = 13,           // Electronic Arts interleaved bitmap (IFF, LBM)
     Icon = 14,           // 32-bit Windows icon, else the general library's icon reader
+    // Extensions outside the table that an image plug-in reads come through the
+    // picture registry too (PictureRegistry).
 };
 
 // How an extension is written: each kind names the writer the dispatcher calls.
@@ -44,6 +46,7 @@ enum class TWriteKind : int {
     Xpm = 15,          // X Window pixmap
     Rsb = 16,          // Red Storm bitmap
     Icon = 17,         // 32-bit Windows icon with alpha
+    Plugin = 18,       // an extension only an image plug-in writes, alpha handed over
 };
 
 } // namespace vz

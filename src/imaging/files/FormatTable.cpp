@@ -1,5 +1,7 @@
 #include "imaging/files/FormatTable.h"
 
+#include "imaging/files/ImagePlugins.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -100,6 +102,39 @@ template <typename Rank> std::vector<const TFormatEntry*> RankedRows(Rank rank) 
     return rows;
 }
 
+// The extensions outside the table that dialog filters ("label|*.a;*.b|label|...")
+// name, each once, labelled "EXT - label" after the label of its pattern list.
+std::vector<TPluginFormat> FormatsOfFilters(const std::vector<std::string>& texts) {
+    std::vector<TPluginFormat> formats;
+    for (const std::string& text : texts) {
+        std::vector<std::string> parts{""};
+        for (char c : text) {
+            if (c == '|')
+                parts.emplace_back();
+            else
+                parts.back().push_back(c);
+        }
+        for (std::size_t i = 1; i < parts.size(); i += 2) {
+            const std::string& patterns = parts[i];
+            for (std::size_t at = patterns.find("*."); at != std::string::npos;
+                 at = patterns.find("*.", at + 2)) {
+                std::size_t end = at + 2;
+                while (end < patterns.size() &&
+                       (std::isalnum(static_cast<unsigned char>(patterns[end])) ||
+                        patterns[end] == '_'))
+                    ++end;
+                const std::string ext = Lower(patterns.substr(at + 2, end - at - 2));
+                const bool known =
+                    std::any_of(formats.begin(), formats.end(),
+                                [&](const TPluginFormat& f) { return f.Extension == ext; });
+                if (ext.empty() || known || FindFormat("." + ext)) continue;
+                formats.push_back({ext, Upper(ext) + " - " + parts[i - 1]});
+            }
+        }
+    }
+    return formats;
+}
+
 } // namespace
 
 std::span<const TFormatEntry> FormatTable() {
@@ -122,13 +157,17 @@ std::string ExtensionOf(const std::string& fileName) {
 }
 
 TReadKind ReadKindOfExtension(const std::string& extension) {
-    const TFormatEntry* row = FindFormat(extension);
-    return row ? row->ReadKind : TReadKind::None;
+    if (const TFormatEntry* row = FindFormat(extension)) return row->ReadKind;
+    if (extension.size() > 1 && TImagePlugins::ProgramPlugins().CanLoad(extension))
+        return TReadKind::PictureRegistry;
+    return TReadKind::None;
 }
 
 TWriteKind WriteKindOfExtension(const std::string& extension) {
-    const TFormatEntry* row = FindFormat(extension);
-    return row ? row->WriteKind : TWriteKind::None;
+    if (const TFormatEntry* row = FindFormat(extension)) return row->WriteKind;
+    if (extension.size() > 1 && TImagePlugins::ProgramPlugins().CanSave(extension))
+        return TWriteKind::Plugin;
+    return TWriteKind::None;
 }
 
 std::string MaskOf(const std::string& extension) {
@@ -137,24 +176,47 @@ std::string MaskOf(const std::string& extension) {
     return mask;
 }
 
-std::vector<TFilterEntry> AlbumFilters() {
+std::vector<TFilterEntry> AlbumFilters(const TImagePlugins& plugins) {
     std::string all;
     for (const TFormatEntry& row : kFormats) {
         if (!row.InAllFiles) continue;
         if (!all.empty()) all += ';';
         all += MaskOf(row.Extension);
     }
+    const std::vector<TPluginFormat> added = PluginLoadFormats(plugins);
+    for (const TPluginFormat& format : added)
+        all += ";*." + format.Extension;
     std::vector<TFilterEntry> filters{{"All Files", all}};
     for (const TFormatEntry* row : RankedRows([](const TFormatEntry& r) { return r.AlbumRank; }))
         filters.push_back({row->AlbumLabel, MaskOf(row->Extension)});
+    for (const TPluginFormat& format : added)
+        filters.push_back({format.Label, "*." + format.Extension});
     return filters;
 }
 
-std::vector<TFilterEntry> SaveFilters() {
+std::vector<TFilterEntry> SaveFilters(const TImagePlugins& plugins) {
     std::vector<TFilterEntry> filters;
     for (const TFormatEntry* row : RankedRows([](const TFormatEntry& r) { return r.SaveRank; }))
         filters.push_back({row->SaveLabel, MaskOf(row->Extension)});
+    for (const TPluginFormat& format : PluginSaveFormats(plugins))
+        filters.push_back({format.Label, "*." + format.Extension});
     return filters;
+}
+
+std::vector<TFilterEntry> AlbumFilters() {
+    return AlbumFilters(TImagePlugins::ProgramPlugins());
+}
+
+std::vector<TFilterEntry> SaveFilters() {
+    return SaveFilters(TImagePlugins::ProgramPlugins());
+}
+
+std::vector<TPluginFormat> PluginLoadFormats(const TImagePlugins& plugins) {
+    return FormatsOfFilters(plugins.LoadFilters());
+}
+
+std::vector<TPluginFormat> PluginSaveFormats(const TImagePlugins& plugins) {
+    return FormatsOfFilters(plugins.SaveFilters());
 }
 
 } // namespace vz

@@ -41,17 +41,37 @@ const TFormatEntry* FindFormat(const std::string& extension);
 // "." of the name part on, "" when there is none.
 std::string ExtensionOf(const std::string& fileName);
 
-// Read and write kinds of an extension (any case, with the leading "."); None when
-// unknown.
+// Read and write kinds of an extension (any case, with the leading "."): the table's,
+// else PictureRegistry / Plugin when an image plug-in of the program folder reads /
+// writes it; None when unknown.
 TReadKind ReadKindOfExtension(const std::string& extension);
 TWriteKind WriteKindOfExtension(const std::string& extension);
 
 // The album's file-type box: "All Files" with every readable extension, then one
-// entry per format.
+// entry per format; the extensions the program folder's plug-ins add follow the
+// table's in both.
 std::vector<TFilterEntry> AlbumFilters();
 
-// The save dialog's entries (batch conversion uses the same list).
+// The save dialog's entries (batch conversion uses the same list), then one entry
+// per extension a plug-in adds.
 std::vector<TFilterEntry> SaveFilters();
+
+// The extensions outside the table that image plug-ins read / write, lower case
+// without the ".", in the plug-ins' order, each with its entry label
+// ("WEBP - WebP Image (32 bit)").
+struct TPluginFormat {
+    std::string Extension;
+    std::string Label;
+
+    bool operator==(const TPluginFormat&) const = default;
+};
+class TImagePlugins;
+std::vector<TPluginFormat> PluginLoadFormats(const TImagePlugins& plugins);
+std::vector<TPluginFormat> PluginSaveFormats(const TImagePlugins& plugins);
+
+// The same lists for explicit plug-ins (tests, the build step of the program folder).
+std::vector<TFilterEntry> AlbumFilters(const TImagePlugins& plugins);
+std::vector<TFilterEntry> SaveFilters(const TImagePlugins& plugins);
 
 // "*." plus the lower-case extension (given with its "." in any case).
 std::string MaskOf(const std::string& extension);

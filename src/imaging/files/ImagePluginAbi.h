@@ -4,6 +4,11 @@
 // the program folder that export these five functions with C linkage under their
 // plain names. The program passes file names as UTF-8 and the extension upper case
 // without its ".".
+//
+// A load record arrives empty but for `Options`: null, or a text the plug-in may
+// heed or ignore. "thumbnail=N" says that only a thumbnail whose longer side is N
+// pixels will be made, so a smaller picture (an embedded preview) of at least that
+// side will do.
 
 #include <cstdint>
 
@@ -11,9 +16,16 @@ extern "C" {
 
 // Pixel format codes: the low four bits give the sample layout (1 = one 8-bit
 // sample per pixel, with `Palette` or, as 33, grey; 2 = one 16-bit sample; 3 =
-// 24-bit blue, green, red; 4 = 32-bit blue, green, red, alpha); the high four bits
-// 1 mark planar data (one plane per colour, `BytesPerLine` per plane row, the
-// planes one after the other). Rows run top down.
+// 24-bit blue, green, red; 4 = 32-bit blue, green, red and a fourth byte that is
+// dropped on arrival; 5 = 32-bit blue, green, red, straight (not premultiplied)
+// alpha, which arrives with its alpha); the high four bits 1 mark planar data (one
+// plane per colour, `BytesPerLine` per plane row, the planes one after the other;
+// not with 5). Rows run top down.
+//
+// Saving hands a plug-in 24-bit (3) or 8-bit (1) records; only the formats that
+// arrive through plug-ins alone (not JPEG 2000) offer a 32-bit picture as 5 first,
+// and a plug-in that answers 4 (unsupported pixel format) to that is asked again
+// with the picture as 24-bit.
 struct TImageContainer {
     std::int32_t Width;
     std::int32_t Height;
@@ -25,7 +37,9 @@ struct TImageContainer {
 };
 
 // Result codes: 0 success, 2 unable to open the file, 3 error in the bitmap data,
-// 4 unsupported pixel format, 5 unable to close the file.
+// 4 unsupported pixel format, 5 unable to close the file, 6 the picture is larger
+// than the program accepts (kMaxImageSide, kMaxImagePixels), told before the
+// plug-in allocates its pixels.
 typedef std::int32_t (*TLibLoadImage)(const char* fileName, const char* extension,
                                       TImageContainer* image);
 typedef std::int32_t (*TLibSaveImage)(const char* fileName, const char* extension,
@@ -38,4 +52,6 @@ typedef const char* (*TLibGetFilter)(void);
 namespace vz {
 constexpr std::int32_t kPluginGrey8 = 33;
 constexpr std::int32_t kPluginPlanar = 0x10;
+constexpr std::int32_t kPluginBgra32 = 5;
+constexpr std::int32_t kPluginTooLarge = 6;
 } // namespace vz

@@ -3,6 +3,7 @@
 #include "base/FileError.h"
 #include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
+#include "imaging/files/Picture24.h"
 #include "imaging/files/UnsupportedFormatError.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ struct TImagePlugins::TPlugin {
     TLibSaveImage SaveImage = nullptr;
     TLibFreeImage FreeImage = nullptr;
     std::string LoadFilter, SaveFilter; // upper case
-    std::string LoadFilterText;
+    std::string LoadFilterText, SaveFilterText;
 
     ~TPlugin() {
         if (Handle) ::dlclose(Handle);
@@ -57,7 +58,8 @@ std::unique_ptr<TImagePlugins::TPlugin> OpenPlugin(const std::string& path) {
     if (!(plugin->LoadImage || plugin->SaveImage) || !plugin->FreeImage) return nullptr;
     plugin->LoadFilterText = FilterText(plugin->Handle, "LibGetLoadFilter");
     plugin->LoadFilter = Upper(plugin->LoadFilterText);
-    plugin->SaveFilter = Upper(FilterText(plugin->Handle, "LibGetSaveFilter"));
+    plugin->SaveFilterText = FilterText(plugin->Handle, "LibGetSaveFilter");
+    plugin->SaveFilter = Upper(plugin->SaveFilterText);
     return plugin;
 }
 
@@ -71,13 +73,15 @@ std::unique_ptr<TImagePlugins::TPlugin> OpenPlugin(const std::string& path) {
         throw EImageError("Unsupported pixel format");
     case 5:
         throw EImageError("Unable to close file");
+    case kPluginTooLarge:
+        throw EImageError("Image too large");
     default:
         throw EImageError("Error in bitmap data: " + std::to_string(code));
     }
 }
 
 [[noreturn]] void FailSave(std::int32_t code) {
-    if (code >= 2 && code <= 5) FailLoad(code);
+    if (code >= 2 && code <= kPluginTooLarge) FailLoad(code);
     throw EImageError("Error writing image file: " + std::to_string(code));
 }
 
@@ -100,11 +104,11 @@ TPicture PictureFromContainer(const TImageContainer& image) {
     const bool grey = image.PixelFormat == kPluginGrey8;
     if (!grey && (image.PixelFormat & 0xF0) != 0 && !planar)
         throw EImageError("Unsupported bitmap format");
-    if (layout < 1 || layout > 4) throw EImageError("Unsupported bitmap format");
+    if (layout < 1 || layout > kPluginBgra32) throw EImageError("Unsupported bitmap format");
     if (planar && layout == 4)
         throw EImageError("The image contains 4 color planes, only 3 were loaded");
     if (planar && layout != 3) throw EImageError("Unsupported pixel format");
-    static constexpr int kSampleBytes[5] = {0, 1, 2, 3, 4};
+    static constexpr int kSampleBytes[6] = {0, 1, 2, 3, 4, 4};
     const long long rowBytes = planar ? image.Width : (long long)image.Width * kSampleBytes[layout];
     if (image.BytesPerLine < rowBytes) throw EImageError("Error in bitmap data");
 
@@ -124,6 +128,12 @@ TPicture PictureFromContainer(const TImageContainer& image) {
             for (int x = 0; x < image.Width; ++x)
                 d[x] = layout == 1 ? s[x] : s[2 * x + 1];
         }
+        return picture;
+    }
+    if (layout == kPluginBgra32) {
+        picture.SetSize(TPixelFormat::Bit32, image.Width, image.Height);
+        for (int y = 0; y < image.Height; ++y)
+            std::memcpy(picture.ScanLine(y), pixels + stride * y, std::size_t(image.Width) * 4);
         return picture;
     }
     picture.SetSize(TPixelFormat::Bit24, image.Width, image.Height);
@@ -205,8 +215,22 @@ std::vector<std::string> TImagePlugins::LoadExtensions() const {
     return out;
 }
 
+std::vector<std::string> TImagePlugins::LoadFilters() const {
+    std::vector<std::string> out;
+    for (const auto& plugin : plugins_)
+        if (plugin->LoadImage) out.push_back(plugin->LoadFilterText);
+    return out;
+}
+
+std::vector<std::string> TImagePlugins::SaveFilters() const {
+    std::vector<std::string> out;
+    for (const auto& plugin : plugins_)
+        if (plugin->SaveImage) out.push_back(plugin->SaveFilterText);
+    return out;
+}
+
 void TImagePlugins::Load(const std::string& fileName, const std::string& extension,
-                         TPicture& picture) const {
+                         TPicture& picture, const std::string& loadOptions) const {
     if (!Find(extension, false)) throw EUnsupportedFormatError();
     std::unique_ptr<TRegularFile> file;
     try {
@@ -216,17 +240,18 @@ void TImagePlugins::Load(const std::string& fileName, const std::string& extensi
     } catch (const EFileError&) {
         FailLoad(2); // what a plug-in says of a file it cannot open
     }
-    Load(*file, extension, picture);
+    Load(*file, extension, picture, loadOptions);
 }
 
 void TImagePlugins::Load(const TRegularFile& file, const std::string& extension,
-                         TPicture& picture) const {
+                         TPicture& picture, const std::string& loadOptions) const {
     const TPlugin* plugin = Find(extension, false);
     if (!plugin) throw EUnsupportedFormatError();
     const std::string ext = BareExtension(extension).substr(0, 260);
     // The plug-in opens the file again by its name (its interface takes a name, and a
     // plug-in may go by it); it is only called once the name was a regular file.
     TImageContainer image{};
+    if (!loadOptions.empty()) image.Options = loadOptions.c_str();
     const std::int32_t result = plugin->LoadImage(file.Name().c_str(), ext.c_str(), &image);
     if (result != 0) FailLoad(result);
     TFreeGuard guard{plugin->FreeImage, &image};
@@ -261,6 +286,37 @@ void TImagePlugins::Save(const std::string& fileName, const std::string& extensi
         const std::int32_t result = plugin->SaveImage(tempName.c_str(), ext.c_str(), &image);
         if (result != 0) FailSave(result);
     });
+}
+
+void TImagePlugins::SaveKeepingAlpha(const std::string& fileName, const std::string& extension,
+                                     const TPicture& picture, const std::string& options) const {
+    if (picture.PixelFormat != TPixelFormat::Bit32) {
+        Save(fileName, extension, Picture24Of(picture), options);
+        return;
+    }
+    const TPlugin* plugin = Find(extension, true);
+    if (!plugin) throw EUnsupportedFormatError();
+    if (picture.Empty()) throw EImageError("Unsupported pixel format");
+    TImageContainer image{picture.Width,
+                          picture.Height,
+                          std::int32_t(picture.Stride()),
+                          kPluginBgra32,
+                          const_cast<std::uint8_t*>(picture.Data.data()),
+                          nullptr,
+                          options.c_str()};
+    const std::string ext = BareExtension(extension).substr(0, 260);
+    // A plug-in that declines the 32-bit record leaves the file untouched and
+    // is asked again with 24 bits.
+    struct TDeclined {};
+    try {
+        WriteThroughTempFile(fileName, [&](const std::string& tempName) {
+            const std::int32_t result = plugin->SaveImage(tempName.c_str(), ext.c_str(), &image);
+            if (result == 4) throw TDeclined{};
+            if (result != 0) FailSave(result);
+        });
+    } catch (const TDeclined&) {
+        Save(fileName, extension, Picture24Of(picture), options);
+    }
 }
 
 std::string ProgramFolder() {

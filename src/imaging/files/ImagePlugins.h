@@ -30,18 +30,30 @@ public:
     bool CanSave(const std::string& extension) const;
     // Lower-case extensions named as "*.ext" in the load filters, in order.
     std::vector<std::string> LoadExtensions() const;
+    // The dialog filter texts as the plug-ins give them, in order; save filters
+    // only of plug-ins that can save.
+    std::vector<std::string> LoadFilters() const;
+    std::vector<std::string> SaveFilters() const;
 
     // Loads through the plug-in of the extension into a 24-bit, 8-bit or 32-bit
-    // picture. EUnsupportedFormatError without such a plug-in; EImageError with the
-    // plug-in interface's messages when it fails or hands back nonsense.
-    // Only a regular file is handed to a plug-in ("Not a regular file" otherwise).
-    void Load(const std::string& fileName, const std::string& extension, TPicture& picture) const;
+    // picture (32-bit with alpha only from kPluginBgra32 records). EUnsupportedFormatError without
+    // such a plug-in; EImageError with the plug-in interface's messages when it fails or hands back
+    // nonsense. Only a regular file is handed to a plug-in ("Not a regular file" otherwise).
+    // `loadOptions` goes to the plug-in in the load record (see ImagePluginAbi.h).
+    void Load(const std::string& fileName, const std::string& extension, TPicture& picture,
+              const std::string& loadOptions = {}) const;
     // The same for a file the caller opened (and checked) already.
-    void Load(const TRegularFile& file, const std::string& extension, TPicture& picture) const;
+    void Load(const TRegularFile& file, const std::string& extension, TPicture& picture,
+              const std::string& loadOptions = {}) const;
     // Saves a 24-bit or 8-bit picture (other depths: "Unsupported pixel format")
     // with the options text; the file is replaced only when the plug-in succeeds.
     void Save(const std::string& fileName, const std::string& extension, const TPicture& picture,
               const std::string& options) const;
+    // Saves any picture: a 32-bit one is handed over with its alpha (pixel format
+    // kPluginBgra32), and again as 24-bit when the plug-in declines that format;
+    // other depths go as 24-bit.
+    void SaveKeepingAlpha(const std::string& fileName, const std::string& extension,
+                          const TPicture& picture, const std::string& options) const;
 
     struct TPlugin;
 

@@ -21,6 +21,9 @@ struct TSaveOptions {
     std::string Jpeg2000Rate;
     std::uint32_t TiffCompression = 0;
     bool TiffWithoutAlpha = false;
+    // The options text handed to the plug-ins that alone write a format (WebP, AVIF,
+    // JPEG XL), e.g. "quality=80" or "lossless=1"; empty for the plug-in's defaults.
+    std::string PluginOptions;
 };
 
 } // namespace vz

@@ -6,6 +6,7 @@
 #include "imaging/files/FileIO.h"
 #include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/FormatTable.h"
+#include "imaging/files/ImagePlugins.h"
 #include "imaging/files/JpegThumbnail.h"
 #include "imaging/files/UnsupportedFormatError.h"
 
@@ -100,6 +101,18 @@ TThumbnail MakeThumbnail(const std::string& fileName, int boxWidth, int boxHeigh
             FromBitmap(jpeg.Bitmap, jpeg.SourceWidth, jpeg.SourceHeight, boxWidth, boxHeight);
         thumbnail.IccProfile = std::move(jpeg.IccProfile);
         return thumbnail;
+    }
+    const std::string extension = ExtensionOf(fileName);
+    const TImagePlugins& plugins = TImagePlugins::ProgramPlugins();
+    if (!FindFormat(extension) && extension.size() > 1 && plugins.CanLoad(extension)) {
+        // A plug-in may hand over a smaller picture that still covers the box (a
+        // camera's embedded preview): its size is then the size shown.
+        TPicture picture;
+        plugins.Load(fileName, extension, picture,
+                     "thumbnail=" + std::to_string(std::max(boxWidth, boxHeight)));
+        NormalizeTo24Or32(picture);
+        const TBitmap32 bitmap = PictureToBitmap32(picture);
+        return FromBitmap(bitmap, bitmap.Width(), bitmap.Height(), boxWidth, boxHeight);
     }
     TFormatDispatcher images; // one registry object per thumbnail: nothing shared between threads
     TBitmap32 bitmap;

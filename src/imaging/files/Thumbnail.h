@@ -39,7 +39,9 @@ TBitmap32 StretchBitmap(const TBitmap32& bitmap, int width, int height);
 
 // The album's thumbnail maker. JPEG files (".jpg", ".jpeg", ".jif", ".jfif") are
 // decoded with libjpeg's scaled decoding at the smallest scale that still covers
-// the thumbnail; every other file is read with LoadImage of a TFormatDispatcher of its own.
+// the thumbnail; the formats only plug-ins read go to their plug-in with the
+// thumbnail's size (a camera raw file then gives its embedded preview when that
+// is large enough); every other file is read with LoadImage of a TFormatDispatcher of its own.
 // The picture is then stretched to ThumbnailSizeOf its size in the box. Safe to run
 // on several threads at once: it touches no shared program data. A file the
 // registry cannot read raises EUnsupportedFormatError; a reader error raises its

@@ -7,6 +7,7 @@
 #include "features/options/FileTypes.h"
 #include "features/options/InstallOptions.h"
 #include "features/tuning_wizard/InstallTuningWizard.h"
+#include "imaging/files/ImagePlugins.h"
 #include "platform/DataFolder.h"
 #include "platform/KeyStore.h"
 #include "platform/desktop/MimePackage.h"
@@ -296,7 +297,9 @@ private slots:
                 shown << options.ExtensionList()->item(i)->text();
                 QCOMPARE(options.ExtensionList()->item(i)->checkState(), Qt::Checked);
             }
-            QCOMPARE(shown.size(), int(ReadableExtensions().size()));
+            // The shipped list: the table's extensions and the program folder's plug-ins'.
+            const TImagePlugins plugins(qEnvironmentVariable("VZ_BIN_DIR").toStdString());
+            QCOMPARE(shown.size(), int(ReadableExtensions(plugins).size()));
             QStringList sorted = shown;
             sorted.sort(Qt::CaseInsensitive);
             QCOMPARE(shown, sorted);

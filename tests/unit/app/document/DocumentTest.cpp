@@ -249,25 +249,38 @@ TEST_F(TDocumentTest, ReaderErrorKeepsThePictureAndRefusesToSaveOverTheFile) {
     EXPECT_TRUE(doc->SaveToFile(good));
 }
 
-TEST_F(TDocumentTest, ExtensionWithoutReaderKeepsThePreviousPictureWithItsName) {
+TEST_F(TDocumentTest, ExtensionWithoutReaderIsAnErrorThatKeepsThePreviousPicture) {
     auto doc = NewDocument();
     const QString shown = WritePng(work_ + "shown.png", 2, 3, kBlue);
     doc->LoadFile(shown);
-    const QString other = work_ + "notes.xyz";
-    {
-        QFile file(other);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a picture");
+    const QString caption = doc->Caption;
+    // No reader in this build: no plug-in beside the test program either.
+    for (const char* name : {"notes.xyz", "photo.webp", "photo.dng"}) {
+        const QString other = work_ + name;
+        {
+            QFile file(other);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a picture");
+        }
+        try {
+            doc->LoadFile(other);
+            ADD_FAILURE() << name;
+        } catch (const EImageError& e) {
+            EXPECT_STREQ(e.what(), "Unsupported file format") << name;
+        }
+        EXPECT_EQ(doc->Bitmap, TBitmap32(2, 3, kBlue)) << name;
+        EXPECT_EQ(doc->FileName, shown); // Rename and Delete act on the shown file
+        EXPECT_EQ(doc->Caption, caption);
+        EXPECT_EQ(doc->DepthLabel, "24 bit True Colors");
+        EXPECT_TRUE(doc->LoadFailed());
+        EXPECT_THROW(doc->SaveToFile(other), EDocumentError);
+        EXPECT_EQ(test::ReadBytes(other.toStdString()),
+                  test::TBytes({'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}));
     }
-    doc->LoadFile(other);
-    EXPECT_EQ(doc->Bitmap, TBitmap32(2, 3, kBlue));
-    EXPECT_EQ(doc->FileName, shown);
-    EXPECT_EQ(doc->Caption, "Vistello Zavo - [" + shown + "]");
-    EXPECT_EQ(doc->DepthLabel, "24 bit True Colors");
-    EXPECT_TRUE(doc->LoadFailed());
-    EXPECT_THROW(doc->SaveToFile(other), EDocumentError);
-    EXPECT_EQ(test::ReadBytes(other.toStdString()),
-              test::TBytes({'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}));
+    // Decoding alone tells the same.
+    const TDecodedFile decoded = TDocument::DecodeFile(work_ + "notes.xyz");
+    EXPECT_FALSE(decoded.Read);
+    EXPECT_TRUE(decoded.Error);
     EXPECT_FALSE(doc->SaveToFile(work_ + "other.xyz")); // no writer: nothing written
     EXPECT_FALSE(QFileInfo::exists(work_ + "other.xyz"));
 }

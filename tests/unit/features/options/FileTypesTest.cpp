@@ -1,6 +1,7 @@
 #include "features/options/FileTypes.h"
 
 #include "imaging/files/FormatTable.h"
+#include "imaging/files/ImagePlugins.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,10 @@ TEST(FileTypesTest, MimeTypesOnceEachAndOnlyForKnownExtensions) {
               (TLines{"image/jpeg", "image/png"}));
     EXPECT_EQ(MimeTypeOfExtension("tif"), "image/tiff");
     EXPECT_EQ(MimeTypeOfExtension("nosuch"), "");
+    // The formats of the codec plug-ins have their desktop types too.
+    EXPECT_EQ(MimeTypesOf({"webp", "HEIC", "heif", "avif", "jxl", "dng", "NEF", "rwl"}),
+              (TLines{"image/webp", "image/heif", "image/avif", "image/jxl", "image/x-adobe-dng",
+                      "image/x-nikon-nef", "image/x-leica-rwl"}));
 }
 
 TEST(FileTypesTest, ShippedExtensionsFileNamesExactlyTheReadableExtensions) {
@@ -64,14 +69,22 @@ TEST(FileTypesTest, ShippedExtensionsFileNamesExactlyTheReadableExtensions) {
         else
             EXPECT_EQ(std::count(shipped.begin(), shipped.end(), extension), 0) << extension;
     }
+    // The plug-ins of the program folder add theirs after the table's.
+    for (const TPluginFormat& format : PluginLoadFormats(TImagePlugins(std::getenv("VZ_BIN_DIR"))))
+        readable.push_back(format.Extension);
     EXPECT_EQ(shipped, readable);
     EXPECT_NE(std::find(shipped.begin(), shipped.end(), "jpg"), shipped.end());
+#ifdef VZ_CODEC_PLUGINS
+    for (const char* extension : {"webp", "avif", "heic", "jxl", "dng", "cr3", "rwl"})
+        EXPECT_EQ(std::count(shipped.begin(), shipped.end(), extension), 1) << extension;
+#endif
 }
 
 TEST(FileTypesTest, ShippedDesktopEntryListsTheTypesOfTheReadableExtensions) {
     const std::string entry = ShippedFile("vistello.desktop");
     std::string expected = "\nMimeType=";
-    for (const std::string& type : MimeTypesOf(ReadableExtensions()))
+    for (const std::string& type :
+         MimeTypesOf(ReadableExtensions(TImagePlugins(std::getenv("VZ_BIN_DIR")))))
         expected += type + ";";
     EXPECT_NE(entry.find(expected + "\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nExec=vistello %f\n"), std::string::npos) << entry;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sched.h>
 #include <string>
@@ -29,7 +30,12 @@ TEST(ImagePluginsTest, TheJpeg2000PlugInReadsAndWritesEveryExtension) {
     TImagePlugins plugins(BinFolder());
     ASSERT_TRUE(plugins.CanLoad(".JP2"));
     EXPECT_TRUE(plugins.CanSave("j2k"));
-    EXPECT_EQ(plugins.LoadExtensions(), (std::vector<std::string>{"jp2", "j2k", "jpc"}));
+    // The program folder holds other plug-ins too; this one's extensions stay together.
+    const std::vector<std::string> extensions = plugins.LoadExtensions();
+    const auto first = std::find(extensions.begin(), extensions.end(), "jp2");
+    ASSERT_LE(first + 3, extensions.end());
+    EXPECT_EQ(std::vector<std::string>(first, first + 3),
+              (std::vector<std::string>{"jp2", "j2k", "jpc"}));
     test::TTempFolder folder;
     const TPicture picture = test::MakeTestPicture(23, 17);
     for (const char* ext : {".jp2", ".j2k", ".jpc"}) {
@@ -187,6 +193,43 @@ TEST(ImagePluginsTest, SavingRulesAndMessages) {
     test::WriteBytes(folder / "grey.tga", {}); // only regular files reach a plug-in
     (*registry.Find(".TGA"))(folder / "grey.tga", loaded);
     EXPECT_EQ(loaded.PixelFormat, TPixelFormat::Bit8);
+}
+
+TEST(ImagePluginsTest, StraightAlphaRecordsArriveWithTheirAlpha) {
+    TImagePlugins plugins(VZ_NONSENSE_PLUGIN_DIR);
+    TPicture picture;
+    // Pixel bytes are 3 * index: pixel (1, 1) of a 2 x 2 record starts at byte 12.
+    plugins.Load("bgra.nsx", "nsx", picture);
+    EXPECT_EQ(picture.PixelFormat, TPixelFormat::Bit32);
+    EXPECT_EQ(PicturePixel(picture, 1, 1), Color32(42, 39, 36, 45));
+    // Code 4 keeps its meaning: the fourth byte is dropped on arrival.
+    plugins.Load("fourth.nsx", "nsx", picture);
+    EXPECT_EQ(picture.PixelFormat, TPixelFormat::Bit24);
+    EXPECT_EQ(PicturePixel(picture, 1, 1), Color32(42, 39, 36));
+    EXPECT_THROW(plugins.Load("planar5.nsx", "nsx", picture), EImageError);
+    try {
+        plugins.Load("code6.nsx", "nsx", picture);
+        ADD_FAILURE();
+    } catch (const EImageError& e) {
+        EXPECT_STREQ(e.what(), "Image too large");
+    }
+
+    // Saving with alpha offers the 32-bit record first, then 24 bits to a plug-in
+    // that declines it; other depths go as 24 bits.
+    test::TTempFolder folder;
+    const struct {
+        TPixelFormat Format;
+        const char* Options;
+        const char* Written;
+    } cases[] = {{TPixelFormat::Bit32, "q", "3 2 5 q"},
+                 {TPixelFormat::Bit32, "no32", "3 2 3 no32"},
+                 {TPixelFormat::Bit24, "q", "3 2 3 q"},
+                 {TPixelFormat::Bit8, "q", "3 2 3 q"}};
+    for (const auto& c : cases) {
+        plugins.SaveKeepingAlpha(folder / "a.nsx", "NSX", test::MakeTestPicture(3, 2, c.Format),
+                                 c.Options);
+        EXPECT_EQ(test::ReadBytes(folder / "a.nsx"), test::BytesOf(c.Written)) << c.Written;
+    }
 }
 
 TEST(ImagePluginsTest, WithoutThePlugInJpeg2000IsUnsupported) {

@@ -45,12 +45,16 @@ __attribute__((visibility("default"))) std::int32_t LibLoadImage(const char* fil
     if (Has(fileName, "grey")) *image = TImageContainer{2, 2, 2, 33, pixels, nullptr, nullptr};
     if (Has(fileName, "palette")) *image = TImageContainer{2, 2, 4, 1, pixels, palette, nullptr};
     if (Has(fileName, "planar3")) *image = TImageContainer{2, 1, 2, 0x13, pixels, nullptr, nullptr};
+    if (Has(fileName, "bgra")) *image = TImageContainer{2, 2, 8, 5, pixels, nullptr, nullptr};
+    if (Has(fileName, "fourth")) *image = TImageContainer{2, 2, 8, 4, pixels, nullptr, nullptr};
+    if (Has(fileName, "planar5")) *image = TImageContainer{2, 2, 2, 0x15, pixels, nullptr, nullptr};
     return 0;
 }
 
 __attribute__((visibility("default"))) std::int32_t LibSaveImage(const char* fileName, const char*,
                                                                  TImageContainer* image) {
     if (const char* code = std::strstr(image->Options, "code=")) return std::atoi(code + 5);
+    if (std::strstr(image->Options, "no32") && image->PixelFormat == 5) return 4;
     FILE* f = std::fopen(fileName, "wb");
     if (!f) return 2;
     std::fprintf(f, "%d %d %d %s", image->Width, image->Height, image->PixelFormat, image->Options);

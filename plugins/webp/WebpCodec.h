@@ -1,0 +1,23 @@
+#pragma once
+
+#include "imaging/core/ImageError.h"
+#include "imaging/files/ImagePluginAbi.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vz::plugin {
+
+// Decodes a WebP file in memory (the first frame of an animation, composed on its
+// canvas) into a new 24-bit record, or 32-bit with straight alpha when the file
+// has alpha. Returns a plug-in result code; the pixels are released by FreePixels. Pictures of more
+// than `maxPixels` are refused as too large.
+std::int32_t DecodeWebp(const std::uint8_t* data, std::size_t size, TImageContainer& image,
+                        long long maxPixels = kMaxImagePixels);
+
+// Encodes a record (3, 5, 1 or 33) as WebP. Options: "quality=0..100" (default 90)
+// and "lossless=1" (exact colours, also under transparent pixels).
+std::int32_t EncodeWebp(const TImageContainer& image, std::vector<std::uint8_t>& out);
+
+} // namespace vz::plugin
