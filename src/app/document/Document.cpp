@@ -205,6 +205,7 @@ void TDocument::LoadDecoded(TDecodedFile decoded) {
     if (EndEditState) EndEditState();
     Center = true;
     FileName = decoded.FileName;
+    ++loadSerial_;
     failedFile_.clear();
     if (decoded.Error) {
         // The previous picture stays; it must never be written over this file.

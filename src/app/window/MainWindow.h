@@ -138,6 +138,7 @@ private:
     // The key table; false when the key is not one of it.
     bool KeyDown(const QKeyEvent& event);
     void UpdateZoomLabel();
+    void ShowAnimationFrame(int index, int count);
     void SelectTab(int page);
     void SelectAllAlbum(bool on);
     void SaveThumbnailCache();
@@ -186,6 +187,7 @@ private:
     QLabel* dateLabel_ = nullptr;
     QLabel* timeLabel_ = nullptr;
     QLabel* zoomLabel_ = nullptr;
+    QLabel* frameLabel_ = nullptr;
     QMenu* toolbarPopup_ = nullptr;
     QTimer* slideshow_ = nullptr;
     TKeyboard* keyboard_ = nullptr;
