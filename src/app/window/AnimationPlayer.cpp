@@ -1,5 +1,7 @@
 #include "app/window/AnimationPlayer.h"
 
+#include "app/view/BitmapLayer.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -25,7 +27,7 @@ void TAnimationPlayer::Play(const QString& fileName, const TBitmap32& still) {
     const std::string path = fileName.toStdString();
     const int generation = generation_;
     Run([path, generation] {
-        TWork work{generation, nullptr, std::nullopt};
+        TWork work{generation, nullptr, std::nullopt, {}};
         std::shared_ptr<TAnimationDecoder> decoder = OpenAnimation(path);
         if (!decoder || decoder->FrameCount() < 2) return work;
         work.Frame = decoder->NextFrame();
@@ -44,6 +46,7 @@ void TAnimationPlayer::Stop() {
     frame_ = TBitmap32();
     index_ = -1;
     next_.reset();
+    nextView_ = view_ = {};
     due_ = playing_ = false;
     if (wasPlaying) emit Stopped();
 }
@@ -52,14 +55,29 @@ bool TAnimationPlayer::Follows(const TBitmap32& picture) const {
     return still_.SharesPixelsWith(picture);
 }
 
+void TAnimationPlayer::SetView(const QRect& shown, const QRect& viewport) {
+    viewShown_ = shown;
+    viewport_ = viewport;
+}
+
 void TAnimationPlayer::Run(std::function<TWork()> work) {
     const int generation = generation_;
-    QtConcurrent::run(&pool_, [work = std::move(work), generation] {
+    const QRect shown = viewShown_, viewport = viewport_;
+    QtConcurrent::run(&pool_, [work = std::move(work), generation, shown, viewport] {
         try {
-            return work();
+            TWork done = work();
+            if (done.Frame && !shown.isEmpty()) {
+                const QRect region = TBitmapLayer::PreparedRegion(shown, viewport);
+                if (!region.isEmpty())
+                    done.View = {TBitmapLayer::ScaledRegion(done.Frame->Picture, shown.size(),
+                                                            region, TResampler::Lanczos,
+                                                            TDrawMode::Blend),
+                                 shown, region};
+            }
+            return done;
         } catch (const std::exception&) {
             // A damaged file ends its animation; the still picture stays.
-            return TWork{generation, nullptr, std::nullopt};
+            return TWork{generation, nullptr, std::nullopt, {}};
         }
     }).then(this, [this](TWork result) { Arrived(std::move(result)); });
 }
@@ -72,6 +90,7 @@ void TAnimationPlayer::Arrived(TWork work) {
     }
     if (!decoder_ && !Opened(work)) return;
     next_ = std::move(work.Frame);
+    nextView_ = std::move(work.View);
     if (index_ < 0 || due_) ShowNext();
 }
 
@@ -93,11 +112,16 @@ void TAnimationPlayer::ShowNext() {
     index_ = next_->Index;
     const int delay = next_->DelayMs;
     next_.reset();
+    view_ = std::move(nextView_);
+    nextView_ = {};
     if (index_ == 0) ++playsStarted_;
     playing_ = true;
     timer_.start(delay);
-    if (!LastFrameOfLastPlay()) RequestNext();
+    // The view may move or stop the play while it shows the frame; the next frame is
+    // asked for afterwards, for the view as it is then.
+    const int generation = generation_;
     emit FrameShown(index_, count_);
+    if (generation == generation_ && decoder_ && !LastFrameOfLastPlay()) RequestNext();
 }
 
 void TAnimationPlayer::FrameTimeOver() {
@@ -121,6 +145,7 @@ void TAnimationPlayer::Finish() {
     timer_.stop();
     decoder_.reset();
     next_.reset();
+    nextView_ = {};
     due_ = false;
     if (!playing_) return;
     playing_ = false;
@@ -130,7 +155,7 @@ void TAnimationPlayer::Finish() {
 void TAnimationPlayer::RequestNext() {
     std::shared_ptr<TAnimationDecoder> decoder = decoder_;
     const int generation = generation_;
-    Run([decoder, generation] { return TWork{generation, nullptr, decoder->NextFrame()}; });
+    Run([decoder, generation] { return TWork{generation, nullptr, decoder->NextFrame(), {}}; });
 }
 
 } // namespace vz

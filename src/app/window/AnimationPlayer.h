@@ -3,7 +3,9 @@
 #include "imaging/core/Bitmap32.h"
 #include "imaging/files/AnimationDecoder.h"
 
+#include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
@@ -42,8 +44,18 @@ public:
     bool Active() const { return !still_.Empty(); }
     // Frames are being shown one after another.
     bool Playing() const { return playing_; }
+    // Where the view shows the picture (control pixels) and the control's rectangle:
+    // the worker scales each frame for it too, so the view need not.
+    void SetView(const QRect& shown, const QRect& viewport);
+
     // The frame to show; empty until the first one is decoded.
     const TBitmap32& Frame() const { return frame_; }
+    // Frame() scaled for the view as it was when the frame was asked for: the part
+    // FrameViewRegion() (displayed-picture pixels) of the picture shown at
+    // FrameViewShown(). Null when the view was not known.
+    const QImage& FrameView() const { return view_.Image; }
+    const QRect& FrameViewShown() const { return view_.Shown; }
+    const QRect& FrameViewRegion() const { return view_.Region; }
     int FrameIndex() const { return index_; }
     int FrameCount() const { return count_; }
 
@@ -56,12 +68,19 @@ signals:
 private:
     // What a worker hands back: the decoder it opened (opening only) and a frame,
     // or nothing when the file is no animation or failed.
+    struct TScaled {
+        QImage Image;
+        QRect Shown;
+        QRect Region;
+    };
     struct TWork {
         int Generation = 0;
         std::shared_ptr<TAnimationDecoder> Opened;
         std::optional<TAnimationFrame> Frame;
+        TScaled View;
     };
 
+    // Runs `work` on the worker and scales its frame for the view.
     void Run(std::function<TWork()> work);
     void Arrived(TWork work);
     bool Opened(const TWork& work);
@@ -82,6 +101,10 @@ private:
     TBitmap32 frame_;
     int index_ = -1;
     std::optional<TAnimationFrame> next_;
+    TScaled nextView_;
+    TScaled view_;
+    QRect viewShown_;
+    QRect viewport_;
     bool due_ = false; // the frame shown is over, the next one not decoded yet
     bool playing_ = false;
 };

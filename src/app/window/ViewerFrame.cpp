@@ -134,6 +134,7 @@ void TViewerFrame::Render() {
         Image->SetControlCursor(GrabHandCursor());
     }
     Image->EndUpdate();
+    animation_.SetView(location.toRect(), Image->rect());
 }
 
 // --- animation ---
@@ -172,7 +173,14 @@ void TViewerFrame::ShowAnimationFrame(int index, int count) {
         StopAnimation();
         return;
     }
-    if (TBitmapLayer* layer = ImageLayer()) layer->SetBitmap(animation_.Frame());
+    if (TBitmapLayer* layer = ImageLayer()) {
+        layer->SetBitmap(animation_.Frame());
+        // Scaled by the worker when the view has not changed since.
+        const QRect shown = layer->Location().toRect();
+        if (shown == animation_.FrameViewShown())
+            layer->AdoptPrepared(animation_.FrameView(), animation_.FrameViewRegion());
+        animation_.SetView(shown, Image->rect());
+    }
     emit AnimationFrameShown(index, count);
 }
 

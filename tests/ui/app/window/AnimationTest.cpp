@@ -126,6 +126,21 @@ private slots:
         QCOMPARE(f.document->Zoom, -1);
         QVERIFY(QTest::qWaitFor([&] { return log.Shown.size() >= before + 3; }, 5000));
         QCOMPARE(log.Stops, 0);
+
+        // Enlarged, each frame is scaled on the worker; what the view paints is the
+        // frame the status bar names.
+        QTest::keyClick(f.window->Keyboard(), Qt::Key_Plus, Qt::KeypadModifier);
+        QTest::keyClick(f.window->Keyboard(), Qt::Key_Plus, Qt::KeypadModifier);
+        QCOMPARE(f.document->Zoom, 22);
+        for (int i = 0; i < 6; ++i) {
+            const int count = log.Shown.size();
+            QVERIFY(QTest::qWaitFor([&] { return log.Shown.size() > count; }, 5000));
+            const QPoint middle = f.Frame().ImageLayer()->Location().center().toPoint();
+            const QImage painted = f.Frame().Image->grab().toImage();
+            QCOMPARE(painted.pixel(middle) | 0xFF000000u, ShownPixel(f));
+            QCOMPARE(Control<QLabel>(*f.window, "Frame").text(),
+                     QStringLiteral("frame %1 / 3").arg(log.Shown.last()));
+        }
         QVERIFY(!MessageShown());
     }
 
