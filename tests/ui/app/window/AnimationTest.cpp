@@ -237,6 +237,7 @@ private slots:
             ShowActive(*f.window);
             QVERIFY2(QTest::qWaitFor([&] { return log.Shown.size() >= c.Shown.size(); }, 5000),
                      c.Name);
+            if (c.Stops) QVERIFY(QTest::qWaitFor([&] { return log.Stops == c.Stops; }, 5000));
             QTest::qWait(150);
             QCOMPARE(log.Shown.mid(0, c.Shown.size()), c.Shown);
             if (c.Stops) {
