@@ -67,6 +67,8 @@ inline constexpr TIntSetting kViewZoom{"View", "Zoom", 20, 2, 30, kAutoZoom};
 inline constexpr TBoolSetting kViewCenter{"View", "Center", true};
 inline constexpr TIntSetting kViewMovement{"View", "Movement", 30};
 inline constexpr TBoolSetting kViewFullScreen{"View", "FullScreen", false};
+// Animated pictures play in the view.
+inline constexpr TBoolSetting kViewAnimation{"View", "Animation", true};
 
 inline constexpr TBoolSetting kCheckerboardEnabled{"Checkerboard", "Enabled", true};
 inline constexpr TIntSetting kCheckerboardSize{"Checkerboard", "Size", 4, 2, 5};

@@ -216,6 +216,7 @@ void TDocument::LoadDecoded(TDecodedFile decoded) {
     }
     if (EndEditState) EndEditState();
     Center = true;
+    ++loadSerial_;
     failedFile_.clear();
     if (decoded.Error || !decoded.Read) {
         // A reader error, or no reader for the extension: the previous picture

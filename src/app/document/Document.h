@@ -144,6 +144,9 @@ public:
     // True after a LoadFile whose file could not be read (reader error or no
     // reader), until the next LoadFile.
     bool LoadFailed() const { return !failedFile_.isEmpty(); }
+    // Counts the loads of existing files (failed ones too), so that the view can tell
+    // a fresh load from a render of the same picture.
+    std::uint64_t LoadSerial() const { return loadSerial_; }
 
     const TPicture& Picture() const;
     void ReadFileTimes(const QString& name);
@@ -187,6 +190,7 @@ private:
 
     TAppFolders& folders_;
     QString failedFile_;
+    std::uint64_t loadSerial_ = 0;
 };
 
 } // namespace vz

@@ -129,6 +129,10 @@ void TMainWindow::BuildControls() {
     column->addWidget(BuildStatusBar());
     setCentralWidget(client);
 
+    connect(viewerFrame_, &TViewerFrame::AnimationFrameShown, this,
+            &TMainWindow::ShowAnimationFrame);
+    connect(viewerFrame_, &TViewerFrame::AnimationStopped, frameLabel_, &QLabel::hide);
+
     slideshow_ = new QTimer(this);
     slideshow_->setObjectName(QStringLiteral("Slideshow"));
     connect(slideshow_, &QTimer::timeout, this, &TMainWindow::NextSlide);
@@ -231,8 +235,11 @@ QFrame* TMainWindow::BuildStatusBar() {
     dateLabel_ = StatusLabel(statusBar_, "Date", 90);
     timeLabel_ = StatusLabel(statusBar_, "Time", 90);
     zoomLabel_ = StatusLabel(statusBar_, "Zoom", 80);
-    for (QLabel* label :
-         {sizeLabel_, depthLabel_, transparencyLabel_, dateLabel_, timeLabel_, zoomLabel_})
+    // Shown only while an animation plays.
+    frameLabel_ = StatusLabel(statusBar_, "Frame", 100);
+    frameLabel_->hide();
+    for (QLabel* label : {sizeLabel_, depthLabel_, transparencyLabel_, dateLabel_, timeLabel_,
+                          zoomLabel_, frameLabel_})
         row->addWidget(label);
     row->addStretch(1);
     auto* logo = new QLabel(QStringLiteral("<b>Vistello Zavo</b>"), statusBar_);
@@ -569,6 +576,8 @@ void TMainWindow::ToggleSelection() {
     if (!selection_) return;
     selection_->SetEnabled(!selection_->Enabled());
     const bool on = selection_->Enabled();
+    // The selection marks the document's picture, the first frame of an animation.
+    if (on) viewerFrame_->StopAnimation();
     Item(TMenuCommand::Crop)->setEnabled(on);
     Item(TMenuCommand::Selection)
         ->setText(on ? QStringLiteral("Select All") : QStringLiteral("Selection"));
@@ -667,6 +676,7 @@ void TMainWindow::ApplySettings() {
     document_.WheelUpAction = std::uint8_t(settings.Read(kMouseWheelUp));
     document_.WheelDownAction = std::uint8_t(settings.Read(kMouseWheelDown));
     document_.WheelClickAction = std::uint8_t(settings.Read(kMouseWheelClick));
+    viewerFrame_->SetAnimationEnabled(settings.Read(kViewAnimation));
 }
 
 void TMainWindow::CaptionsClick() {
@@ -930,6 +940,11 @@ void TMainWindow::UpdateStatus() {
     RefreshEditItems();
 }
 
+void TMainWindow::ShowAnimationFrame(int index, int count) {
+    frameLabel_->setText(QStringLiteral("frame %1 / %2").arg(index + 1).arg(count));
+    frameLabel_->show();
+}
+
 void TMainWindow::UpdateZoomLabel() {
     zoomLabel_->setText(QString::fromStdString(ZoomLabel(document_.Zoom)));
 }
@@ -1056,6 +1071,7 @@ void TMainWindow::PasteClick() {
     try {
         EndEditState();
         if (editor_->PasteFromClipboard()) viewerFrame_->Render();
+        if (editor_->PastePending()) viewerFrame_->StopAnimation();
         UpdateStatus();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));

@@ -142,6 +142,7 @@ private:
     // The Album page's own keys (Ctrl+Num+, Ctrl+Num-); false for any other key.
     bool AlbumKeyDown(const QKeyEvent& event);
     void UpdateZoomLabel();
+    void ShowAnimationFrame(int index, int count);
     void SelectTab(int page);
     void SelectAllAlbum(bool on);
     void SaveThumbnailCache();
@@ -190,6 +191,7 @@ private:
     QLabel* dateLabel_ = nullptr;
     QLabel* timeLabel_ = nullptr;
     QLabel* zoomLabel_ = nullptr;
+    QLabel* frameLabel_ = nullptr;
     QMenu* toolbarPopup_ = nullptr;
     QTimer* slideshow_ = nullptr;
     TKeyboard* keyboard_ = nullptr;

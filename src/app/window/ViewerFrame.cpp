@@ -83,6 +83,8 @@ TViewerFrame::TViewerFrame(TDocument& document, TViewerFrameHost& host, QWidget*
     connect(Image, &TImageView::ImageMouseDown, this, &TViewerFrame::ImageMouseDown);
     connect(Image, &TImageView::ImageMouseMove, this, &TViewerFrame::ImageMouseMove);
     connect(&loader_, &TImageLoader::Loaded, this, &TViewerFrame::ShowDecoded);
+    connect(&animation_, &TAnimationPlayer::FrameShown, this, &TViewerFrame::ShowAnimationFrame);
+    connect(&animation_, &TAnimationPlayer::Stopped, this, &TViewerFrame::AnimationStopped);
 
     AskSaveFileName = [this](const QString& proposed, const QString& filter) {
         return AskSaveFileNameWithDialog(window(), proposed, filter);
@@ -119,7 +121,8 @@ void TViewerFrame::RefreshView() {
 
 void TViewerFrame::Render() {
     host_.SelectionModeOff();
-    const TBitmap32& picture = document_.Bitmap;
+    FollowAnimation();
+    const TBitmap32& picture = ShownPicture();
     // The view counts in device pixels: 100 % is one picture pixel per device pixel.
     const QSize device = Image->DeviceSize();
     const TViewSize shown = DisplayedSize(picture.Width(), picture.Height(), document_.Zoom,
@@ -154,6 +157,54 @@ void TViewerFrame::Render() {
         Image->SetControlCursor(GrabHandCursor());
     }
     Image->EndUpdate();
+    animation_.SetView(location.toRect(), QRect(QPoint(0, 0), device));
+}
+
+// --- animation ---
+
+void TViewerFrame::SetAnimationEnabled(bool on) {
+    animationEnabled_ = on;
+    if (!on) StopAnimation();
+}
+
+void TViewerFrame::StopAnimation() {
+    if (!animation_.Active()) return;
+    animation_.Stop();
+    if (TBitmapLayer* layer = ImageLayer()) layer->SetBitmap(document_.Bitmap);
+}
+
+// A new load starts the animation of its file; an edit, undo, paste or capture gave
+// the document another picture, which stops it.
+void TViewerFrame::FollowAnimation() {
+    if (animation_.Active() && !animation_.Follows(document_.Bitmap)) animation_.Stop();
+    if (document_.LoadSerial() == animatedLoad_) return;
+    animatedLoad_ = document_.LoadSerial();
+    animation_.Stop();
+    if (animationEnabled_ && !document_.LoadFailed())
+        animation_.Play(document_.FileName, document_.Bitmap);
+}
+
+const TBitmap32& TViewerFrame::ShownPicture() const {
+    if (animation_.Follows(document_.Bitmap) && !animation_.Frame().Empty())
+        return animation_.Frame();
+    return document_.Bitmap;
+}
+
+void TViewerFrame::ShowAnimationFrame(int index, int count) {
+    // The document may have changed without a render yet.
+    if (!animation_.Follows(document_.Bitmap)) {
+        StopAnimation();
+        return;
+    }
+    if (TBitmapLayer* layer = ImageLayer()) {
+        layer->SetBitmap(animation_.Frame());
+        // Scaled by the worker when the view has not changed since.
+        const QRect shown = layer->Location().toRect();
+        if (shown == animation_.FrameViewShown())
+            layer->AdoptPrepared(animation_.FrameView(), animation_.FrameViewRegion());
+        animation_.SetView(shown, QRect(QPoint(0, 0), Image->DeviceSize()));
+    }
+    emit AnimationFrameShown(index, count);
 }
 
 TBitmapLayer* TViewerFrame::ImageLayer() const {

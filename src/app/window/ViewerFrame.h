@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window/AnimationPlayer.h"
 #include "app/window/ImageLoader.h"
 #include "imaging/core/Bitmap32.h"
 
@@ -121,6 +122,16 @@ public:
     bool Loading() const { return loader_.Busy(); }
     TImageLoader& Loader() { return loader_; }
 
+    // --- animation ---
+    // A document picture freshly read from an animated file plays in the view (the
+    // document keeps the first frame); any change of the document's picture stops it.
+    void SetAnimationEnabled(bool on);
+    bool AnimationEnabled() const { return animationEnabled_; }
+    // Stops the animation and shows the document's picture, for an edit about to
+    // start on it.
+    void StopAnimation();
+    const TAnimationPlayer& Animation() const { return animation_; }
+
     bool SaveAsDialog();
     void RefreshAfterFileChange();
     bool RenameCurrent();
@@ -139,12 +150,19 @@ public:
 signals:
     // A stepped-to picture is now the document's and has been rendered.
     void PictureShown();
+    // Frame `index` (from 0) of `count` of the document's animation is shown.
+    void AnimationFrameShown(int index, int count);
+    // The animation stopped (ended, stopped by an edit, or another picture came).
+    void AnimationStopped();
 
 private:
     void ImageMouseDown(QMouseEvent* event, TCustomLayer* layer);
     void ImageMouseMove(QMouseEvent* event, TCustomLayer* layer);
     void LayerMouseDown(TCustomLayer& layer, QMouseEvent& event);
     void ShowDecoded(const TImageLoader::TResult& decoded);
+    void FollowAnimation();
+    const TBitmap32& ShownPicture() const;
+    void ShowAnimationFrame(int index, int count);
     void PreloadNeighbour();
     TViewHint ViewHint() const;
     bool RunOperation(int code, int argument);
@@ -156,6 +174,10 @@ private:
     std::array<TActionHandler, kActionCount> handlers_;
     TRubberbandLayer* moveLayer_ = nullptr;
     TStep lastStep_ = TStep::Next;
+    TAnimationPlayer animation_;
+    bool animationEnabled_ = true;
+    // The document's load the animation was last considered for.
+    std::uint64_t animatedLoad_ = 0;
 };
 
 } // namespace vz

@@ -376,8 +376,12 @@ QWidget* TOptionsDialog::BuildViewerPage() {
     for (const char* size : kGridSizes)
         gridSizeBox_->addItem(QString::fromLatin1(size));
     grid->addWidget(gridSizeBox_, 5, 1, Qt::AlignLeft);
+    grid->addWidget(BoldLabel(QStringLiteral("Animation"), page), 6, 0, 1, 2);
+    animationBox_ = new QCheckBox(QStringLiteral("Play animated pictures"), page);
+    animationBox_->setObjectName(QStringLiteral("AnimationBox"));
+    grid->addWidget(animationBox_, 7, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(8, 1);
     return page;
 }
 
@@ -411,6 +415,7 @@ void TOptionsDialog::ReadSettings() {
     const bool grid = settings_.Read(kCheckerboardEnabled);
     gridButton_->setChecked(grid);
     solidButton_->setChecked(!grid);
+    animationBox_->setChecked(settings_.Read(kViewAnimation));
 }
 
 void TOptionsDialog::LoadExtensions() {
@@ -589,6 +594,7 @@ void TOptionsDialog::WriteSettings() {
     settings_.Write(kCheckerboardSize, gridSizeBox_->currentIndex() + 2);
     settings_.Write(kCheckerboardColor, 0xFF000000u | (swatch_.rgb() & 0x00FFFFFFu));
     settings_.Write(kCheckerboardEnabled, gridButton_->isChecked());
+    settings_.Write(kViewAnimation, animationBox_->isChecked());
 }
 
 void TOptionsDialog::accept() {

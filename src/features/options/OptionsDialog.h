@@ -30,8 +30,8 @@ enum TOptionsPage : int {
 };
 
 // The Options dialog: the thumbnail size and cache, the file types opened with the
-// program, the mouse buttons and wheel, the slideshow interval and the view's
-// background, on five pages chosen from the list on the left.
+// program, the mouse buttons and wheel, the slideshow interval, the view's
+// background and whether animations play, on five pages chosen from the list on the left.
 //
 // It works on the user's key store alone (the document releases its settings object
 // while it is open). Creating it reads the settings; OK writes the associations of
@@ -77,6 +77,7 @@ public:
     QSpinBox* TimeSpin() const { return timeSpin_; }
     QFrame* ColorSwatch() const { return colorSwatch_; }
     QComboBox* GridSizeBox() const { return gridSizeBox_; }
+    QCheckBox* AnimationBox() const { return animationBox_; }
 
 public slots:
     // Writes the associations, clears the thumbnail cache when needed and writes the
@@ -153,6 +154,7 @@ private:
     QRadioButton* gridButton_ = nullptr;
     QFrame* colorSwatch_ = nullptr;
     QComboBox* gridSizeBox_ = nullptr;
+    QCheckBox* animationBox_ = nullptr;
 };
 
 // The names of the action codes 0..19 in code order, as the mouse lists show them.

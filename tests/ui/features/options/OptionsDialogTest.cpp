@@ -229,6 +229,25 @@ private slots:
         QCOMPARE(view.Pixel(16, 0), 0xFFFFFFFFu);
     }
 
+    void animationCheckBoxTurnsAnimationOffAndOn() {
+        NotFirstRun();
+        QVERIFY(Window().ViewerFrame().AnimationEnabled());
+        for (const bool on : {false, true}) {
+            WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+                QCOMPARE(options.AnimationBox()->text(), QString("Play animated pictures"));
+                QCOMPARE(options.AnimationBox()->isChecked(), !on);
+                // On the box itself: the control is wider than its box and text.
+                QTest::mouseClick(options.AnimationBox(), Qt::LeftButton, {},
+                                  QPoint(6, options.AnimationBox()->height() / 2));
+                QCOMPARE(options.AnimationBox()->isChecked(), on);
+                QTest::mouseClick(options.OkButton(), Qt::LeftButton);
+            });
+            Open(opViewer);
+            QCOMPARE(TSettings().ReadString("View", "Animation", ""), QString(on ? "1" : "0"));
+            QCOMPARE(Window().ViewerFrame().AnimationEnabled(), on);
+        }
+    }
+
     void defaultDeletesTheSettingsAndCachesAtOnce() {
         NotFirstRun();
         TSettings settings;
