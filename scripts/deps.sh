@@ -12,6 +12,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     imagemagick poppler-utils xdg-utils
     graphicsmagick netpbm libopenjp2-tools
+    libexiv2-dev liblcms2-dev libimage-exiftool-perl
 )
 
 missing=()

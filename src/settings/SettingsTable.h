@@ -67,6 +67,8 @@ inline constexpr TIntSetting kViewZoom{"View", "Zoom", 20, 2, 30, kAutoZoom};
 inline constexpr TBoolSetting kViewCenter{"View", "Center", true};
 inline constexpr TIntSetting kViewMovement{"View", "Movement", 30};
 inline constexpr TBoolSetting kViewFullScreen{"View", "FullScreen", false};
+// Pictures are turned upright by their EXIF orientation when they are loaded.
+inline constexpr TBoolSetting kViewRotateByOrientation{"View", "Rotate_By_Orientation", true};
 
 inline constexpr TBoolSetting kCheckerboardEnabled{"Checkerboard", "Enabled", true};
 inline constexpr TIntSetting kCheckerboardSize{"Checkerboard", "Size", 4, 2, 5};

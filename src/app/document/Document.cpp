@@ -126,6 +126,9 @@ void TDocument::ReadViewSettings() {
     CheckerColor = Settings->Read(kCheckerboardColor);
     CheckerBackground = Settings->Read(kCheckerboardBackground);
     Movement = Settings->Read(kViewMovement);
+    const bool upright = Settings->Read(kViewRotateByOrientation);
+    TFormatDispatcher::SetDefaultApplyOrientation(upright);
+    Images->ApplyOrientation = upright;
 }
 
 void TDocument::WriteViewSettings() {
@@ -181,6 +184,7 @@ TDecodedFile TDocument::DecodeFile(const QString& name) {
             decoded.Picture = std::move(images.Picture);
             decoded.DepthLabel = std::move(images.DepthLabel);
             decoded.Bitmap = PictureToBitmap32(decoded.Picture);
+            decoded.Origin = std::move(images.MetadataOrigin);
         }
     } catch (...) {
         decoded.Error = std::current_exception();
@@ -214,6 +218,7 @@ void TDocument::LoadDecoded(TDecodedFile decoded) {
     if (decoded.Read) {
         Images->Picture = std::move(decoded.Picture);
         Images->DepthLabel = std::move(decoded.DepthLabel);
+        Images->MetadataOrigin = std::move(decoded.Origin);
         Bitmap = std::move(decoded.Bitmap);
     } else {
         // No reader for the extension: the previous picture is shown under the new
@@ -276,6 +281,10 @@ void TDocument::AssignBitmap(const TBitmap32& bitmap) {
 void TDocument::AcceptImage(const TBitmap32& bitmap) {
     UndoBitmap = Bitmap;
     AssignBitmap(bitmap);
+}
+
+void TDocument::ForgetFileMetadata() {
+    Images->MetadataOrigin = {};
 }
 
 void TDocument::Undo() {

@@ -238,6 +238,8 @@ void TOptionsDialog::ConnectControls() {
     connect(timeBar_, &QSlider::valueChanged, this, &TOptionsDialog::TimeBarChange);
     connect(SpinText(timeSpin_), &QLineEdit::textChanged, this, &TOptionsDialog::TimeSpinChange);
     connect(clearCacheBox_, &QCheckBox::clicked, this, [this] { changed_ = true; });
+    // The album's cached thumbnails were made under the old choice.
+    connect(orientationBox_, &QCheckBox::clicked, this, [this] { changed_ = true; });
     connect(allButton_, &QPushButton::clicked, this, [this] { CheckAllExtensions(true); });
     connect(noneButton_, &QPushButton::clicked, this, [this] { CheckAllExtensions(false); });
     connect(defaultButton_, &QPushButton::clicked, this, &TOptionsDialog::RestoreDefaults);
@@ -376,8 +378,13 @@ QWidget* TOptionsDialog::BuildViewerPage() {
     for (const char* size : kGridSizes)
         gridSizeBox_->addItem(QString::fromLatin1(size));
     grid->addWidget(gridSizeBox_, 5, 1, Qt::AlignLeft);
+    grid->addWidget(BoldLabel(QStringLiteral("Orientation"), page), 6, 0, 1, 2);
+    orientationBox_ =
+        new QCheckBox(QStringLiteral("Rotate pictures by their orientation tag"), page);
+    orientationBox_->setObjectName(QStringLiteral("OrientationBox"));
+    grid->addWidget(orientationBox_, 7, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(8, 1);
     return page;
 }
 
@@ -411,6 +418,7 @@ void TOptionsDialog::ReadSettings() {
     const bool grid = settings_.Read(kCheckerboardEnabled);
     gridButton_->setChecked(grid);
     solidButton_->setChecked(!grid);
+    orientationBox_->setChecked(settings_.Read(kViewRotateByOrientation));
 }
 
 void TOptionsDialog::LoadExtensions() {
@@ -589,6 +597,7 @@ void TOptionsDialog::WriteSettings() {
     settings_.Write(kCheckerboardSize, gridSizeBox_->currentIndex() + 2);
     settings_.Write(kCheckerboardColor, 0xFF000000u | (swatch_.rgb() & 0x00FFFFFFu));
     settings_.Write(kCheckerboardEnabled, gridButton_->isChecked());
+    settings_.Write(kViewRotateByOrientation, orientationBox_->isChecked());
 }
 
 void TOptionsDialog::accept() {

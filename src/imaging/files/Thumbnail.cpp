@@ -2,11 +2,13 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/core/PixelMath.h"
+#include "imaging/effects/Orientation.h"
 #include "imaging/effects/Resampler.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/JpegThumbnail.h"
+#include "imaging/files/MetadataOrientation.h"
 #include "imaging/files/UnsupportedFormatError.h"
 
 #include <algorithm>
@@ -93,11 +95,25 @@ TBitmap32 StretchBitmap(const TBitmap32& bitmap, int width, int height) {
     return Resample(source, width, height, TResizeFilter::Lanczos);
 }
 
+namespace {
+
+// A JPEG decoded at a reduced scale, turned upright as the viewer shows it.
+TThumbnail JpegThumbnail(const std::string& fileName, int boxWidth, int boxHeight) {
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
+    const int orientation =
+        TFormatDispatcher::DefaultApplyOrientation() ? ReadOrientation(bytes, fileName) : 1;
+    const bool swap = OrientationSwapsSides(orientation);
+    TScaledJpeg jpeg =
+        DecodeJpegScaled(bytes, swap ? boxHeight : boxWidth, swap ? boxWidth : boxHeight);
+    OrientBitmap(jpeg.Bitmap, orientation);
+    if (swap) std::swap(jpeg.SourceWidth, jpeg.SourceHeight);
+    return FromBitmap(jpeg.Bitmap, jpeg.SourceWidth, jpeg.SourceHeight, boxWidth, boxHeight);
+}
+
+} // namespace
+
 TThumbnail MakeThumbnail(const std::string& fileName, int boxWidth, int boxHeight) {
-    if (IsJpegExtension(ExtensionOf(fileName))) {
-        const TScaledJpeg jpeg = DecodeJpegScaled(ReadFileBytes(fileName), boxWidth, boxHeight);
-        return FromBitmap(jpeg.Bitmap, jpeg.SourceWidth, jpeg.SourceHeight, boxWidth, boxHeight);
-    }
+    if (IsJpegExtension(ExtensionOf(fileName))) return JpegThumbnail(fileName, boxWidth, boxHeight);
     TFormatDispatcher images; // one registry object per thumbnail: nothing shared between threads
     TBitmap32 bitmap;
     if (!LoadBitmap32(images, fileName, bitmap)) throw EUnsupportedFormatError();
