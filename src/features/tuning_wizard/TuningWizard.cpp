@@ -419,6 +419,7 @@ void TTuningWizard::ShowHueStrip(QLabel* strip, const TBitmap32& hues) {
 void TTuningWizard::InitFromImage(const TBitmap32& image) {
     panX_ = panY_ = 0;
     openedImage_ = image;
+    sourceIsThisImage_ = true;
     source_ = image;
     result_ = source_;
     RefreshPreview();
@@ -527,7 +528,8 @@ void TTuningWizard::RebuildResult(int page) {
     result_ = std::move(work);
 }
 
-void TTuningWizard::SetSource(const TBitmap32& source) {
+void TTuningWizard::SetSource(const TBitmap32& source, bool thisImage) {
+    sourceIsThisImage_ = thisImage;
     source_ = source;
     result_ = source_;
     RefreshPreview();
@@ -558,7 +560,7 @@ void TTuningWizard::ChooseSource(int index) {
         SetSource(pasted);
     } else if (index == ThisImage) {
         // Back to the picture the wizard was opened on, after another source.
-        SetSource(openedImage_);
+        SetSource(openedImage_, true);
     }
 }
 

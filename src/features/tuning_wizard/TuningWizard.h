@@ -47,6 +47,8 @@ public:
 
     const TBitmap32& Result() const { return result_; }
     const TBitmap32& Source() const { return source_; }
+    // False once the source is a picture of no file (clipboard, scanner, raw import).
+    bool SourceIsThisImage() const { return sourceIsThisImage_; }
     bool Dirty() const { return dirty_; }
     int PanX() const { return panX_; }
     int PanY() const { return panY_; }
@@ -118,7 +120,7 @@ private:
     void ShowBanner();
     void GoNext();
     void GoBack();
-    void SetSource(const TBitmap32& source);
+    void SetSource(const TBitmap32& source, bool thisImage = false);
     // The result becomes the source with the changed pages before `page` applied.
     void RebuildResult(int page);
     void ShowHueStrip(QLabel* strip, const TBitmap32& hues);
@@ -143,6 +145,7 @@ private:
     int panX_ = 0, panY_ = 0;
     int downX_ = 0, downY_ = 0;
     bool dirty_ = false;
+    bool sourceIsThisImage_ = true;
     std::array<bool, 9> changed_{}; // by page: refreshed while shown, or applied
     TBitmap32 hues_, shiftedHues_;
 
