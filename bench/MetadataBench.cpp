@@ -11,6 +11,7 @@
 // Wall-clock time, milliseconds.
 
 #include "BenchSupport.h"
+#include "imaging/effects/Orientation.h"
 #include "imaging/files/FormatDispatcher.h"
 
 #include <benchmark/benchmark.h>
@@ -97,12 +98,37 @@ void Load(benchmark::State& state, const std::string& fileName, bool upright) {
 void BM_LoadUpright(benchmark::State& state) {
     Load(state, Fixture().Tagged(), state.range(0) != 0);
 }
-BENCHMARK(BM_LoadUpright)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadUpright)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_LoadUntagged(benchmark::State& state) {
     Load(state, Fixture().Untagged(), true);
 }
-BENCHMARK(BM_LoadUntagged)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadUntagged)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The turn alone on the 24-bit picture a JPEG decodes to.
+void BM_TurnPicture(benchmark::State& state) {
+    const vz::TPicture stored = vz::Bitmap32ToPicture(vz::bench::GradientPhoto());
+    vz::TPicture picture;
+    picture.SetSize(vz::TPixelFormat::Bit24, stored.Width, stored.Height);
+    for (auto _ : state) {
+        state.PauseTiming();
+        vz::TPicture turned = picture;
+        state.ResumeTiming();
+        vz::OrientPicture(turned, int(state.range(0)));
+        benchmark::DoNotOptimize(turned.Data.data());
+    }
+}
+BENCHMARK(BM_TurnPicture)
+    ->Arg(3)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_Save(benchmark::State& state) {
     vz::TFormatDispatcher images;
@@ -110,9 +136,15 @@ void BM_Save(benchmark::State& state) {
     images.ApplyOrientation = false; // the same pixels either way
     images.LoadImage(Fixture().Tagged());
     if (state.range(0) == 0) images.MetadataOrigin = {};
-    for (auto _ : state) images.SaveImage(Fixture().Target());
+    for (auto _ : state)
+        images.SaveImage(Fixture().Target());
 }
-BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
 

@@ -11,7 +11,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fcntl.h>
 #include <iostream>
+#include <span>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vz {
@@ -110,14 +115,42 @@ Exiv2::ExifData MergedExif(const Exiv2::ExifData& target, const Exiv2::ExifData&
     return merged;
 }
 
-std::vector<std::uint8_t> BytesOf(Exiv2::BasicIo& io) {
+// The file mapped privately: the library reads the few segments it needs and copies
+// the rest once while rewriting, with no buffer of our own to fill first. Some of its
+// writers patch the bytes in place (a TIFF's directories), which lands in private
+// copies of those pages, never in the file.
+class TMappedFile {
+public:
+    explicit TMappedFile(const std::string& fileName) {
+        const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw EImageError("Cannot open file \"" + fileName + "\"");
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            size_ = std::size_t(st.st_size);
+            void* data = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+            if (data != MAP_FAILED) data_ = static_cast<const std::uint8_t*>(data);
+        }
+        ::close(fd);
+        if (!data_) throw EImageError("Cannot read file \"" + fileName + "\"");
+    }
+    ~TMappedFile() { ::munmap(const_cast<std::uint8_t*>(data_), size_); }
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+
+    std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// The rewritten file as the library holds it in memory.
+std::span<const std::uint8_t> BytesOf(Exiv2::BasicIo& io) {
     io.open();
-    std::vector<std::uint8_t> bytes(std::size_t(io.size()));
-    io.seek(0, Exiv2::BasicIo::beg);
-    const long read = io.read(bytes.data(), long(bytes.size()));
-    io.close();
-    if (read != long(bytes.size())) throw EImageError("Cannot gather the rewritten file");
-    return bytes;
+    const long size = io.size();
+    const Exiv2::byte* data = io.mmap();
+    if (!data || size < 0) throw EImageError("Cannot gather the rewritten file");
+    return {data, std::size_t(size)};
 }
 
 } // namespace
@@ -171,8 +204,8 @@ void TMetadataSnapshot::WriteInto(const std::string& fileName, int width, int he
     const TData& data = *data_;
     try {
         // The library reads the bytes where they are: they must outlive the image.
-        const std::vector<std::uint8_t> written = ReadFileBytes(fileName);
-        const std::unique_ptr<Exiv2::Image> image = OpenMetadata(written);
+        const TMappedFile written(fileName);
+        const std::unique_ptr<Exiv2::Image> image = OpenMetadata(written.Bytes());
         if (!image) return;
         bool changed = false;
         if (!data.Exif.empty() && CanWrite(*image, Exiv2::mdExif)) {

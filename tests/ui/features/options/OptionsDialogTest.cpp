@@ -221,7 +221,8 @@ private slots:
         QVERIFY(jpeg.open(QIODevice::ReadOnly));
         const QByteArray bytes = jpeg.readAll();
         jpeg.close();
-        const QByteArray tiff("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 26);
+        const QByteArray tiff("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0",
+                              26);
         const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
         QByteArray segment("\xFF\xE1", 2);
         segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xFF));
