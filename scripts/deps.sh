@@ -14,6 +14,7 @@ PACKAGES=(
     graphicsmagick netpbm libopenjp2-tools
     liblcms2-dev liblcms2-utils
     libwebp-dev webp libheif-dev libheif-examples libjxl-dev libjxl-tools libraw-dev libraw-bin
+    libexiv2-dev libimage-exiftool-perl
 )
 
 missing=()

@@ -69,6 +69,8 @@ inline constexpr TIntSetting kViewMovement{"View", "Movement", 30};
 inline constexpr TBoolSetting kViewFullScreen{"View", "FullScreen", false};
 // Animated pictures play in the view.
 inline constexpr TBoolSetting kViewAnimation{"View", "Animation", true};
+// Pictures are turned upright by their EXIF orientation when they are loaded.
+inline constexpr TBoolSetting kViewRotateByOrientation{"View", "Rotate_By_Orientation", true};
 
 inline constexpr TBoolSetting kCheckerboardEnabled{"Checkerboard", "Enabled", true};
 inline constexpr TIntSetting kCheckerboardSize{"Checkerboard", "Size", 4, 2, 5};

@@ -130,6 +130,9 @@ void TDocument::ReadViewSettings() {
     CheckerColor = Settings->Read(kCheckerboardColor);
     CheckerBackground = Settings->Read(kCheckerboardBackground);
     Movement = Settings->Read(kViewMovement);
+    const bool upright = Settings->Read(kViewRotateByOrientation);
+    TFormatDispatcher::SetDefaultApplyOrientation(upright);
+    Images->ApplyOrientation = upright;
 }
 
 void TDocument::WriteViewSettings() {
@@ -187,6 +190,7 @@ TDecodedFile TDocument::DecodeFile(const QString& name) {
         decoded.Picture = std::move(images.Picture);
         decoded.DepthLabel = std::move(images.DepthLabel);
         decoded.Bitmap = PictureToBitmap32(decoded.Picture);
+        decoded.Origin = std::move(images.MetadataOrigin);
     } catch (...) {
         decoded.Error = std::current_exception();
         decoded.Read = false;
@@ -229,6 +233,7 @@ void TDocument::LoadDecoded(TDecodedFile decoded) {
     FileName = decoded.FileName;
     Images->Picture = std::move(decoded.Picture);
     Images->DepthLabel = std::move(decoded.DepthLabel);
+    Images->MetadataOrigin = std::move(decoded.Origin);
     ColourProfile = Images->Picture.IccProfile;
     Bitmap = std::move(decoded.Bitmap);
     Caption = Title() + QStringLiteral(" - [") + FileName;
@@ -288,6 +293,10 @@ void TDocument::AssignBitmap(const TBitmap32& bitmap) {
 void TDocument::AcceptImage(const TBitmap32& bitmap) {
     UndoBitmap = Bitmap;
     AssignBitmap(bitmap);
+}
+
+void TDocument::ForgetFileMetadata() {
+    Images->MetadataOrigin = {};
 }
 
 void TDocument::Undo() {

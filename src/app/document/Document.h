@@ -4,6 +4,7 @@
 #include "imaging/core/Bitmap32.h"
 #include "imaging/core/Picture.h"
 #include "imaging/effects/Resampler.h"
+#include "imaging/files/MetadataSnapshot.h"
 
 #include <QPoint>
 #include <QRect>
@@ -55,6 +56,7 @@ struct TDecodedFile {
     TBitmap32 Bitmap;         // Picture as the document's bitmap, when Read
     TFileTimes Times;
     bool HasExif = false, HasIptc = false, HasComment = false;
+    TMetadataOrigin Origin; // the file and whether its pixels were turned upright
 };
 
 // The document: the one open picture, its file and file facts, the one-level undo
@@ -113,6 +115,7 @@ public:
     // --- life cycle ---
     void OpenSettings();
     void CloseSettings(); // WriteViewSettings, then the settings object is freed
+    // Also makes every picture loaded from now on follow the orientation setting.
     void ReadViewSettings();
     void WriteViewSettings();
 
@@ -154,6 +157,9 @@ public:
     // --- changes of the picture ---
     void AssignBitmap(const TBitmap32& bitmap); // no undo copy
     void AcceptImage(const TBitmap32& bitmap);  // the previous picture becomes the undo copy
+    // For a picture that never had a file (pasted into an empty document, captured,
+    // scanned): saving it carries no metadata of the file FileName names.
+    void ForgetFileMetadata();
     bool CanUndo() const { return !UndoBitmap.Empty(); }
     bool CanRedo() const { return RedoBitmap.has_value(); }
     void Undo();

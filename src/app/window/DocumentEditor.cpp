@@ -66,6 +66,7 @@ bool TDocumentEditor::PasteFromClipboard() {
     if (picture.Empty()) return false;
     if (document_.Bitmap.Empty()) {
         document_.AssignBitmap(picture);
+        document_.ForgetFileMetadata();
         return true;
     }
     const double scale = document_.Scale;

@@ -63,6 +63,7 @@ TBitmap32 GrabScreen() {
 
 void CaptureScreen(TDocument& document) {
     document.AcceptImage(GrabScreen());
+    document.ForgetFileMetadata();
 }
 
 TBitmap32 PrintPicture(const TBitmap32& picture, const QRect& dest) {

@@ -7,6 +7,9 @@
 #include "app/window/MainWindow.h"
 #include "features/desktop/DesktopOperations.h"
 #include "features/desktop/Wallpaper.h"
+#include "imaging/effects/Orientation.h"
+#include "imaging/files/FormatDispatcher.h"
+#include "imaging/files/MetadataOrientation.h"
 #include "platform/shell/MimeApplications.h"
 #include "platform/shell/OpenWithDialog.h"
 #include "settings/Settings.h"
@@ -124,6 +127,10 @@ void TDesktopUtilities::PropertiesClick() {
     QImageReader header(file, info.suffix().toLower().toLatin1());
     header.setDecideFormatFromContent(false);
     QSize dimensions = header.size();
+    // The header gives the stored size; the program shows pictures upright.
+    if (dimensions.isValid() && TFormatDispatcher::DefaultApplyOrientation() &&
+        OrientationSwapsSides(ReadOrientation(file.toStdString())))
+        dimensions.transpose();
     if (!dimensions.isValid() && !document_.LoadFailed())
         dimensions = QSize(document_.Bitmap.Width(), document_.Bitmap.Height());
     TFilePropertiesDialog dialog(file, type, dimensions, &window_);

@@ -238,6 +238,8 @@ void TOptionsDialog::ConnectControls() {
     connect(timeBar_, &QSlider::valueChanged, this, &TOptionsDialog::TimeBarChange);
     connect(SpinText(timeSpin_), &QLineEdit::textChanged, this, &TOptionsDialog::TimeSpinChange);
     connect(clearCacheBox_, &QCheckBox::clicked, this, [this] { changed_ = true; });
+    // The album's cached thumbnails were made under the old choice.
+    connect(orientationBox_, &QCheckBox::clicked, this, [this] { changed_ = true; });
     connect(allButton_, &QPushButton::clicked, this, [this] { CheckAllExtensions(true); });
     connect(noneButton_, &QPushButton::clicked, this, [this] { CheckAllExtensions(false); });
     connect(defaultButton_, &QPushButton::clicked, this, &TOptionsDialog::RestoreDefaults);
@@ -380,8 +382,13 @@ QWidget* TOptionsDialog::BuildViewerPage() {
     animationBox_ = new QCheckBox(QStringLiteral("Play animated pictures"), page);
     animationBox_->setObjectName(QStringLiteral("AnimationBox"));
     grid->addWidget(animationBox_, 7, 0, 1, 2);
+    grid->addWidget(BoldLabel(QStringLiteral("Orientation"), page), 8, 0, 1, 2);
+    orientationBox_ =
+        new QCheckBox(QStringLiteral("Rotate pictures by their orientation tag"), page);
+    orientationBox_->setObjectName(QStringLiteral("OrientationBox"));
+    grid->addWidget(orientationBox_, 9, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(8, 1);
+    grid->setRowStretch(10, 1);
     return page;
 }
 
@@ -416,6 +423,7 @@ void TOptionsDialog::ReadSettings() {
     gridButton_->setChecked(grid);
     solidButton_->setChecked(!grid);
     animationBox_->setChecked(settings_.Read(kViewAnimation));
+    orientationBox_->setChecked(settings_.Read(kViewRotateByOrientation));
 }
 
 void TOptionsDialog::LoadExtensions() {
@@ -595,6 +603,7 @@ void TOptionsDialog::WriteSettings() {
     settings_.Write(kCheckerboardColor, 0xFF000000u | (swatch_.rgb() & 0x00FFFFFFu));
     settings_.Write(kCheckerboardEnabled, gridButton_->isChecked());
     settings_.Write(kViewAnimation, animationBox_->isChecked());
+    settings_.Write(kViewRotateByOrientation, orientationBox_->isChecked());
 }
 
 void TOptionsDialog::accept() {

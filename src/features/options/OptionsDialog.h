@@ -78,6 +78,7 @@ public:
     QFrame* ColorSwatch() const { return colorSwatch_; }
     QComboBox* GridSizeBox() const { return gridSizeBox_; }
     QCheckBox* AnimationBox() const { return animationBox_; }
+    QCheckBox* OrientationBox() const { return orientationBox_; }
 
 public slots:
     // Writes the associations, clears the thumbnail cache when needed and writes the
@@ -155,6 +156,7 @@ private:
     QFrame* colorSwatch_ = nullptr;
     QComboBox* gridSizeBox_ = nullptr;
     QCheckBox* animationBox_ = nullptr;
+    QCheckBox* orientationBox_ = nullptr;
 };
 
 // The names of the action codes 0..19 in code order, as the mouse lists show them.

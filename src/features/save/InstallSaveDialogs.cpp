@@ -20,7 +20,7 @@ void InstallSaveDialogs(TMainWindow& window, TDocument& document) {
     QPointer<QWidget> parent(&window);
     TSaveOptionsPrompt dialog = [parent](const std::string& fileName, TWriteKind writeKind,
                                          const TPicture& picture) {
-        ShowSaveOptionsDialog(fileName, writeKind, picture, parent.data());
+        return ShowSaveOptionsDialog(fileName, writeKind, picture, parent.data());
     };
     TFormatDispatcher::SetDefaultSaveOptionsDialog(dialog);
     // The document's registry object was made before the dialog existed.

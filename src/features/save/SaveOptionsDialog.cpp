@@ -454,14 +454,16 @@ void TSaveOptionsDialog::accept() {
     }
 }
 
-void ShowSaveOptionsDialog(const std::string& fileName, TWriteKind writeKind,
-                           const TPicture& picture, QWidget* parent) {
+std::string ShowSaveOptionsDialog(const std::string& fileName, TWriteKind writeKind,
+                                  const TPicture& picture, QWidget* parent) {
     TSaveOptionsDialog form(parent);
     form.SetSaveMode(true);
     form.SetFileName(fileName);
     form.SetWriteKind(writeKind);
     form.SetPicture(picture);
-    if (form.exec() == QDialog::Accepted) form.RethrowWriteError();
+    if (form.exec() != QDialog::Accepted) return {};
+    form.RethrowWriteError();
+    return form.FileName();
 }
 
 } // namespace vz

@@ -143,8 +143,9 @@ int PageOfWriteKind(TWriteKind kind);
 
 // Asks for the options of `fileName` with a save-mode dialog over `parent` and lets
 // it write the file; a writer's error is raised here. This is what TFormatDispatcher runs for
-// the formats with options once the program has installed it.
-void ShowSaveOptionsDialog(const std::string& fileName, TWriteKind writeKind,
-                           const TPicture& picture, QWidget* parent);
+// the formats with options once the program has installed it. The result is the file
+// written (a page change may have renamed it), empty when the user cancelled.
+std::string ShowSaveOptionsDialog(const std::string& fileName, TWriteKind writeKind,
+                                  const TPicture& picture, QWidget* parent);
 
 } // namespace vz

@@ -10,6 +10,7 @@ namespace {
 
 void TwainTwainAcquire(TMainWindow& window, TDocument& document, const TBitmap32& picture) {
     document.AcceptImage(picture);
+    document.ForgetFileMetadata();
     window.ViewerFrame().Render();
 }
 

@@ -12,7 +12,10 @@ bool ShowTuningWizard(TDocument& document, QWidget* parent) {
     InstallWizardScanner(wizard);
     wizard.InitFromImage(document.Bitmap, document.ColourProfile);
     const bool confirmed = wizard.exec() == QDialog::Accepted;
-    if (confirmed) document.AcceptImage(wizard.Result());
+    if (confirmed) {
+        document.AcceptImage(wizard.Result());
+        if (!wizard.SourceIsThisImage()) document.ForgetFileMetadata();
+    }
     return confirmed;
 }
 

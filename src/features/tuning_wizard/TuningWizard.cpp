@@ -422,6 +422,7 @@ void TTuningWizard::InitFromImage(const TBitmap32& image,
     panX_ = panY_ = 0;
     openedImage_ = image;
     openedProfile_ = profile;
+    sourceIsThisImage_ = true;
     source_ = image;
     result_ = source_;
     RefreshPreview();
@@ -530,7 +531,9 @@ void TTuningWizard::RebuildResult(int page) {
     result_ = std::move(work);
 }
 
-void TTuningWizard::SetSource(const TBitmap32& source, const std::vector<std::uint8_t>& profile) {
+void TTuningWizard::SetSource(const TBitmap32& source, bool thisImage,
+                             const std::vector<std::uint8_t>& profile) {
+    sourceIsThisImage_ = thisImage;
     preview_->SetColourProfile(profile);
     source_ = source;
     result_ = source_;
@@ -562,7 +565,7 @@ void TTuningWizard::ChooseSource(int index) {
         SetSource(pasted);
     } else if (index == ThisImage) {
         // Back to the picture the wizard was opened on, after another source.
-        SetSource(openedImage_, openedProfile_);
+        SetSource(openedImage_, true, openedProfile_);
     }
 }
 

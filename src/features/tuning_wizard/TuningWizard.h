@@ -51,6 +51,8 @@ public:
 
     const TBitmap32& Result() const { return result_; }
     const TBitmap32& Source() const { return source_; }
+    // False once the source is a picture of no file (clipboard, scanner, raw import).
+    bool SourceIsThisImage() const { return sourceIsThisImage_; }
     bool Dirty() const { return dirty_; }
     int PanX() const { return panX_; }
     int PanY() const { return panY_; }
@@ -122,8 +124,10 @@ private:
     void ShowBanner();
     void GoNext();
     void GoBack();
-    // A source other than "This Image" (clipboard, scanner, raw file) has no profile.
-    void SetSource(const TBitmap32& source, const std::vector<std::uint8_t>& profile = {});
+    // A source other than "This Image" (clipboard, scanner, raw file) has no profile
+    // and no file metadata.
+    void SetSource(const TBitmap32& source, bool thisImage = false,
+                   const std::vector<std::uint8_t>& profile = {});
     // The result becomes the source with the changed pages before `page` applied.
     void RebuildResult(int page);
     void ShowHueStrip(QLabel* strip, const TBitmap32& hues);
@@ -149,6 +153,7 @@ private:
     int panX_ = 0, panY_ = 0;
     int downX_ = 0, downY_ = 0;
     bool dirty_ = false;
+    bool sourceIsThisImage_ = true;
     std::array<bool, 9> changed_{}; // by page: refreshed while shown, or applied
     TBitmap32 hues_, shiftedHues_;
 

@@ -58,9 +58,10 @@ TBatchConverter::TDecoded TBatchConverter::Decode(const std::string& source) {
     TDecoded decoded;
     try {
         TFormatDispatcher reader;
-        if (reader.LoadImage(source))
+        if (reader.LoadImage(source)) {
             decoded.Picture = std::move(reader.Picture);
-        else
+            decoded.Origin = std::move(reader.MetadataOrigin);
+        } else
             decoded.Error = "Unsupported file format";
     } catch (const std::exception& e) {
         decoded.Error = e.what();
@@ -96,6 +97,7 @@ TConvertOutcome TBatchConverter::Step() {
         writer.AskSaveOptions = false;
         writer.SetSaveOptions(options_);
         writer.Picture = std::move(decoded.Picture);
+        writer.MetadataOrigin = std::move(decoded.Origin);
         if (!writer.SaveImage(outcome.Job.Target)) throw EUnsupportedFormatError();
     } catch (const std::exception& e) {
         outcome.Error = "Cannot write " + outcome.Job.Target + ": " + e.what();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/core/Picture.h"
+#include "imaging/files/MetadataSnapshot.h"
 #include "imaging/files/SaveOptions.h"
 
 #include <future>
@@ -41,8 +42,8 @@ PlanConversion(const std::vector<std::pair<std::string, std::string>>& entries,
 // Converts a list of files one Step() at a time: each source is loaded as TFormatDispatcher
 // loads it and its picture written to the target by the writer of the target's
 // extension, with the given save options for the formats that have options (no
-// dialog is asked). While one file is written the next one is already read on a
-// worker thread; the decoded picture is handed over as a plain value, so a failed
+// dialog is asked), carrying the source's metadata along. While one file is written the next one is
+// already read on a worker thread; the decoded picture is handed over as a plain value, so a failed
 // read can never leave an earlier picture to be written under a new name.
 // A source that cannot be read, or a target that cannot be written, gives an
 // outcome with the error and the batch moves on; nothing is retried. Writers
@@ -66,6 +67,7 @@ public:
 private:
     struct TDecoded {
         TPicture Picture;
+        TMetadataOrigin Origin;
         std::string Error;
     };
     static TDecoded Decode(const std::string& source);

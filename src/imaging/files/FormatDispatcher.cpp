@@ -1,5 +1,6 @@
 #include "imaging/files/FormatDispatcher.h"
 
+#include "imaging/effects/Orientation.h"
 #include "imaging/files/AdaFormat.h"
 #include "imaging/files/BmpFormat.h"
 #include "imaging/files/FileIO.h"
@@ -11,6 +12,7 @@
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/MagickBridge.h"
 #include "imaging/files/MagickFormats.h"
+#include "imaging/files/MetadataOrientation.h"
 #include "imaging/files/OptionWriters.h"
 #include "imaging/files/Picture24.h"
 #include "imaging/files/PictureRegistry.h"
@@ -24,6 +26,7 @@
 #include "imaging/files/WbmpFormat.h"
 #include "imaging/files/XpmFormat.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace vz {
@@ -34,6 +37,17 @@ std::mutex dialogMutex;
 TSaveOptionsPrompt& DefaultDialog() {
     static TSaveOptionsPrompt dialog;
     return dialog;
+}
+
+std::atomic<bool>& DefaultOrientation() {
+    static std::atomic<bool> apply{true};
+    return apply;
+}
+
+// The formats whose files carry an EXIF orientation that their readers leave alone.
+bool CarriesOrientation(TReadKind kind, const std::string& extension) {
+    return kind == TReadKind::Jpeg || kind == TReadKind::Tiff || extension == ".PNG" ||
+           extension == ".WEBP";
 }
 
 // The reader of each read kind. A kind whose reader is not part of this build
@@ -148,7 +162,16 @@ void TFormatDispatcher::SetDefaultSaveOptionsDialog(TSaveOptionsPrompt dialog) {
     DefaultDialog() = std::move(dialog);
 }
 
-TFormatDispatcher::TFormatDispatcher() : saveOptions_(DefaultSaveOptions()) {
+void TFormatDispatcher::SetDefaultApplyOrientation(bool apply) {
+    DefaultOrientation() = apply;
+}
+
+bool TFormatDispatcher::DefaultApplyOrientation() {
+    return DefaultOrientation();
+}
+
+TFormatDispatcher::TFormatDispatcher()
+    : ApplyOrientation(DefaultApplyOrientation()), saveOptions_(DefaultSaveOptions()) {
     std::lock_guard lock(dialogMutex);
     SaveOptionsDialog = DefaultDialog();
 }
@@ -174,6 +197,15 @@ bool TFormatDispatcher::LoadImage(const std::string& fileName) {
     ReadByKind(kind, extension_, fileName, loaded);
     Picture = std::move(loaded);
     LabelAndNormalize();
+    MetadataOrigin = {fileName, TurnUpright(kind, fileName)};
+    return true;
+}
+
+bool TFormatDispatcher::TurnUpright(TReadKind kind, const std::string& fileName) {
+    if (!ApplyOrientation || !CarriesOrientation(kind, extension_)) return false;
+    const int orientation = ReadOrientation(fileName);
+    if (orientation == 1) return false;
+    OrientPicture(Picture, orientation);
     return true;
 }
 
@@ -181,23 +213,28 @@ bool TFormatDispatcher::SaveImage(const std::string& fileName) {
     const TWriteKind kind = WriteKindOf(fileName);
     if (kind == TWriteKind::None) return false;
     RefuseEmptyPicture(Picture);
+    // Read before writing: the target may be the very file the metadata comes from.
+    const TMetadataSnapshot metadata = TMetadataSnapshot::Read(MetadataOrigin);
+    const std::string written = WriteFile(kind, fileName);
+    if (!written.empty()) metadata.WriteInto(written, Picture.Width, Picture.Height);
+    return true;
+}
+
+std::string TFormatDispatcher::WriteFile(TWriteKind kind, const std::string& fileName) {
     if (kind == TWriteKind::Plugin) {
         TImagePlugins::ProgramPlugins().SaveKeepingAlpha(fileName, extension_, Picture,
                                                          saveOptions_.PluginOptions);
-        return true;
+        return fileName;
     }
     if (!KindHasOptions(kind)) {
         WriteByKind(kind, fileName, Picture);
-        return true;
+        return fileName;
     }
-    if (AskSaveOptions && SaveOptionsDialog) {
-        SaveOptionsDialog(fileName, kind, Picture);
-        return true;
-    }
+    if (AskSaveOptions && SaveOptionsDialog) return SaveOptionsDialog(fileName, kind, Picture);
     TSaveOptions options = saveOptions_;
     options.Preview = false;
     RunOptionWriter(kind, fileName, Picture, options);
-    return true;
+    return fileName;
 }
 
 void TFormatDispatcher::SetBitmap(const TBitmap32& bitmap) {

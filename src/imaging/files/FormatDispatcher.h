@@ -3,6 +3,7 @@
 #include "imaging/core/Bitmap32.h"
 #include "imaging/core/Picture.h"
 #include "imaging/files/FormatKinds.h"
+#include "imaging/files/MetadataSnapshot.h"
 #include "imaging/files/SaveOptions.h"
 
 #include <functional>
@@ -11,15 +12,20 @@
 namespace vz {
 
 // Shows the save options dialog for a format with options (write kinds Ada, Jpeg,
-// Jpeg2000, Tiff); the dialog writes the file itself when the user confirms.
-using TSaveOptionsPrompt =
-    std::function<void(const std::string& fileName, TWriteKind writeKind, const TPicture& picture)>;
+// Jpeg2000, Tiff); the dialog writes the file itself when the user confirms. The
+// result is the file written (the dialog may change the extension), empty when
+// nothing was written.
+using TSaveOptionsPrompt = std::function<std::string(
+    const std::string& fileName, TWriteKind writeKind, const TPicture& picture)>;
 
 // The one place that turns a file name into a picture and a picture into a file.
 // Everything is decided by the file name's extension, never by the file's content.
 // After a successful load `Picture` is 24-bit or 32-bit and `DepthLabel` names the
-// depth the file had. Reader and writer errors (EImageError) reach the caller;
-// an extension without a reader or writer makes LoadImage/SaveImage return false.
+// depth the file had. With ApplyOrientation a JPEG, TIFF, PNG or WebP file is turned
+// upright by its EXIF orientation. A save carries the metadata of MetadataOrigin's
+// file into the new file (read before writing, so saving over that file keeps it). Reader and
+// writer errors (EImageError) reach the caller; an extension without a reader or writer makes
+// LoadImage/SaveImage return false.
 class TFormatDispatcher {
 public:
     TFormatDispatcher();
@@ -44,14 +50,24 @@ public:
     // Process-wide dialog the user interface installs at start; every new TFormatDispatcher
     // takes it. Without one, saving with AskSaveOptions uses the stored options.
     static void SetDefaultSaveOptionsDialog(TSaveOptionsPrompt dialog);
+    // Whether new TFormatDispatcher objects turn pictures upright (on unless the user's
+    // setting says otherwise; the user interface sets it from the settings).
+    static void SetDefaultApplyOrientation(bool apply);
+    static bool DefaultApplyOrientation();
 
     bool AskSaveOptions = true;
     TPicture Picture;
     std::string DepthLabel;
     TSaveOptionsPrompt SaveOptionsDialog;
+    bool ApplyOrientation = true;
+    // Set by LoadImage; kept when SetBitmap takes an edited picture. Cleared by the
+    // owner for a picture that never had a file.
+    TMetadataOrigin MetadataOrigin;
 
 private:
     void LabelAndNormalize();
+    bool TurnUpright(TReadKind kind, const std::string& fileName);
+    std::string WriteFile(TWriteKind kind, const std::string& fileName);
 
     std::string extension_;
     TSaveOptions saveOptions_;

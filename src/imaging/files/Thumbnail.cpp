@@ -2,12 +2,14 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/core/PixelMath.h"
+#include "imaging/effects/Orientation.h"
 #include "imaging/effects/Resampler.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/ImagePlugins.h"
 #include "imaging/files/JpegThumbnail.h"
+#include "imaging/files/MetadataOrientation.h"
 #include "imaging/files/UnsupportedFormatError.h"
 
 #include <algorithm>
@@ -94,14 +96,28 @@ TBitmap32 StretchBitmap(const TBitmap32& bitmap, int width, int height) {
     return Resample(source, width, height, TResizeFilter::Lanczos);
 }
 
+namespace {
+
+// A JPEG decoded at a reduced scale, turned upright as the viewer shows it.
+TThumbnail JpegThumbnail(const std::string& fileName, int boxWidth, int boxHeight) {
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
+    const int orientation =
+        TFormatDispatcher::DefaultApplyOrientation() ? ReadOrientation(bytes, fileName) : 1;
+    const bool swap = OrientationSwapsSides(orientation);
+    TScaledJpeg jpeg =
+        DecodeJpegScaled(bytes, swap ? boxHeight : boxWidth, swap ? boxWidth : boxHeight);
+    OrientBitmap(jpeg.Bitmap, orientation);
+    if (swap) std::swap(jpeg.SourceWidth, jpeg.SourceHeight);
+    TThumbnail thumbnail =
+        FromBitmap(jpeg.Bitmap, jpeg.SourceWidth, jpeg.SourceHeight, boxWidth, boxHeight);
+    thumbnail.IccProfile = std::move(jpeg.IccProfile);
+    return thumbnail;
+}
+
+} // namespace
+
 TThumbnail MakeThumbnail(const std::string& fileName, int boxWidth, int boxHeight) {
-    if (IsJpegExtension(ExtensionOf(fileName))) {
-        TScaledJpeg jpeg = DecodeJpegScaled(ReadFileBytes(fileName), boxWidth, boxHeight);
-        TThumbnail thumbnail =
-            FromBitmap(jpeg.Bitmap, jpeg.SourceWidth, jpeg.SourceHeight, boxWidth, boxHeight);
-        thumbnail.IccProfile = std::move(jpeg.IccProfile);
-        return thumbnail;
-    }
+    if (IsJpegExtension(ExtensionOf(fileName))) return JpegThumbnail(fileName, boxWidth, boxHeight);
     const std::string extension = ExtensionOf(fileName);
     const TImagePlugins& plugins = TImagePlugins::ProgramPlugins();
     if (!FindFormat(extension) && extension.size() > 1 && plugins.CanLoad(extension)) {

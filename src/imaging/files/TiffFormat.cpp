@@ -267,7 +267,13 @@ void ReadTiff(const std::string& fileName, TPicture& picture) {
     // The library reads on past a damaged strip, but a picture with missing parts is
     // not loaded as if it were whole: any error it reported fails the load.
     const int errorsBefore = file.ErrorCount();
-    if (!TIFFReadRGBAImageOriented(file.Get(), width, height, raster, ORIENTATION_TOPLEFT, 0) ||
+    // Asking for the file's own orientation gives the rows as stored: turning them
+    // upright is done for every format in one place, after reading.
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(file.Get(), TIFFTAG_ORIENTATION, &orientation);
+    if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT)
+        orientation = ORIENTATION_TOPLEFT;
+    if (!TIFFReadRGBAImageOriented(file.Get(), width, height, raster, orientation, 0) ||
         file.ErrorCount() != errorsBefore)
         throw EImageError("Invalid TIFF file: " + (file.ErrorCount() == errorsBefore
                                                        ? std::string("the image data is damaged")

@@ -213,6 +213,50 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return browserOpened; }, 5000));
     }
 
+    void orientationChoiceReachesEveryLoadAndRebuildsTheAlbum() {
+        NotFirstRun();
+        // A 30 x 20 JPEG whose EXIF block says: turn a quarter clockwise to show it.
+        const QString file = fixture_->Picture("portrait.jpg");
+        QImage(30, 20, QImage::Format_RGB32).save(file, "JPEG");
+        QFile jpeg(file);
+        QVERIFY(jpeg.open(QIODevice::ReadOnly));
+        const QByteArray bytes = jpeg.readAll();
+        jpeg.close();
+        const QByteArray tiff("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0",
+                              26);
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+        QByteArray segment("\xFF\xE1", 2);
+        segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xFF));
+        WriteText(file, bytes.left(2) + segment + exif + bytes.mid(2));
+        const auto loadedSize = [&] {
+            Document().LoadFile(file);
+            return QSize(Document().Bitmap.Width(), Document().Bitmap.Height());
+        };
+        QCOMPARE(loadedSize(), QSize(20, 30));
+
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            options.SelectPage(opViewer);
+            QCOMPARE(options.OrientationBox()->text(),
+                     QString("Rotate pictures by their orientation tag"));
+            QVERIFY(options.OrientationBox()->isChecked());
+            QVERIFY(!options.Changed());
+            QTest::mouseClick(options.OrientationBox(), Qt::LeftButton);
+            QVERIFY(options.Changed()); // cached thumbnails were made the other way
+            QTest::mouseClick(options.OkButton(), Qt::LeftButton);
+        });
+        Open();
+        QCOMPARE(TSettings().ReadString("View", "Rotate_By_Orientation", ""), QString("0"));
+        QCOMPARE(loadedSize(), QSize(30, 20));
+
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            QVERIFY(!options.OrientationBox()->isChecked());
+            options.OrientationBox()->setChecked(true);
+            QTest::mouseClick(options.OkButton(), Qt::LeftButton);
+        });
+        Open();
+        QCOMPARE(loadedSize(), QSize(20, 30));
+    }
+
     void mediumGridUsesSixteenPixelSquares() {
         NotFirstRun();
         // The document writes its view values as the dialog opens.

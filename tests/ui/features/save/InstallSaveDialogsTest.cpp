@@ -9,6 +9,8 @@
 #include "ui/ModalDialogs.h"
 #include "ui/app/window/WindowFixture.h"
 
+#include <exiv2/exiv2.hpp>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +27,7 @@ class InstallSaveDialogsTest : public QObject {
 private slots:
     void DocumentSavesThroughTheDialog();
     void BatchConvertStartsFromTheCurrentFile();
+    void TheDialogsFileGetsTheMetadata();
 };
 
 void InstallSaveDialogsTest::DocumentSavesThroughTheDialog() {
@@ -101,6 +104,36 @@ void InstallSaveDialogsTest::BatchConvertStartsFromTheCurrentFile() {
     QVERIFY(!BatchConvert(*fixture.window, *fixture.document));
     QTest::qWait(100);
     QVERIFY(!converterShown);
+}
+
+void InstallSaveDialogsTest::TheDialogsFileGetsTheMetadata() {
+    test::TWindowFixture fixture;
+    TDocument& document = *fixture.document;
+    InstallSaveDialogs(*fixture.window, document);
+    const QString photo = fixture.Picture("photo.jpg");
+    QImage(30, 20, QImage::Format_RGB32).save(photo, "JPEG");
+    {
+        auto image = Exiv2::ImageFactory::open(photo.toStdString());
+        image->readMetadata();
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = "Phone Maker";
+        image->setExifData(exif);
+        image->writeMetadata();
+    }
+    document.LoadFile(photo);
+    // Choosing the TIFF page renames the target: the file written gets the metadata.
+    OnModal<TSaveOptionsDialog>([](TSaveOptionsDialog* form) {
+        form->Pages()->setCurrentIndex(TSaveOptionsDialog::kPageTiff);
+        form->SaveButton()->click();
+    });
+    QVERIFY(document.SaveToFile(fixture.Picture("copy.jpg")));
+    QVERIFY(!QFileInfo::exists(fixture.Picture("copy.jpg")));
+    auto image = Exiv2::ImageFactory::open(fixture.Picture("copy.tif").toStdString());
+    image->readMetadata();
+    const auto make = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Make"));
+    QVERIFY(make != image->exifData().end());
+    QCOMPARE(QString::fromStdString(make->toString()), QString("Phone Maker"));
+    TFormatDispatcher::SetDefaultSaveOptionsDialog({});
 }
 
 QTEST_MAIN(InstallSaveDialogsTest)

@@ -8,6 +8,7 @@
 #include "support/JpegMaker.h"
 #include "unit/app/document/DocumentSandbox.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -659,6 +660,52 @@ TEST(FitRect, FitsKeepingProportionsAndCentres) {
         EXPECT_EQ(TDocument::FitRect(c.r, c.box), c.expected)
             << c.r.width() << "x" << c.r.height() << " in " << c.box.width() << "x"
             << c.box.height();
+}
+
+} // namespace
+} // namespace vz
+
+namespace vz {
+namespace {
+
+std::string ExifText(const QString& fileName, const char* key) {
+    auto image = Exiv2::ImageFactory::open(fileName.toStdString());
+    image->readMetadata();
+    const auto entry = image->exifData().findKey(Exiv2::ExifKey(key));
+    return entry == image->exifData().end() ? std::string() : entry->toString();
+}
+
+TEST_F(TDocumentTest, APhotoShowsUprightAndItsSavesKeepItsMetadataUntilThePictureIsReplaced) {
+    const QString phone = WritePng((work_ + "photo.png"), 40, 24, kRed);
+    {
+        auto image = Exiv2::ImageFactory::open(phone.toStdString());
+        image->readMetadata();
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = "Phone Maker";
+        exif["Exif.Image.Orientation"] = std::uint16_t(8);
+        image->setExifData(exif);
+        image->writeMetadata();
+    }
+    auto doc = NewDocument();
+    doc->LoadFile(phone);
+    EXPECT_EQ(doc->Bitmap.Width(), 24); // the upright size
+    EXPECT_EQ(doc->Bitmap.Height(), 40);
+
+    doc->AcceptImage(TBitmap32(24, 40, kGreen)); // an edit keeps the file's metadata
+    ASSERT_TRUE(doc->SaveToFile((work_ + "edited.jpg")));
+    EXPECT_EQ(ExifText((work_ + "edited.jpg"), "Exif.Image.Make"), "Phone Maker");
+    EXPECT_EQ(ExifText((work_ + "edited.jpg"), "Exif.Image.Orientation"), "1");
+    ASSERT_TRUE(doc->SaveToFile(phone)); // over the file the metadata comes from
+    EXPECT_EQ(ExifText(phone, "Exif.Image.Make"), "Phone Maker");
+    EXPECT_EQ(ExifText(phone, "Exif.Image.Orientation"), "1");
+
+    doc->AcceptImage(TBitmap32(5, 5, kBlue)); // a capture or a scan
+    doc->ForgetFileMetadata();
+    ASSERT_TRUE(doc->SaveToFile((work_ + "captured.png")));
+    EXPECT_EQ(ExifText((work_ + "captured.png"), "Exif.Image.Make"), "");
+    doc->LoadFile(phone); // a new load brings the file's metadata back
+    ASSERT_TRUE(doc->SaveToFile((work_ + "again.png")));
+    EXPECT_EQ(ExifText((work_ + "again.png"), "Exif.Image.Make"), "Phone Maker");
 }
 
 } // namespace

@@ -119,6 +119,7 @@ TEST(FormatDispatcher, AskSaveOptionsHandsTheSaveToTheDialog) {
     images.SaveOptionsDialog = [&](const std::string& name, TWriteKind kind,
                                    const TPicture& picture) {
         calls.push_back({name, kind, picture.Width});
+        return std::string();
     };
     images.SetBitmap(TBitmap32(7, 5, 0xFF123456));
     ASSERT_TRUE(images.SaveImage(folder / "x.jpeg"));
@@ -142,7 +143,10 @@ TEST(FormatDispatcher, AskSaveOptionsHandsTheSaveToTheDialog) {
 TEST(FormatDispatcher, DefaultDialogReachesEveryNewObject) {
     int calls = 0;
     TFormatDispatcher::SetDefaultSaveOptionsDialog(
-        [&](const std::string&, TWriteKind, const TPicture&) { ++calls; });
+        [&](const std::string&, TWriteKind, const TPicture&) {
+            ++calls;
+            return std::string();
+        });
     TFormatDispatcher withDialog;
     TFormatDispatcher::SetDefaultSaveOptionsDialog(nullptr);
     TFormatDispatcher without;

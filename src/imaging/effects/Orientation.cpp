@@ -1,0 +1,208 @@
+#include "imaging/effects/Orientation.h"
+
+#include "imaging/core/ImageError.h"
+#include "imaging/effects/ParallelRows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <sys/mman.h>
+
+namespace vz {
+
+namespace {
+
+// Square blocks keep both the rows read and the rows written in the cache while a
+// quarter turn walks the source by columns.
+constexpr int kBlock = 64;
+
+// Where output pixel (x, y) comes from in a W x H source: for the orientations that
+// keep the sides, x or y is mirrored; for the others the axes are exchanged first.
+struct TSourceMap {
+    bool Transpose = false;
+    bool MirrorX = false; // along the output row
+    bool MirrorY = false; // down the output column
+};
+
+TSourceMap MapOf(int orientation) {
+    switch (orientation) {
+    case 2:
+        return {false, true, false};
+    case 3:
+        return {false, true, true};
+    case 4:
+        return {false, false, true};
+    case 5:
+        return {true, false, false};
+    case 6:
+        return {true, false, true};
+    case 7:
+        return {true, true, true};
+    case 8:
+        return {true, true, false};
+    default:
+        return {};
+    }
+}
+
+struct TPlane {
+    const std::uint8_t* Source;
+    std::size_t SourceStride;
+    int Width; // of the source
+    int Height;
+    std::uint8_t* Target;
+    std::size_t TargetStride;
+};
+
+template <int PixelBytes> void CopyPixel(std::uint8_t* to, const std::uint8_t* from) {
+    std::memcpy(to, from, PixelBytes);
+}
+
+template <int PixelBytes> void SwapPixels(std::uint8_t* a, std::uint8_t* b) {
+    std::uint8_t keep[PixelBytes];
+    std::memcpy(keep, a, PixelBytes);
+    std::memcpy(a, b, PixelBytes);
+    std::memcpy(b, keep, PixelBytes);
+}
+
+template <int PixelBytes> void ReverseRow(std::uint8_t* row, int width) {
+    for (int x = 0, mirror = width - 1; x < mirror; ++x, --mirror)
+        SwapPixels<PixelBytes>(row + std::size_t(x) * PixelBytes,
+                               row + std::size_t(mirror) * PixelBytes);
+}
+
+// The orientations that keep the sides only exchange pixels, so they work in place
+// (no new picture to allocate): rows [first, last) of the top half swap with their
+// mirror rows, or, without a vertical mirror, rows [first, last) are reversed.
+template <int PixelBytes>
+void FlipRows(std::uint8_t* data, std::size_t stride, int width, int height, TSourceMap map,
+              int first, int last) {
+    const std::size_t rowBytes = std::size_t(width) * PixelBytes;
+    for (int y = first; y < last; ++y) {
+        std::uint8_t* row = data + stride * std::size_t(y);
+        if (!map.MirrorY) {
+            ReverseRow<PixelBytes>(row, width);
+            continue;
+        }
+        const int mirror = height - 1 - y;
+        std::uint8_t* other = data + stride * std::size_t(mirror);
+        if (mirror != y) std::swap_ranges(row, row + rowBytes, other);
+        if (map.MirrorX) {
+            ReverseRow<PixelBytes>(row, width);
+            if (mirror != y) ReverseRow<PixelBytes>(other, width);
+        }
+    }
+}
+
+template <int PixelBytes>
+void FlipInPlace(std::uint8_t* data, std::size_t stride, int width, int height, int orientation) {
+    const TSourceMap map = MapOf(orientation);
+    // With a vertical mirror each step handles a row and its mirror row.
+    const int rows = map.MirrorY ? (height + 1) / 2 : height;
+    ParallelRows(rows, width, [&](int first, int last) {
+        FlipRows<PixelBytes>(data, stride, width, height, map, first, last);
+    });
+}
+
+// Rows [first, last) of an output H wide and W high: output (x, y) reads source
+// column y (mirrored by MirrorX) of row x (mirrored by MirrorY), block by block.
+template <int PixelBytes> void TransposeRows(const TPlane& p, TSourceMap map, int first, int last) {
+    const int outWidth = p.Height;
+    for (int by = first; by < last; by += kBlock) {
+        const int yEnd = std::min(last, by + kBlock);
+        for (int bx = 0; bx < outWidth; bx += kBlock) {
+            const int xEnd = std::min(outWidth, bx + kBlock);
+            for (int y = by; y < yEnd; ++y) {
+                const std::size_t column =
+                    std::size_t(map.MirrorX ? p.Width - 1 - y : y) * PixelBytes;
+                std::uint8_t* to = p.Target + p.TargetStride * std::size_t(y);
+                for (int x = bx; x < xEnd; ++x) {
+                    const int row = map.MirrorY ? p.Height - 1 - x : x;
+                    CopyPixel<PixelBytes>(to + std::size_t(x) * PixelBytes,
+                                          p.Source + p.SourceStride * std::size_t(row) + column);
+                }
+            }
+        }
+    }
+}
+
+template <int PixelBytes> void Transpose(const TPlane& plane, int orientation) {
+    const TSourceMap map = MapOf(orientation);
+    ParallelRows(plane.Width, plane.Height,
+                 [&](int first, int last) { TransposeRows<PixelBytes>(plane, map, first, last); });
+}
+
+// Sizes a picture that is about to be written whole. A photo's worth of fresh memory
+// costs more in page faults than the turn itself; asking for huge pages before the
+// memory is first touched cuts the faults about five hundredfold where the system
+// grants them (and changes nothing where it does not).
+void SizeForWriting(TPicture& picture, TPixelFormat format, int width, int height) {
+    CheckImageSize(width, height);
+    picture.PixelFormat = format;
+    picture.Width = width;
+    picture.Height = height;
+    const std::size_t bytes = picture.Stride() * std::size_t(height);
+    picture.Data.clear();
+    picture.Data.reserve(bytes);
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(picture.Data.data());
+    const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+    if (first < start + bytes)
+        ::madvise(reinterpret_cast<void*>(first), start + bytes - first, MADV_HUGEPAGE);
+    picture.Data.resize(bytes);
+}
+
+} // namespace
+
+bool IsValidOrientation(int orientation) {
+    return orientation >= 1 && orientation <= 8;
+}
+
+bool OrientationSwapsSides(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
+void OrientBitmap(TBitmap32& bitmap, int orientation) {
+    if (!IsValidOrientation(orientation) || orientation == 1 || bitmap.Empty()) return;
+    const int width = bitmap.Width(), height = bitmap.Height();
+    if (!OrientationSwapsSides(orientation)) {
+        FlipInPlace<4>(reinterpret_cast<std::uint8_t*>(bitmap.Bits()), std::size_t(width) * 4,
+                       width, height, orientation);
+        return;
+    }
+    TBitmap32 upright(height, width);
+    const TBitmap32& source = bitmap;
+    const TPlane plane{
+        reinterpret_cast<const std::uint8_t*>(source.Bits()), std::size_t(width) * 4, width, height,
+        reinterpret_cast<std::uint8_t*>(upright.Bits()),      std::size_t(height) * 4};
+    Transpose<4>(plane, orientation);
+    bitmap = std::move(upright);
+}
+
+void OrientPicture(TPicture& picture, int orientation) {
+    if (!IsValidOrientation(orientation) || orientation == 1 || picture.Empty()) return;
+    if (picture.PixelFormat != TPixelFormat::Bit24 && picture.PixelFormat != TPixelFormat::Bit32)
+        throw EImageError("Only 24-bit and 32-bit pictures can be turned upright");
+    const bool wide = picture.PixelFormat == TPixelFormat::Bit32;
+    if (!OrientationSwapsSides(orientation)) {
+        if (wide)
+            FlipInPlace<4>(picture.Data.data(), picture.Stride(), picture.Width, picture.Height,
+                           orientation);
+        else
+            FlipInPlace<3>(picture.Data.data(), picture.Stride(), picture.Width, picture.Height,
+                           orientation);
+        return;
+    }
+    TPicture upright;
+    SizeForWriting(upright, picture.PixelFormat, picture.Height, picture.Width);
+    const TPlane plane{picture.Data.data(), picture.Stride(),    picture.Width,
+                       picture.Height,      upright.Data.data(), upright.Stride()};
+    if (wide)
+        Transpose<4>(plane, orientation);
+    else
+        Transpose<3>(plane, orientation);
+    upright.Palette = std::move(picture.Palette);
+    picture = std::move(upright);
+}
+
+} // namespace vz
