@@ -21,6 +21,13 @@ constexpr TColor32 kWhite = 0xFFFFFFFFu;
     throw EImageError("Invalid GIF file: " + problem);
 }
 
+// The library's text for an error code; it has none for some codes (a damaged
+// image descriptor leaves the code at 0).
+std::string GifMessage(int code) {
+    const char* text = GifErrorString(code);
+    return text ? text : "the image data is damaged";
+}
+
 struct TMemoryInput {
     std::span<const std::uint8_t> Bytes;
     std::size_t At = 0;
@@ -40,7 +47,7 @@ public:
     explicit TGifFile(TMemoryInput& input) {
         int error = 0;
         gif_ = DGifOpen(&input, ReadFromMemory, &error);
-        if (!gif_) Fail(GifErrorString(error));
+        if (!gif_) Fail(GifMessage(error));
     }
     ~TGifFile() {
         int error = 0;
@@ -51,7 +58,7 @@ public:
 
     GifFileType* operator->() const { return gif_; }
     GifFileType* Get() const { return gif_; }
-    [[noreturn]] void FailLast() const { Fail(GifErrorString(gif_->Error)); }
+    [[noreturn]] void FailLast() const { Fail(GifMessage(gif_->Error)); }
 
 private:
     GifFileType* gif_ = nullptr;
