@@ -5,6 +5,7 @@
 
 #include "imaging/files/AdaFormat.h"
 #include "imaging/files/AdaMultiImage.h"
+#include "MemoryFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ada.LoadEntry("MAIN", "ALPI");
             ada.LoadEntry("MAIN", "NORI");
         }
+    } catch (const vz::EImageError&) {
+    }
+    try { // as a file, with the checks of the container
+        const vz::fuzz::TMemoryFile file(data, size);
+        vz::TPicture picture;
+        if (file.Ok()) vz::ReadAda(file.Name(), picture);
     } catch (const vz::EImageError&) {
     }
     return 0;

@@ -285,7 +285,8 @@ void CheckMetafile(const TChecker& c) {
     // Every record's size (in 16-bit words, at least 3) must fit in the file.
     for (at += 18; c.Has(at, 6);) {
         const std::uint64_t size = 2 * std::uint64_t(GetLE32(c.At(at)));
-        if (size < 6) return; // the library stops at a record this short
+        // The library gives up on a record this short (and on some leaks what it holds).
+        if (size < 6) throw EImageError("WMF image: damaged record");
         c.Section(at, size);
         if (GetLE16(c.At(at + 4)) == 0) return; // the end record
         at += size;
