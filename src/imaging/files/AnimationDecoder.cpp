@@ -1,5 +1,6 @@
 #include "imaging/files/AnimationDecoder.h"
 
+#include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/GifAnimation.h"
 #include "imaging/files/WebpAnimation.h"
@@ -22,6 +23,11 @@ std::string LowerExtension(const std::string& fileName) {
 }
 
 } // namespace
+
+void CheckAnimationSize(long long width, long long height) {
+    CheckImageSize(width, height);
+    if (width * height > kMaxAnimationPixels) throw EImageError("Image too large");
+}
 
 std::unique_ptr<TAnimationDecoder> OpenAnimation(const std::string& fileName) {
     const std::string extension = LowerExtension(fileName);

@@ -18,6 +18,14 @@ struct TAnimationFrame {
 // Frames shown faster than this would only burn the processor.
 constexpr int kMinFrameDelayMs = 10;
 
+// Playing holds a few canvases at once (the decoder's, the frame shown, the next
+// one): larger animations are refused, their first frame stays a still picture.
+constexpr long long kMaxAnimationPixels = 32'000'000;
+
+// Raises EImageError("Image too large") for a canvas above kMaxAnimationPixels, and
+// what CheckImageSize raises.
+void CheckAnimationSize(long long width, long long height);
+
 // Decodes an animated picture one frame at a time, so that only the canvas (and
 // what its disposal rules keep) is held, never the whole sequence. A decoder is
 // used by one thread at a time; opening and NextFrame raise EImageError for

@@ -43,11 +43,17 @@ void ReadExtension(const TGifStream& gif, int& loops) {
     }
 }
 
+// The file must be long enough to fill an area of that size, so that a few bytes
+// cannot ask for a huge canvas or frame.
+void CheckImageData(int width, int height, std::size_t fileSize) {
+    if (std::uint64_t(width) * std::uint64_t(height) > kGifMaxPixelsPerByte * fileSize)
+        FailGif("the data is too short for a " + std::to_string(width) + " x " +
+                std::to_string(height) + " image");
+}
+
 void CheckImageData(const GifImageDesc& image, std::size_t fileSize) {
     if (image.Width <= 0 || image.Height <= 0) FailGif("invalid image size");
-    if (std::uint64_t(image.Width) * std::uint64_t(image.Height) > kGifMaxPixelsPerByte * fileSize)
-        FailGif("the data is too short for a " + std::to_string(image.Width) + " x " +
-                std::to_string(image.Height) + " image");
+    CheckImageData(image.Width, image.Height, fileSize);
 }
 
 } // namespace
@@ -78,7 +84,8 @@ void TGifAnimation::Scan() {
             if (frameCount_ == 0) {
                 width_ = std::max(gif->SWidth, image.Left + image.Width);
                 height_ = std::max(gif->SHeight, image.Top + image.Height);
-                CheckImageSize(width_, height_);
+                CheckAnimationSize(width_, height_);
+                CheckImageData(width_, height_, bytes_.size());
             }
             SkipImageData(gif);
             if (++frameCount_ == kMaxFrames) break;

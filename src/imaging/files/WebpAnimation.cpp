@@ -23,7 +23,7 @@ TWebpAnimation::TWebpAnimation(std::vector<std::uint8_t> bytes) : bytes_(std::mo
     WebPBitstreamFeatures features{};
     if (WebPGetFeatures(bytes_.data(), bytes_.size(), &features) != VP8_STATUS_OK)
         Fail("unreadable header");
-    CheckImageSize(features.width, features.height);
+    CheckAnimationSize(features.width, features.height);
 
     WebPAnimDecoderOptions options{};
     if (!WebPAnimDecoderOptionsInit(&options)) Fail("the library does not match its headers");

@@ -214,12 +214,29 @@ TEST(GifAnimation, RefusesWhatIsNoAnimation) {
     TBytes huge = Gif(1, 1, {SolidFrame(0, 0, 1, 1, 0)}).Bytes();
     huge[6] = 0x40; // logical screen width 40000
     huge[7] = 0x9C;
+    TBytes empty = Gif(1, 1, {SolidFrame(0, 0, 1, 1, 0)}).Bytes();
+    empty[6] = 0xB8; // logical screen 3000 x 3000 for a file of a few bytes
+    empty[7] = 0x0B;
+    empty[8] = 0xB8;
+    empty[9] = 0x0B;
+    // A canvas above the animation limit, with data enough to justify it.
+    TGifMakerFrame noise = Frame(0, 0, 200, 200, {});
+    std::uint32_t random = 1;
+    for (int i = 0; i < 200 * 200; ++i) {
+        random = random * 1103515245u + 12345u;
+        noise.Indices.push_back(std::uint8_t((random >> 16) % 4));
+    }
+    const TBytes large = Gif(8000, 4001, {noise, SolidFrame(0, 0, 1, 1, 1)}).Bytes();
+    ASSERT_GT(large.size() * 4096, 8000u * 4001u);
     const struct {
         const char* Name;
         TBytes Bytes;
         const char* Message;
     } cases[] = {
         {"empty file", {}, "Invalid GIF file: the file is empty"},
+        {"screen larger than the data can fill", empty,
+         "Invalid GIF file: the data is too short for a 3000 x 3000 image"},
+        {"canvas above the animation limit", large, "Image too large"},
         {"no signature", test::BytesOf("PNG89a......"), "Invalid GIF file: missing GIF signature"},
         {"no image", Gif(1, 1, {}).Bytes(), "Invalid GIF file: the file holds no image"},
         {"screen too large", huge, "Image too large"},
@@ -250,6 +267,27 @@ TEST(GifAnimation, DamagedPixelDataStopsThatFrameAndStartsOverAfterwards) {
     const TAnimationFrame again = animation.NextFrame();
     EXPECT_EQ(again.Index, 0);
     EXPECT_EQ(again.Picture, first);
+}
+
+TEST(AnimationDecoder, CanvasSizeLimits) {
+    const struct {
+        long long Width, Height;
+        const char* Message; // nullptr: accepted
+    } cases[] = {
+        {8000, 4000, nullptr},         {1, 1, nullptr},
+        {30000, 1000, nullptr},        {5657, 5657, "Image too large"},
+        {30001, 1, "Image too large"}, {0, 10, "Invalid image size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+        try {
+            CheckAnimationSize(c.Width, c.Height);
+            EXPECT_EQ(c.Message, nullptr);
+        } catch (const EImageError& e) {
+            ASSERT_NE(c.Message, nullptr);
+            EXPECT_STREQ(e.what(), c.Message);
+        }
+    }
 }
 
 // --- WebP ---
