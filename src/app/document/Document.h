@@ -110,11 +110,16 @@ public:
     void WriteViewSettings();
 
     // --- files ---
-    // The first argument after the program, looked up on disk: its folder joined
-    // with the name as the file system spells it (a pattern with wildcards gives its
-    // first match, letter case is ignored when the exact name is missing); a
-    // relative argument becomes absolute. Empty when no file matches.
+    // The first argument after the program (the others are ignored, so of several
+    // files the first opens), looked up on disk: its folder joined with the name as
+    // the file system spells it (a pattern with wildcards gives its first match,
+    // letter case is ignored when the exact name is missing); a folder gives its
+    // first picture (FirstPictureOf); a relative argument becomes absolute. Empty
+    // when nothing matches.
     static QString CommandLineFile(const QStringList& arguments);
+    // The first picture of `folder` in the order the viewer steps through it (the
+    // pictures the album's "All Files" filter shows); empty when it has none.
+    static QString FirstPictureOf(const QString& folder);
 
     // A missing file only sets Caption to ProductTitle. Otherwise FileName becomes
     // `name` and the file is read; a reader error is rethrown after the document was
@@ -136,6 +141,10 @@ public:
     // True after a LoadFile whose file could not be read (reader error or no
     // reader), until the next LoadFile.
     bool LoadFailed() const { return !failedFile_.isEmpty(); }
+    // The picture holds edits not written to any file: an edit (AcceptImage,
+    // AssignBitmap) sets it, undo and redo bring back the state of the picture they
+    // restore, loading a file and a successful save clear it.
+    bool Modified() const { return modified_; }
 
     const TPicture& Picture() const;
     void ReadFileTimes(const QString& name);
@@ -178,6 +187,9 @@ private:
 
     TAppFolders& folders_;
     QString failedFile_;
+    bool modified_ = false;
+    bool undoModified_ = true; // Modified of the undo copy
+    bool redoModified_ = true; // Modified of the redo copy
 };
 
 } // namespace vz

@@ -376,8 +376,11 @@ QWidget* TOptionsDialog::BuildViewerPage() {
     for (const char* size : kGridSizes)
         gridSizeBox_->addItem(QString::fromLatin1(size));
     grid->addWidget(gridSizeBox_, 5, 1, Qt::AlignLeft);
+    askDiscardBox_ = new QCheckBox(QStringLiteral("Ask before discarding changes"), page);
+    askDiscardBox_->setObjectName(QStringLiteral("AskDiscardBox"));
+    grid->addWidget(askDiscardBox_, 6, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(7, 1);
     return page;
 }
 
@@ -401,6 +404,7 @@ void TOptionsDialog::ReadSettings() {
     ShowInSpin(verticalBar_, verticalSpin_);
     symmetricBox_->setChecked(settings_.Read(kAlbumThumbSizeSymmetric));
     flipBox_->setChecked(settings_.Read(kMouseFlipButtons));
+    askDiscardBox_->setChecked(settings_.Read(kViewAskBeforeDiscarding));
     wheelUpBox_->setCurrentIndex(settings_.Read(kMouseWheelUp));
     wheelDownBox_->setCurrentIndex(settings_.Read(kMouseWheelDown));
     wheelClickBox_->setCurrentIndex(settings_.Read(kMouseWheelClick));
@@ -589,6 +593,7 @@ void TOptionsDialog::WriteSettings() {
     settings_.Write(kCheckerboardSize, gridSizeBox_->currentIndex() + 2);
     settings_.Write(kCheckerboardColor, 0xFF000000u | (swatch_.rgb() & 0x00FFFFFFu));
     settings_.Write(kCheckerboardEnabled, gridButton_->isChecked());
+    settings_.Write(kViewAskBeforeDiscarding, askDiscardBox_->isChecked());
 }
 
 void TOptionsDialog::accept() {

@@ -77,6 +77,7 @@ public:
     QSpinBox* TimeSpin() const { return timeSpin_; }
     QFrame* ColorSwatch() const { return colorSwatch_; }
     QComboBox* GridSizeBox() const { return gridSizeBox_; }
+    QCheckBox* AskDiscardBox() const { return askDiscardBox_; }
 
 public slots:
     // Writes the associations, clears the thumbnail cache when needed and writes the
@@ -153,6 +154,7 @@ private:
     QRadioButton* gridButton_ = nullptr;
     QFrame* colorSwatch_ = nullptr;
     QComboBox* gridSizeBox_ = nullptr;
+    QCheckBox* askDiscardBox_ = nullptr;
 };
 
 // The names of the action codes 0..19 in code order, as the mouse lists show them.
