@@ -352,6 +352,22 @@ private slots:
         QCOMPARE(over, static_cast<QWidget*>(&Window()));
     }
 
+    void askBeforeDiscardingIsOnByDefaultAndStored() {
+        NotFirstRun();
+        for (const bool on : {false, true}) {
+            WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+                options.SelectPage(opViewer);
+                QCOMPARE(options.AskDiscardBox()->text(), QString("Ask before discarding changes"));
+                QVERIFY(options.AskDiscardBox()->isVisible());
+                QCOMPARE(options.AskDiscardBox()->isChecked(), !on); // on by default
+                options.AskDiscardBox()->setChecked(on);
+                QTest::mouseClick(options.OkButton(), Qt::LeftButton);
+            });
+            Open();
+            QCOMPARE(TSettings().Read(kViewAskBeforeDiscarding), on);
+        }
+    }
+
     void buttonSwapChangesOnlyWhenTheUserChangesIt() {
         // The display's mapping is never touched here: the window hands each swap
         // to the recorder instead.
