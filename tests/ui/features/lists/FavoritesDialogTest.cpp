@@ -14,8 +14,8 @@
 
 #include <QAction>
 #include <QImage>
-#include <QMessageBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -84,8 +84,8 @@ private slots:
             const char* Shown;
             bool Written;
         };
-        for (const Step& step : {Step{QMessageBox::Cancel, "a.png", false},
-                                 Step{QMessageBox::Save, "B.png", true}}) {
+        for (const Step& step :
+             {Step{QMessageBox::Cancel, "a.png", false}, Step{QMessageBox::Save, "B.png", true}}) {
             QStringList asked;
             TModalScript script;
             script.Then<QMessageBox>([&](QMessageBox* box) {
