@@ -1,18 +1,18 @@
 #include "platform/NaturalOrder.h"
 
+#include <algorithm>
+
 namespace vz {
 
 namespace {
 
-// Digit runs longer than this keep their text; names hardly ever hold such numbers.
-constexpr qsizetype kNumberWidth = 20;
-
-// `name` with every run of ASCII digits written with leading zeros to one width, so
-// that comparing keys as text compares the numbers by value; the locale's rules
-// then order everything else the same way in every key.
+// `name` with every run of ASCII digits written as its digit count (three digits)
+// followed by its digits without leading zeros, so that comparing keys as text
+// compares the numbers by value, however long; the locale's rules then order
+// everything else the same way in every key.
 QString SortKey(const QString& name) {
     QString key;
-    key.reserve(name.size() + 2 * kNumberWidth);
+    key.reserve(name.size() + 8);
     for (qsizetype i = 0; i < name.size();) {
         if (name[i] < u'0' || name[i] > u'9') {
             key += name[i++];
@@ -24,8 +24,8 @@ QString SortKey(const QString& name) {
         qsizetype first = i;
         while (first + 1 < end && name[first] == u'0')
             ++first;
-        const qsizetype digits = end - first;
-        if (digits < kNumberWidth) key += QString(kNumberWidth - digits, u'0');
+        const qsizetype digits = std::min<qsizetype>(end - first, 999);
+        key += QStringLiteral("%1").arg(digits, 3, 10, QLatin1Char('0'));
         key += QStringView(name).mid(first, digits);
         i = end;
     }

@@ -19,8 +19,9 @@ TEST(NaturalOrderTest, NumbersByValueLetterCaseAside) {
         {"img2.png", "img10.png", -1},
         {"IMG2.png", "img10.png", -1},
         {"img10.png", "Img9.png", 1},
-        {"img007.png", "img7.png", 1}, // equal numbers: a fixed order by spelling
-        {"img7.png", "img007.png", -1},
+        {"img007.png", "img7.png", -1}, // equal numbers: a fixed order by spelling
+        {"img7.png", "img007.png", 1},
+        {"img007.png", "img8.png", -1},
         {"a.png", "B.png", -1},
         {"b.png", "B.png", 1},
         {"photo 2 (3).jpg", "photo 2 (12).jpg", -1},
