@@ -100,6 +100,10 @@ inline constexpr TIntSetting kSelectionOpacity{"Selection", "Opacity", 192, 0, 2
 inline constexpr TBoolSetting kFiltersChangeAndApply{"Filters", "ChangeAndApply", false};
 inline constexpr TBoolSetting kFiltersDefaultSliders{"Filters", "DefaultSliders", true};
 
+// Whether leaving an edited picture unsaved (stepping, opening another file, closing)
+// asks first.
+inline constexpr TBoolSetting kViewAskBeforeDiscarding{"View", "AskBeforeDiscarding", true};
+
 // The six view items each view mode keeps in its own section.
 enum class TViewItem { Toolbars, Bottom, TabsEnabled, StatusBar, MenuBar, Dropper };
 

@@ -107,8 +107,7 @@ bool TAlbumModel::Less(const TAlbumItem& a, const TAlbumItem& b) const {
     default:
         break;
     }
-    if (c == 0) c = a.Name.localeAwareCompare(b.Name);
-    if (c == 0) c = a.Name.compare(b.Name);
+    if (c == 0) c = nameOrder_.Compare(a.Name, b.Name);
     return sortOrder_ == Qt::AscendingOrder ? c < 0 : c > 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/album/ThumbnailCache.h"
+#include "platform/NaturalOrder.h"
 
 #include <QAbstractTableModel>
 #include <QFileSystemWatcher>
@@ -92,6 +93,7 @@ private:
     QTimer changeTimer_;
     mutable QHash<QString, TTypeInfo> types_;
     mutable QHash<QString, QIcon> icons_;
+    TNaturalOrder nameOrder_; // the viewer steps through a folder in this order too
 };
 
 // Size column text: whole kilobytes rounded up, as file lists show them ("1 KB").

@@ -5,6 +5,8 @@
 #include "app/album/FolderTreeModel.h"
 
 #include <QDir>
+#include <QDropEvent>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMenu>
 
@@ -39,6 +41,29 @@ void TFolderTree::ShowMenu(const QPoint& pos) {
                 dialog.exec();
             });
     menu.exec(viewport()->mapToGlobal(pos));
+}
+
+void TFolderTree::ChooseDropAction(QDropEvent& event) {
+    const bool move = event.modifiers() & Qt::ShiftModifier;
+    const Qt::DropAction action = move ? Qt::MoveAction : Qt::CopyAction;
+    if (event.possibleActions() & action) event.setDropAction(action);
+}
+
+// The view accepts with the action the source proposed (file managers propose a
+// move); the answer is put back to the chosen one, so a source never deletes files
+// that were only copied.
+void TFolderTree::dragMoveEvent(QDragMoveEvent* event) {
+    ChooseDropAction(*event);
+    const Qt::DropAction chosen = event->dropAction();
+    QTreeView::dragMoveEvent(event);
+    if (event->isAccepted()) event->setDropAction(chosen);
+}
+
+void TFolderTree::dropEvent(QDropEvent* event) {
+    ChooseDropAction(*event);
+    const Qt::DropAction chosen = event->dropAction();
+    QTreeView::dropEvent(event);
+    if (event->isAccepted()) event->setDropAction(chosen);
 }
 
 void TFolderTree::SetActive(bool on) {

@@ -28,7 +28,14 @@ public:
 signals:
     void folderSelected(const QString& folder);
 
+protected:
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    // Copy, or move with Shift, as file managers do, whatever the source proposes.
+    static void ChooseDropAction(QDropEvent& event);
+
     void CurrentChanged(const QModelIndex& current);
     // Rename and properties of a folder.
     void ShowMenu(const QPoint& pos);

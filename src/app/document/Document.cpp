@@ -5,10 +5,11 @@
 #include "imaging/core/PixelMath.h"
 #include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/UnsupportedFormatError.h"
+#include "imaging/files/FormatTable.h"
+#include "platform/NaturalOrder.h"
 #include "platform/WaitCursor.h"
 #include "settings/Settings.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
@@ -65,12 +66,7 @@ QStringList MatchingFiles(const QString& folder, const QString& pattern) {
     QStringList found;
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort))
         if (match.match(name).hasMatch()) found << name;
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(found.begin(), found.end(), [&](const QString& a, const QString& b) {
-        const int order = collator.compare(a, b);
-        return order != 0 ? order < 0 : a < b;
-    });
+    std::sort(found.begin(), found.end(), TNaturalOrder());
     return found;
 }
 
@@ -156,6 +152,7 @@ void TDocument::WriteViewSettings() {
 QString TDocument::CommandLineFile(const QStringList& arguments) {
     if (arguments.size() < 2 || arguments[1].isEmpty()) return QString();
     const QFileInfo argument(arguments[1]);
+    if (argument.isDir()) return FirstPictureOf(argument.absoluteFilePath());
     const QString folder = argument.absolutePath();
     const QString name = argument.fileName();
     if (name.isEmpty()) return QString();
@@ -164,6 +161,14 @@ QString TDocument::CommandLineFile(const QStringList& arguments) {
     const QStringList found = MatchingFiles(folder, name);
     if (found.isEmpty()) return QString();
     return QDir(folder).filePath(found.first());
+}
+
+QString TDocument::FirstPictureOf(const QString& folder) {
+    TFolderNavigator pictures;
+    const std::vector<TFilterEntry> filters = AlbumFilters();
+    if (!filters.empty()) pictures.Masks = QString::fromStdString(filters.front().Pattern);
+    pictures.SetFile(QDir(folder).absolutePath() + u'/');
+    return pictures.Files.isEmpty() ? QString() : pictures.Files.first();
 }
 
 void TDocument::LoadFile(const QString& name) {
@@ -222,6 +227,10 @@ void TDocument::LoadDecoded(TDecodedFile decoded) {
     Center = true;
     ++loadSerial_;
     failedFile_.clear();
+    // Whatever was unsaved was given up by the caller; the undo and redo copies no
+    // longer match a file.
+    modified_ = false;
+    undoModified_ = redoModified_ = true;
     if (decoded.Error || !decoded.Read) {
         // A reader error, or no reader for the extension: the previous picture
         // stays with its file, and must never be written over this one.
@@ -262,6 +271,7 @@ bool TDocument::SaveToFile(const QString& name) {
                 .arg(name)
                 .toStdString());
     const bool written = Images->SaveImage(name.toStdString());
+    if (written) modified_ = false;
     ReadFileTimes(FileName);
     return written;
 }
@@ -288,10 +298,12 @@ void TDocument::UpdateImages() {
 void TDocument::AssignBitmap(const TBitmap32& bitmap) {
     Bitmap = bitmap;
     UpdateImages();
+    modified_ = true;
 }
 
 void TDocument::AcceptImage(const TBitmap32& bitmap) {
     UndoBitmap = Bitmap;
+    undoModified_ = modified_;
     AssignBitmap(bitmap);
 }
 
@@ -302,7 +314,9 @@ void TDocument::ForgetFileMetadata() {
 void TDocument::Undo() {
     if (UndoBitmap.Empty()) return;
     RedoBitmap = Bitmap;
+    redoModified_ = modified_;
     AssignBitmap(UndoBitmap);
+    modified_ = undoModified_;
     UndoBitmap = TBitmap32();
 }
 
@@ -311,6 +325,7 @@ void TDocument::Redo() {
     const TBitmap32 redo = std::move(*RedoBitmap);
     RedoBitmap.reset();
     AssignBitmap(redo);
+    modified_ = redoModified_;
 }
 
 void TDocument::SetCenter(bool on) {

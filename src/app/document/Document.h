@@ -120,11 +120,16 @@ public:
     void WriteViewSettings();
 
     // --- files ---
-    // The first argument after the program, looked up on disk: its folder joined
-    // with the name as the file system spells it (a pattern with wildcards gives its
-    // first match, letter case is ignored when the exact name is missing); a
-    // relative argument becomes absolute. Empty when no file matches.
+    // The first argument after the program (the others are ignored, so of several
+    // files the first opens), looked up on disk: its folder joined with the name as
+    // the file system spells it (a pattern with wildcards gives its first match,
+    // letter case is ignored when the exact name is missing); a folder gives its
+    // first picture (FirstPictureOf); a relative argument becomes absolute. Empty
+    // when nothing matches.
     static QString CommandLineFile(const QStringList& arguments);
+    // The first picture of `folder` in the order the viewer steps through it (the
+    // pictures the album's "All Files" filter shows); empty when it has none.
+    static QString FirstPictureOf(const QString& folder);
 
     // A missing file changes nothing (an empty name, or an empty document, sets
     // Caption to ProductTitle). Otherwise the file is read and FileName becomes `name`; a
@@ -150,6 +155,10 @@ public:
     // Counts the loads of existing files (failed ones too), so that the view can tell
     // a fresh load from a render of the same picture.
     std::uint64_t LoadSerial() const { return loadSerial_; }
+    // The picture holds edits not written to any file: an edit (AcceptImage,
+    // AssignBitmap) sets it, undo and redo bring back the state of the picture they
+    // restore, loading a file and a successful save clear it.
+    bool Modified() const { return modified_; }
 
     const TPicture& Picture() const;
     void ReadFileTimes(const QString& name);
@@ -197,6 +206,9 @@ private:
     TAppFolders& folders_;
     QString failedFile_;
     std::uint64_t loadSerial_ = 0;
+    bool modified_ = false;
+    bool undoModified_ = true; // Modified of the undo copy
+    bool redoModified_ = true; // Modified of the redo copy
 };
 
 } // namespace vz

@@ -1,6 +1,7 @@
 #include "app/document/FolderNavigator.h"
 
-#include <QCollator>
+#include "platform/NaturalOrder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,13 +21,7 @@ namespace vz {
 namespace {
 
 void SortFileNames(QStringList& files) {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(files.begin(), files.end(), [&](const QString& a, const QString& b) {
-        const int order = collator.compare(a, b);
-        // Names that differ only in case are distinct files here; keep a fixed order.
-        return order != 0 ? order < 0 : a < b;
-    });
+    std::sort(files.begin(), files.end(), TNaturalOrder());
 }
 
 QString SystemReason(int error) {
@@ -122,9 +117,17 @@ int TFolderNavigator::IndexOf(const QString& fileName) const {
     return -1;
 }
 
+int TFolderNavigator::SortPosition(const QString& fileName) const {
+    const int index = IndexOf(fileName);
+    if (index >= 0) return index;
+    return int(std::lower_bound(Files.begin(), Files.end(), fileName, TNaturalOrder()) -
+               Files.begin());
+}
+
 void TFolderNavigator::Previous() {
     if (Files.isEmpty()) return;
-    int i = IndexOf(FileName) - 1;
+    // An unlisted name (a file just deleted) steps to the file sorted before it.
+    int i = SortPosition(FileName) - 1;
     Wrapped = i < 0;
     if (Wrapped) i = 0;
     FileName = Files[i];
@@ -132,7 +135,9 @@ void TFolderNavigator::Previous() {
 
 void TFolderNavigator::Next() {
     if (Files.isEmpty()) return;
-    int i = IndexOf(FileName) + 1;
+    // An unlisted name steps to the file sorted after it: its sort position.
+    const int index = IndexOf(FileName);
+    int i = index >= 0 ? index + 1 : SortPosition(FileName);
     Wrapped = i > Files.size() - 1;
     if (Wrapped) i = Files.size() - 1;
     FileName = Files[i];

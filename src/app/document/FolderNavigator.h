@@ -25,9 +25,11 @@ QRegularExpression MaskExpression(const QString& masks);
 //
 // `Files` holds full paths (bare names when `FileName` has no folder part) of the
 // regular files, hidden ones included, whose names match one of `Masks`
-// (";"-separated, matched without regard to letter case). It is sorted by the
-// locale's case-insensitive collation and rebuilt only by SetFile and SetMasks;
-// stepping never re-reads the folder. `FileName` need not exist nor be listed.
+// (";"-separated, matched without regard to letter case). It is sorted in natural
+// order (TNaturalOrder: "img2" before "img10", letter case ignored) and rebuilt
+// only by SetFile and SetMasks; stepping never re-reads the folder. `FileName` need
+// not exist nor be listed: an unlisted name (a file just moved to the trash) steps
+// to the files sorted next to where it would be.
 class TFolderNavigator {
 public:
     // An empty navigator that has not looked at any folder yet.
@@ -47,6 +49,9 @@ public:
     // Position of `fileName` in Files: the exact spelling first, else the first
     // entry equal to it without regard to letter case; -1 when absent.
     int IndexOf(const QString& fileName) const;
+
+    // Where `fileName` is in Files, or where it would be inserted when it is not.
+    int SortPosition(const QString& fileName) const;
 
     // Each does nothing when Files is empty.
     void Previous();

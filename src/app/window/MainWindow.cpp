@@ -16,6 +16,7 @@
 #include "imaging/files/FormatTable.h"
 #include "platform/AlphaClipboard.h"
 #include "platform/DataFolder.h"
+#include "platform/WaitCursor.h"
 #include "settings/Settings.h"
 #include "widgets/DialogCentring.h"
 
@@ -23,15 +24,22 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -87,6 +95,7 @@ TMainWindow::TMainWindow(TDocument& document, QWidget* parent)
     UpdateStatus();
     if (!composites_) Item(TMenuCommand::Captions)->setVisible(false);
     ShowViewPage();
+    setAcceptDrops(true);
 }
 
 TMainWindow::~TMainWindow() {
@@ -399,9 +408,11 @@ void TMainWindow::BuildViewMenu() {
     connect(AddItem(m, TMenuCommand::SlideshowForward, QStringLiteral("Slideshow Fo&rward"),
                     QKeySequence(Qt::CTRL | Qt::Key_F4)),
             &QAction::triggered, this, [this] { StartSlideshow(false); });
-    connect(AddItem(m, TMenuCommand::SlideshowStop, QStringLiteral("Slideshow &Stop"),
-                    QKeySequence(Qt::CTRL | Qt::Key_F5)),
-            &QAction::triggered, this, &TMainWindow::StopSlideshow);
+    QAction* stop = AddItem(m, TMenuCommand::SlideshowStop, QStringLiteral("Slideshow &Stop"),
+                            QKeySequence(Qt::CTRL | Qt::Key_F5));
+    // Ctrl+F5 also works while the program's message box has the focus.
+    stop->setShortcutContext(Qt::ApplicationShortcut);
+    connect(stop, &QAction::triggered, this, &TMainWindow::StopSlideshow);
     m->addSeparator();
     AddViewItem(m, TMenuCommand::MenuBar, QStringLiteral("&Menubar"), TViewItem::MenuBar);
     QMenu* toolbar = m->addMenu(QStringLiteral("&Toolbar"));
@@ -660,8 +671,8 @@ void TMainWindow::ApplySettings() {
     DetailsClick();
     // 5.
     ViewStyleClick(settings.Read(kAlbumViewStyle));
-    // 6.
-    SwapMouseButtons(settings.Read(kMouseFlipButtons));
+    // 6. The button swap belongs to the whole desktop: it is changed only when the
+    // user changes it in the Options dialog, never merely by starting the program.
     // 7.
     albumPage_->Album->SetThumbnailSize(settings.Read(kAlbumThumbSizeHorizontal),
                                         settings.Read(kAlbumThumbSizeVertical));
@@ -819,8 +830,10 @@ void TMainWindow::FirstRunSetup() {
     settings.Write(kAppShadow, false);
     settings.Write(kAppAlphaBlend, false);
     settings.Write(kAppAlphaBlendValue, 255);
-    // The Options dialog opens on its "File Types" page once it is part of the program.
-    viewerFrame_->RunAction(acApplicationOptions, 1);
+    // The Options dialog opens on its "File Types" page over the window: the show
+    // event comes before the window is on screen, so the dialog waits for the event
+    // loop.
+    QTimer::singleShot(0, this, [this] { viewerFrame_->RunAction(acApplicationOptions, 1); });
 }
 
 void TMainWindow::wheelEvent(QWheelEvent* event) {
@@ -971,7 +984,11 @@ void TMainWindow::ShowAlbumPage() {
 }
 
 void TMainWindow::OpenAlbumSelection() {
-    const QString path = albumPage_->Album->FirstSelectedPath();
+    OpenFile(albumPage_->Album->FirstSelectedPath());
+}
+
+void TMainWindow::OpenFile(const QString& path) {
+    if (!MayLeavePicture()) return;
     document_.FileList.SetFile(path);
     try {
         document_.Reload();
@@ -981,6 +998,86 @@ void TMainWindow::OpenAlbumSelection() {
     viewerFrame_->Render();
     albumPage_->Preview->SetPicture(document_.Bitmap, document_.ColourProfile);
     UpdateStatus();
+}
+
+// --- unsaved edits ---
+
+bool TMainWindow::MayLeavePicture() {
+    // A slideshow tick while the question is open must not step past it.
+    if (askingToSave_) return false;
+    if (!document_.Modified()) return true;
+    if (document_.Settings && !document_.Settings->Read(kViewAskBeforeDiscarding)) return true;
+    askingToSave_ = true;
+    const auto asked = qScopeGuard([this] { askingToSave_ = false; });
+    QMessageBox question(
+        QMessageBox::Question, QString::fromLatin1(ProductTitle),
+        QStringLiteral("Save changes to %1?").arg(QFileInfo(document_.FileName).fileName()),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    question.setObjectName(QStringLiteral("SaveChanges"));
+    question.setDefaultButton(QMessageBox::Save);
+    switch (question.exec()) {
+    case QMessageBox::Save:
+        if (SaveChanges()) return true;
+        break;
+    case QMessageBox::Discard:
+        return true;
+    default:
+        break;
+    }
+    // Staying with the picture: a running slideshow would only ask again.
+    StopSlideshow();
+    return false;
+}
+
+bool TMainWindow::SaveChanges() {
+    try {
+        TFormatDispatcher images;
+        if (images.WriteKindOf(document_.FileName.toStdString()) == TWriteKind::None) {
+            if (!viewerFrame_->SaveAsDialog()) return false;
+            viewerFrame_->RefreshAfterFileChange();
+            return true;
+        }
+        TWaitCursor wait;
+        return document_.SaveToFile(document_.FileName);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+    if (MayLeavePicture())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// --- drag and drop ---
+
+QString TMainWindow::DroppedPicture(const QMimeData& data) const {
+    const QList<QUrl> urls = data.urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return {};
+    const QFileInfo dropped(urls.first().toLocalFile());
+    if (dropped.isDir()) return TDocument::FirstPictureOf(dropped.absoluteFilePath());
+    if (!dropped.isFile()) return {};
+    const QRegularExpression pictures = MaskExpression(document_.FileList.Masks);
+    return pictures.match(dropped.fileName()).hasMatch() ? dropped.absoluteFilePath() : QString();
+}
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedPicture(*event->mimeData()).isEmpty()) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TMainWindow::dropEvent(QDropEvent* event) {
+    const QString picture = DroppedPicture(*event->mimeData());
+    if (picture.isEmpty()) return;
+    // The source keeps its file: the drop only opens it.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    OpenFile(picture);
+    ShowViewPage();
 }
 
 void TMainWindow::ViewAlbumSelection() {
@@ -1147,19 +1244,30 @@ void TMainWindow::CopyDropperColor() {
 // --- messages and About ---
 
 void TMainWindow::ShowError(const QString& message) {
-    auto* box = new QMessageBox(QMessageBox::Critical, QString::fromLatin1(ProductTitle), message,
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    CentreOnOwner(box);
-    box->open();
+    ShowBox(QMessageBox::Critical, message);
 }
 
 void TMainWindow::ShowMessage(const QString& message) {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(ProductTitle), message,
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    CentreOnOwner(box);
-    box->open();
+    ShowBox(QMessageBox::NoIcon, message);
+}
+
+// One box at a time: a message arriving while one is shown takes its place, so a
+// stream of errors never piles up windows. The box blocks no window, so the
+// slideshow's Stop and every other command stay within reach.
+void TMainWindow::ShowBox(QMessageBox::Icon icon, const QString& message) {
+    if (!messageBox_) {
+        messageBox_ = new QMessageBox(icon, QString::fromLatin1(ProductTitle), message,
+                                      QMessageBox::Ok, this);
+        messageBox_->setObjectName(QStringLiteral("MessageBox"));
+        messageBox_->setAttribute(Qt::WA_DeleteOnClose);
+        messageBox_->setWindowModality(Qt::NonModal);
+        CentreOnOwner(messageBox_);
+    } else {
+        messageBox_->setIcon(icon);
+        messageBox_->setText(message);
+    }
+    messageBox_->show();
+    messageBox_->raise();
 }
 
 void TMainWindow::ShowAbout() {

@@ -2,19 +2,24 @@
 
 #include "app/window/MenuCommand.h"
 #include "app/window/ViewerFrame.h"
+#include "app/window/WindowSystem.h"
 #include "imaging/effects/EffectCatalog.h"
 #include "settings/SettingsTable.h"
 
 #include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QActionGroup;
 class QFrame;
 class QLabel;
+class QMimeData;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
@@ -77,6 +82,9 @@ public:
     TImageSelection* Selection() const { return selection_.get(); }
     // The Edit menu's operations on the document through the view.
     TDocumentEditor& Editor() const { return *editor_; }
+    // Swaps the desktop's mouse buttons, or swaps them back (the Options dialog, when
+    // the user changed the choice); replaceable, so tests never touch the display.
+    std::function<void(bool swapped)> SwapButtons = SwapMouseButtons;
 
     // --- TViewerFrameHost ---
     // Ends selection mode (the menu follows) and discards a floating paste.
@@ -90,6 +98,13 @@ public:
     void ShowError(const QString& message) override;
     // A message box that does not hold up the caller (the program's message display).
     void ShowMessage(const QString& message) override;
+    // With unsaved edits (and "Ask before discarding changes" on) asks "Save changes
+    // to NAME?": Save writes the picture as "&Save" does (Save As when its format has
+    // no writer) and is true once written, Discard is true, Cancel false.
+    bool MayLeavePicture() override;
+    // Shows `path` (after MayLeavePicture): the navigator moves to its folder, the
+    // file is loaded and shown, load errors are shown.
+    void OpenFile(const QString& path);
 
 signals:
     // The Options dialog was confirmed and its values applied to the window; parts
@@ -98,6 +113,9 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -171,6 +189,11 @@ private:
     void ViewStyleClick(int style);
     void NextSlide();
     void ShowPopup(const QPoint& globalPos);
+    void ShowBox(QMessageBox::Icon icon, const QString& message);
+    bool SaveChanges();
+    // The picture a drop opens: a picture file itself, a folder's first picture;
+    // empty for anything else.
+    QString DroppedPicture(const QMimeData& data) const;
 
     TDocument& document_;
     TViewerFrame* viewerFrame_ = nullptr;
@@ -194,6 +217,7 @@ private:
     QLabel* frameLabel_ = nullptr;
     QMenu* toolbarPopup_ = nullptr;
     QTimer* slideshow_ = nullptr;
+    QPointer<QMessageBox> messageBox_; // the one message box, while it is shown
     TKeyboard* keyboard_ = nullptr;
     std::unique_ptr<TImageSelection> selection_;
     std::unique_ptr<TDocumentEditor> editor_;
@@ -201,6 +225,7 @@ private:
     bool slideBackward_ = false;
     bool shown_ = false;
     bool composites_ = false;
+    bool askingToSave_ = false;
     int wheelRemainder_ = 0;
     std::array<QAction*, kMenuCommandCount> items_{};
     std::array<QAction*, kEffectCount> effectItems_{};

@@ -332,6 +332,7 @@ void TViewerFrame::RunAction(int code, int argument) {
 }
 
 void TViewerFrame::StepImage(TStep step) {
+    if (!host_.MayLeavePicture()) return;
     TFolderNavigator& list = document_.FileList;
     switch (step) {
     case TStep::Previous:
@@ -363,6 +364,8 @@ void TViewerFrame::ShowDecoded(const TImageLoader::TResult& loaded) {
         document_.LoadDecoded(std::move(loaded->File));
         shown = true;
     } catch (const std::exception& e) {
+        // A slideshow does not go on over pictures it cannot show.
+        host_.StopSlideshow();
         host_.ShowError(QString::fromStdString(e.what()));
     }
     Render();

@@ -67,6 +67,9 @@ public:
     virtual void CommitPaste() {}
     // Rendering always leaves selection mode.
     virtual void SelectionModeOff() {}
+    // Asked before another file replaces the picture; false keeps the picture (the
+    // user chose to stay with unsaved edits).
+    virtual bool MayLeavePicture() { return true; }
 
 protected:
     ~TViewerFrameHost() = default;
@@ -116,7 +119,8 @@ public:
 
     enum class TStep { Previous, Next, First, Last };
     // Moves the navigator (wrapping for Previous and Next) and shows that file once
-    // it is decoded; the window stays live meanwhile.
+    // it is decoded; the window stays live meanwhile. Nothing happens when the host
+    // keeps the picture (MayLeavePicture).
     void StepImage(TStep step);
     // A stepped-to picture is still being decoded.
     bool Loading() const { return loader_.Busy(); }

@@ -101,6 +101,7 @@ void TFavoritesMenu::ManageFavorites() {
 void TFavoritesMenu::LoadFavoriteItem(const QString& title) {
     const std::string value = fFavorites_.Get(ToListText(title));
     if (value == TListFile::kMissing) return;
+    if (!window_.MayLeavePicture()) return;
     document_.FileList.SetFile(FromListText(value));
     try {
         document_.Reload();

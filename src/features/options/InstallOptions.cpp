@@ -4,6 +4,7 @@
 #include "app/window/MainWindow.h"
 #include "features/options/OptionsDialog.h"
 #include "platform/DataFolder.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -17,6 +18,7 @@ QString RunningProgramFolder() {
 bool ShowOptions(TMainWindow& window, TDocument& document, int page, const QString& programFolder) {
     // 1.
     const int zoom = document.Zoom;
+    const bool swapped = document.Settings->Read(kMouseFlipButtons);
     // 2. The window has written the album's thumbnail cache before this runs.
     document.CloseSettings();
     // The document never stays without its settings, whatever happens below.
@@ -30,6 +32,8 @@ bool ShowOptions(TMainWindow& window, TDocument& document, int page, const QStri
     // 4. and 5.
     document.OpenSettings();
     if (!confirmed) return false;
+    const bool swap = document.Settings->Read(kMouseFlipButtons);
+    if (swap != swapped && window.SwapButtons) window.SwapButtons(swap);
     document.ReadViewSettings();
     window.ApplySettings();
     emit window.OptionsApplied();

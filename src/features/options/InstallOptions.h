@@ -17,6 +17,8 @@ QString RunningProgramFolder();
 // applies the settings (keeping the zoom it had and its full-screen view), parts
 // holding their own state reload it (OptionsApplied) and the view is refreshed; the
 // result is true. Cancelled, the settings are opened again and the result is false.
+// The desktop's mouse buttons are swapped (or swapped back) through the window's
+// SwapButtons only when the user changed "Flip Buttons" and pressed OK.
 bool ShowOptions(TMainWindow& window, TDocument& document, int page, const QString& programFolder);
 
 // Makes RunAction(1, page) open the Options dialog, which enables "Optio&ns...",

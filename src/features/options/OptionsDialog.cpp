@@ -387,8 +387,11 @@ QWidget* TOptionsDialog::BuildViewerPage() {
         new QCheckBox(QStringLiteral("Rotate pictures by their orientation tag"), page);
     orientationBox_->setObjectName(QStringLiteral("OrientationBox"));
     grid->addWidget(orientationBox_, 9, 0, 1, 2);
+    askDiscardBox_ = new QCheckBox(QStringLiteral("Ask before discarding changes"), page);
+    askDiscardBox_->setObjectName(QStringLiteral("AskDiscardBox"));
+    grid->addWidget(askDiscardBox_, 10, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(10, 1);
+    grid->setRowStretch(11, 1);
     return page;
 }
 
@@ -412,6 +415,7 @@ void TOptionsDialog::ReadSettings() {
     ShowInSpin(verticalBar_, verticalSpin_);
     symmetricBox_->setChecked(settings_.Read(kAlbumThumbSizeSymmetric));
     flipBox_->setChecked(settings_.Read(kMouseFlipButtons));
+    askDiscardBox_->setChecked(settings_.Read(kViewAskBeforeDiscarding));
     wheelUpBox_->setCurrentIndex(settings_.Read(kMouseWheelUp));
     wheelDownBox_->setCurrentIndex(settings_.Read(kMouseWheelDown));
     wheelClickBox_->setCurrentIndex(settings_.Read(kMouseWheelClick));
@@ -604,6 +608,7 @@ void TOptionsDialog::WriteSettings() {
     settings_.Write(kCheckerboardEnabled, gridButton_->isChecked());
     settings_.Write(kViewAnimation, animationBox_->isChecked());
     settings_.Write(kViewRotateByOrientation, orientationBox_->isChecked());
+    settings_.Write(kViewAskBeforeDiscarding, askDiscardBox_->isChecked());
 }
 
 void TOptionsDialog::accept() {

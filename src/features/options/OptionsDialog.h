@@ -79,6 +79,7 @@ public:
     QComboBox* GridSizeBox() const { return gridSizeBox_; }
     QCheckBox* AnimationBox() const { return animationBox_; }
     QCheckBox* OrientationBox() const { return orientationBox_; }
+    QCheckBox* AskDiscardBox() const { return askDiscardBox_; }
 
 public slots:
     // Writes the associations, clears the thumbnail cache when needed and writes the
@@ -157,6 +158,7 @@ private:
     QComboBox* gridSizeBox_ = nullptr;
     QCheckBox* animationBox_ = nullptr;
     QCheckBox* orientationBox_ = nullptr;
+    QCheckBox* askDiscardBox_ = nullptr;
 };
 
 // The names of the action codes 0..19 in code order, as the mouse lists show them.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace vz {
@@ -70,15 +71,48 @@ QString UserMimeFolder() {
            QStringLiteral("/mime/");
 }
 
+QSet<QString> SharedMimeTypes() {
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QSet<QString> types;
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        if (QDir(folder) == QDir(user)) continue;
+        const QString mime = folder + QStringLiteral("/mime/");
+        // "types" lists one type a line; "aliases" pairs an alias with its type.
+        for (const QString& line : ReadSmallTextFile(mime + QStringLiteral("types")).split(u'\n'))
+            if (!line.trimmed().isEmpty()) types << line.trimmed();
+        for (const QString& line :
+             ReadSmallTextFile(mime + QStringLiteral("aliases")).split(u'\n')) {
+            const QStringList pair = line.split(u' ', Qt::SkipEmptyParts);
+            if (pair.size() == 2) types << pair[0] << pair[1];
+        }
+    }
+    return types;
+}
+
+TMimeGlobs WithoutTypes(TMimeGlobs globs, const QSet<QString>& types) {
+    for (auto type = globs.begin(); type != globs.end();)
+        type = types.contains(type.key()) ? globs.erase(type) : std::next(type);
+    return globs;
+}
+
 void AddMimeDefinitions(const TMimeGlobs& globs) {
-    if (globs.isEmpty()) return;
     const QString path =
         UserMimeFolder() + QStringLiteral("packages/") + QString::fromLatin1(kMimePackageFileName);
+    const bool exists = QFileInfo::exists(path);
     const TMimeGlobs known = MimePackageGlobs(ReadSmallTextFile(path));
-    const TMimeGlobs merged = MergedGlobs(known, globs);
-    if (merged == known && QFileInfo::exists(path)) return;
-    MakeFolderOf(path);
-    WriteFileAtomically(path, MimePackageText(merged).toUtf8());
+    // A type the desktop already has is never declared again: the user's database
+    // would hide the shared definition (its description, its other patterns) behind
+    // ours. Such a declaration left by an earlier version is taken out here.
+    const TMimeGlobs wanted = WithoutTypes(MergedGlobs(known, globs), SharedMimeTypes());
+    if (wanted == known && exists != wanted.isEmpty()) return;
+    if (wanted.isEmpty()) {
+        if (!QFile::remove(path))
+            throw EFileError(QStringLiteral("Cannot remove %1").arg(path).toStdString());
+    } else {
+        MakeFolderOf(path);
+        WriteFileAtomically(path, MimePackageText(wanted).toUtf8());
+    }
 
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
     if (tool.isEmpty()) return;

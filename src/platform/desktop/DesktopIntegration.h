@@ -2,6 +2,7 @@
 
 #include "platform/desktop/MimePackage.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,11 +29,20 @@ void RegisterDesktopApplication(const QString& program, const QStringList& mimeT
 // trailing "/".
 QString UserMimeFolder();
 
-// Teaches the desktop file name patterns it does not know yet: adds `globs` to the
-// program's package in the user's MIME folder (what the package defined stays), and
-// has update-mime-database rebuild the user's MIME database when the tool is
-// installed (otherwise the next update of the database reads the package). Nothing
-// happens for no patterns. EFileError when the package cannot be read or written.
+// The MIME types (and their aliases) the shared MIME databases define: those of
+// $XDG_DATA_DIRS, not the user's own.
+QSet<QString> SharedMimeTypes();
+
+// `globs` without the entries of `types`.
+TMimeGlobs WithoutTypes(TMimeGlobs globs, const QSet<QString>& types);
+
+// Teaches the desktop file name patterns of types it does not know: adds `globs` to
+// the program's package in the user's MIME folder (what the package defined stays),
+// leaving out every type the shared MIME database defines (SharedMimeTypes), also
+// one an existing package declares; a package left without types is removed. When
+// the package changed, update-mime-database rebuilds the user's MIME database if the
+// tool is installed (otherwise the next update of the database reads the package).
+// EFileError when the package cannot be read, written or removed.
 void AddMimeDefinitions(const TMimeGlobs& globs);
 
 } // namespace vz

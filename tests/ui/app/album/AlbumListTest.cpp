@@ -8,6 +8,7 @@
 #include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/ThumbnailFrame.h"
+#include "ui/DropDrive.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +24,10 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace vz;
+using namespace vz::test;
 
 namespace {
 
@@ -217,6 +221,64 @@ private slots:
                      .data(list.Model().index(0, TAlbumModel::ColSize), Qt::DisplayRole)
                      .toString(),
                  QStringLiteral("5 KB"));
+    }
+
+    void nameSortIsNaturalAsTheViewersOrder() {
+        // Names with numbers sort by value, letter case aside, in both directions;
+        // the type column falls back to the same order among files of one type.
+        QTemporaryDir dir;
+        for (const char* name : {"img10.png", "IMG2.png", "img1.png", "Img100.png", "img9.png"})
+            WriteBytes(dir.filePath(QString::fromLatin1(name)), "x");
+        TAlbumList list(nullptr, 1);
+        list.BrowseTo(dir.filePath(QStringLiteral("img1.png")));
+        list.SetActive(true);
+        const QStringList natural{"img1.png", "IMG2.png", "img9.png", "img10.png", "Img100.png"};
+        const auto rows = [&list] {
+            QStringList names;
+            for (int row = 0; row < list.Model().rowCount(); ++row)
+                names << list.Model().Item(row).Name;
+            return names;
+        };
+        QCOMPARE(rows(), natural); // sorted by type at start: all PNG
+        list.ReportView()->sortByColumn(TAlbumModel::ColName, Qt::AscendingOrder);
+        QCOMPARE(rows(), natural);
+        list.ReportView()->sortByColumn(TAlbumModel::ColName, Qt::DescendingOrder);
+        QStringList reversed = natural;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(rows(), reversed);
+    }
+
+    void treeDropCopiesAndShiftDropMoves_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("plain drop copies") << int(Qt::NoModifier) << false;
+        QTest::newRow("Shift+drop moves") << int(Qt::ShiftModifier) << true;
+    }
+    void treeDropCopiesAndShiftDropMoves() {
+        // File managers propose a move; the tree still copies unless Shift is held,
+        // and answers with what it did, so the source keeps copied files.
+        QFETCH(int, modifiers);
+        QFETCH(bool, moved);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(target));
+        const QString file = dir.filePath(QStringLiteral("photo.png"));
+        WriteBytes(file, "picture");
+        TFolderTree tree;
+        tree.resize(400, 600);
+        tree.show();
+        tree.SetActive(true);
+        tree.BrowseTo(target);
+        QTRY_COMPARE(tree.CurrentFolder(), target);
+        QTRY_VERIFY(!tree.visualRect(tree.currentIndex()).isEmpty());
+
+        const TDropResult dropped =
+            DropFiles(tree.viewport(), tree.visualRect(tree.currentIndex()).center(), {file},
+                      Qt::KeyboardModifiers(modifiers));
+        QVERIFY(dropped.Accepted);
+        QCOMPARE(dropped.Action, moved ? Qt::MoveAction : Qt::CopyAction);
+        QVERIFY(QFile::exists(target + QStringLiteral("/photo.png")));
+        QCOMPARE(QFile::exists(file), !moved);
     }
 
     void folderChangesOnDiskAreMergedIn() {

@@ -10,12 +10,14 @@
 #include "app/album/FolderTree.h"
 #include "platform/DataFolder.h"
 #include "settings/Settings.h"
+#include "ui/ModalDialogs.h"
 #include "ui/app/window/WindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QWheelEvent>
@@ -98,6 +100,36 @@ private slots:
         QCOMPARE(f.document->FileName, f.Picture("B.png"));
         QCOMPARE(f.document->Bitmap.Width(), 20);
         QVERIFY(Bold(w, "BtnView") && !Bold(w, "BtnAlbum"));
+    }
+
+    void clickWithUnsavedEditsAsksFirst_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Cancel keeps the edited picture") << int(QMessageBox::Cancel) << "a.png";
+        QTest::newRow("Discard opens the file") << int(QMessageBox::Discard) << "c.png";
+    }
+    void clickWithUnsavedEditsAsksFirst() {
+        QFETCH(int, answer);
+        QFETCH(QString, shown);
+        TWindowFixture f;
+        TMainWindow& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        f.document->AcceptImage(TBitmap32(40, 30, 0xFF0000FF));
+        w.ShowAlbumPage();
+        TAlbumList& album = *w.AlbumPage().Album;
+        QListView* view = album.ListView();
+        QStringList asked;
+        vz::test::OnModal<QMessageBox>([&](QMessageBox* box) {
+            asked << box->text();
+            box->button(QMessageBox::StandardButton(answer))->click();
+        });
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(RowOf(album, f.Picture("c.png"))).center());
+        QTRY_COMPARE(asked, QStringList{"Save changes to a.png?"});
+        QTest::qWait(50);
+        QCOMPARE(f.document->FileName, f.Picture(shown));
+        QCOMPARE(f.document->Modified(), shown == "a.png");
     }
 
     void clickOnNothingKeepsThePictureUnderTheProductTitle() {

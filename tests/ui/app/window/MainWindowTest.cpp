@@ -7,6 +7,7 @@
 #include "app/window/AboutWindow.h"
 #include "app/window/Keyboard.h"
 #include "settings/Settings.h"
+#include "ui/DropDrive.h"
 #include "ui/ModalDialogs.h"
 
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <functional>
@@ -164,8 +166,16 @@ private slots:
         // Full screen hides the menu bar: the key table is the way back.
         key(Qt::Key_F);
         QVERIFY(!f.window->FullScreen());
+        // Without the menu's undo the edit is still there: closing asks first.
+        QStringList closing;
+        if (!menuBar)
+            OnModal<QMessageBox>([&](QMessageBox* box) {
+                closing << box->text();
+                box->button(QMessageBox::Discard)->click();
+            });
         key(Qt::Key_Escape);
         QTRY_VERIFY(!f.window->isVisible());
+        QCOMPARE(closing.size(), menuBar ? 0 : 1);
     }
 
     void everydayKeysBesideTheKeyTable() {
@@ -411,6 +421,167 @@ private slots:
         QVERIFY(f.WaitForPicture("c.png"));
         frame.RunAction(acCenterImage);
         QVERIFY(!f.window->SlideshowRunning());
+    }
+
+    void slideshowStopsAtAnUnreadablePictureWithOneBox() {
+        // A picture that cannot be read stops the show and gives one box; a later
+        // error takes that box's place; nothing blocks Ctrl+F5 meanwhile.
+        TWindowFixture f;
+        QFile broken(f.Picture("b2.png"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\x89PNG\r\n\x1a\n truncated");
+        broken.close();
+        f.document->FileList.SetFile(f.Picture("a.png"));
+        ShowActive(*f.window);
+        f.document->Settings->Write(kSlideshowTime, 100);
+        f.window->ApplySettings();
+        f.window->StartSlideshow(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->SlideshowRunning(), 5000);
+        QTest::qWait(500); // ticks that would have come
+        const auto boxes = [] {
+            QList<QMessageBox*> shown;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    shown << box;
+            return shown;
+        };
+        QCOMPARE(boxes().size(), 1);
+        QVERIFY(!f.window->SlideshowRunning());
+        QVERIFY(!QApplication::activeModalWidget());
+
+        f.window->ShowError(QStringLiteral("second"));
+        f.window->ShowMessage(QStringLiteral("third"));
+        QCOMPARE(boxes().size(), 1);
+        QCOMPARE(boxes().constFirst()->text(), QStringLiteral("third"));
+
+        for (QWidget* target : {static_cast<QWidget*>(boxes().constFirst()),
+                                static_cast<QWidget*>(f.window->Keyboard())}) {
+            f.window->StartSlideshow(false);
+            QTest::keyClick(target, Qt::Key_F5, Qt::ControlModifier);
+            QVERIFY2(!f.window->SlideshowRunning(), qPrintable(target->objectName()));
+        }
+        QCOMPARE(TakeMessages().size(), 1);
+    }
+
+    void unsavedEditsAskBeforeTheyAreLeft_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("ask");
+        QTest::addColumn<int>("answer"); // NoButton: no question expected
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("written");
+        const int none = QMessageBox::NoButton, save = QMessageBox::Save,
+                  discard = QMessageBox::Discard, cancel = QMessageBox::Cancel;
+        QTest::newRow("PgDn, Cancel") << "step" << true << true << cancel << false << false;
+        QTest::newRow("PgDn, Discard") << "step" << true << true << discard << true << false;
+        QTest::newRow("PgDn, Save") << "step" << true << true << save << true << true;
+        QTest::newRow("PgDn, asking off") << "step" << true << false << none << true << false;
+        QTest::newRow("PgDn, no edit") << "step" << false << true << none << true << false;
+        QTest::newRow("close, Cancel") << "close" << true << true << cancel << false << false;
+        QTest::newRow("close, Save") << "close" << true << true << save << true << true;
+        QTest::newRow("close, Discard") << "close" << true << true << discard << true << false;
+        QTest::newRow("drop, Cancel") << "drop" << true << true << cancel << false << false;
+        QTest::newRow("drop, Save") << "drop" << true << true << save << true << true;
+    }
+    void unsavedEditsAskBeforeTheyAreLeft() {
+        QFETCH(QString, route);
+        QFETCH(bool, edited);
+        QFETCH(bool, ask);
+        QFETCH(int, answer);
+        QFETCH(bool, left);
+        QFETCH(bool, written);
+        TWindowFixture f;
+        ShowActive(*f.window);
+        f.document->Settings->Write(kViewAskBeforeDiscarding, ask);
+        if (edited) {
+            f.document->AcceptImage(TBitmap32(40, 30, 0xFF0000FF));
+            f.Frame().Render();
+        }
+        // A question nobody expects is recorded and cancelled, so it cannot hang.
+        QStringList asked;
+        OnModal<QMessageBox>([&](QMessageBox* box) {
+            asked << box->text();
+            const int button = answer == QMessageBox::NoButton ? QMessageBox::Cancel : answer;
+            box->button(QMessageBox::StandardButton(button))->click();
+        });
+        bool gone = false;
+        if (route == "step") {
+            QTest::keyClick(f.window->Keyboard(), Qt::Key_PageDown);
+            gone = QTest::qWaitFor(
+                [&] { return !f.Frame().Loading() && f.document->FileName == f.Picture("B.png"); },
+                left ? 5000 : 300);
+        } else if (route == "close") {
+            gone = f.window->close();
+        } else {
+            QVERIFY(DropFiles(f.window.get(), QPoint(50, 50), {f.Picture("c.png")}).Accepted);
+            gone = f.document->FileName == f.Picture("c.png");
+        }
+        QCOMPARE(gone, left);
+        QCOMPARE(asked, answer == QMessageBox::NoButton ? QStringList()
+                                                        : QStringList{"Save changes to a.png?"});
+        const QImage onDisk(f.Picture("a.png"));
+        QCOMPARE(onDisk.pixel(0, 0) == qRgb(0, 0, 255), written);
+        if (!left) {
+            QVERIFY(f.document->Modified());
+            QCOMPARE(f.document->Bitmap.Pixel(0, 0), 0xFF0000FFu);
+            QCOMPARE(f.document->FileList.FileName, f.Picture("a.png"));
+            QVERIFY(f.window->isVisible());
+        }
+    }
+
+    void deleteThenPageKeysShowTheNeighboursOfTheDeletedFile_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("PgDn: the file that followed") << int(Qt::Key_PageDown) << "c.png";
+        QTest::newRow("PgUp: the file before") << int(Qt::Key_PageUp) << "a.png";
+    }
+    void deleteThenPageKeysShowTheNeighboursOfTheDeletedFile() {
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        TWindowFixture f("B.png");
+        ShowActive(*f.window);
+        f.Frame().Confirm = [](const QString&) { return true; };
+        QTest::keyClick(f.window->Keyboard(), Qt::Key_F8);
+        QVERIFY(!QFile::exists(f.Picture("B.png")));
+        QCOMPARE(f.document->Bitmap.Width(), 20); // shown until the next load
+        QTest::keyClick(f.window->Keyboard(), Qt::Key(key));
+        QVERIFY(f.WaitForPicture(shown));
+    }
+
+    void droppedFileOrFolderOpensItsPicture_data() {
+        QTest::addColumn<QString>("dropped"); // relative to the pictures folder
+        QTest::addColumn<QString>("opened");  // empty: the drop is refused
+        QTest::newRow("picture") << "c.png"
+                                 << "c.png";
+        QTest::newRow("folder: its first picture") << "more"
+                                                   << "more/img2.png";
+        QTest::newRow("not a picture") << "more/notes.txt"
+                                       << "";
+        QTest::newRow("empty folder") << "more/none"
+                                      << "";
+    }
+    void droppedFileOrFolderOpensItsPicture() {
+        QFETCH(QString, dropped);
+        QFETCH(QString, opened);
+        TWindowFixture f;
+        QVERIFY(QDir().mkpath(f.Picture("more/none")));
+        for (const char* name : {"img10.png", "img2.png", "Img3.png"})
+            WritePicture(f.Picture("more/") + name, 3, 2, qRgb(1, 2, 3));
+        QFile notes(f.Picture("more/notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.close();
+        f.window->ShowAlbumPage();
+
+        // A file manager proposes a move; the source must keep its file.
+        const TDropResult result = DropFiles(f.window.get(), QPoint(50, 50), {f.Picture(dropped)});
+        QCOMPARE(result.Entered, !opened.isEmpty());
+        QCOMPARE(f.document->FileName, opened.isEmpty() ? f.Picture("a.png") : f.Picture(opened));
+        QVERIFY(QFileInfo::exists(f.Picture(dropped)));
+        if (opened.isEmpty()) return;
+        QVERIFY(result.Accepted);
+        QCOMPARE(result.Action, Qt::CopyAction);
+        QVERIFY(f.window->windowTitle().contains(f.Picture(opened)));
+        QCOMPARE(Control<QStackedWidget>(*f.window, "Pages").currentIndex(), 0);
     }
 
     void steppedPictureShowsAsARenderDoes() {

@@ -13,7 +13,9 @@
 #include "widgets/PreviewImage.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -69,6 +71,33 @@ private slots:
         QCOMPARE(Control<QStackedWidget>(*f.window, "Pages").currentIndex(), 0);
         favorites->Items().at(2)->trigger();
         QCOMPARE(f.document->FileName, f.Picture("a.png"));
+    }
+
+    void favoriteWithUnsavedEditsAsksFirst() {
+        TWindowFixture f;
+        WriteList(DataFile(f), {{"green", f.Picture("B.png")}});
+        TFavoritesMenu* favorites = InstallFavorites(*f.window, *f.document);
+        QVERIFY(favorites);
+        f.document->AcceptImage(TBitmap32(40, 30, 0xFF0000FF));
+        struct Step {
+            QMessageBox::StandardButton Answer;
+            const char* Shown;
+            bool Written;
+        };
+        for (const Step& step :
+             {Step{QMessageBox::Cancel, "a.png", false}, Step{QMessageBox::Save, "B.png", true}}) {
+            QStringList asked;
+            TModalScript script;
+            script.Then<QMessageBox>([&](QMessageBox* box) {
+                asked << box->text();
+                box->button(step.Answer)->click();
+            });
+            favorites->Items().at(0)->trigger();
+            QVERIFY(script.Finished());
+            QCOMPARE(asked, QStringList{"Save changes to a.png?"});
+            QCOMPARE(f.document->FileName, f.Picture(step.Shown));
+            QCOMPARE(QImage(f.Picture("a.png")).pixel(0, 0) == qRgb(0, 0, 255), step.Written);
+        }
     }
 
     void missingFileIsCreatedEmpty() {

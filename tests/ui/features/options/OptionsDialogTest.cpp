@@ -21,12 +21,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -397,6 +401,116 @@ private slots:
         Window().show();
         QTest::qWait(100);
         QCOMPARE(opened, 1);
+    }
+
+    void firstStartShowsTheWindowBeforeTheDialog() {
+        bool windowOnScreen = false;
+        QWidget* over = nullptr;
+        WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+            // The window system has been asked to show the window, not only Qt.
+            windowOnScreen = Window().windowHandle() && Window().windowHandle()->isVisible();
+            over = options.parentWidget();
+            options.reject();
+        });
+        Window().show();
+        QTRY_VERIFY(over != nullptr);
+        QVERIFY(windowOnScreen);
+        QCOMPARE(over, static_cast<QWidget*>(&Window()));
+    }
+
+    void askBeforeDiscardingIsOnByDefaultAndStored() {
+        NotFirstRun();
+        for (const bool on : {false, true}) {
+            WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+                options.SelectPage(opViewer);
+                QCOMPARE(options.AskDiscardBox()->text(), QString("Ask before discarding changes"));
+                QVERIFY(options.AskDiscardBox()->isVisible());
+                QCOMPARE(options.AskDiscardBox()->isChecked(), !on); // on by default
+                options.AskDiscardBox()->setChecked(on);
+                QTest::mouseClick(options.OkButton(), Qt::LeftButton);
+            });
+            Open();
+            QCOMPARE(TSettings().Read(kViewAskBeforeDiscarding), on);
+        }
+    }
+
+    void buttonSwapChangesOnlyWhenTheUserChangesIt() {
+        // The display's mapping is never touched here: the window hands each swap
+        // to the recorder instead.
+        QList<bool> swaps;
+        Window().SwapButtons = [&](bool swapped) { swaps << swapped; };
+        TSettings().Write(kMouseFlipButtons, true); // a left-handed user's choice
+        NotFirstRun();
+        Window().ApplySettings();
+        QVERIFY(swaps.isEmpty());
+
+        struct Step {
+            const char* what;
+            bool check;
+            bool ok;
+            QList<bool> swaps;
+        };
+        const Step steps[] = {
+            {"OK, unchanged", true, true, {}},
+            {"changed, then Cancel", false, false, {}},
+            {"unchecked and OK", false, true, {false}},
+            {"OK, unchanged again", false, true, {false}},
+            {"checked and OK", true, true, {false, true}},
+        };
+        for (const Step& step : steps) {
+            WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+                options.FlipBox()->setChecked(step.check);
+                QTest::mouseClick(step.ok ? options.OkButton() : options.CancelButton(),
+                                  Qt::LeftButton);
+            });
+            Open(opMouse);
+            QVERIFY2(swaps == step.swaps, step.what);
+        }
+    }
+
+    void okLeavesTheDesktopsOwnTypesAsTheyWereAndRepairsAnOldPackage() {
+        // Another program's view of common types (description and patterns) must be
+        // the same after OK as before it, even when an earlier version left a
+        // package that re-declared them.
+        const QString tool = QStandardPaths::findExecutable("update-mime-database");
+        if (tool.isEmpty()) QSKIP("update-mime-database is not installed");
+        NotFirstRun();
+        QVERIFY(QFile::copy(qEnvironmentVariable("VZ_BIN_DIR") + "/" + kExtensionsFileName,
+                            ProgramFolder() + kExtensionsFileName));
+        const QStringList types{"image/jpeg", "image/png", "image/tiff"};
+        const auto describe = [&types] {
+            QStringList seen;
+            const QMimeDatabase database;
+            for (const QString& type : types) {
+                const QMimeType mime = database.mimeTypeForName(type);
+                seen << type + ": " + mime.comment() + " " + mime.globPatterns().join(' ');
+            }
+            return seen;
+        };
+        // QMimeDatabase looks at the databases again after five seconds.
+        const auto settle = [] { QTest::qWait(5500); };
+        const QStringList before = describe();
+        QVERIFY2(before[0].contains("*.jpg"), qPrintable(before[0]));
+
+        const QString mime = qEnvironmentVariable("XDG_DATA_HOME") + "/mime/";
+        WriteText(
+            mime + "packages/vistello-zavo.xml",
+            MimePackageText({{"image/jpeg", {"*.jfif"}}, {"image/x-pcx", {"*.pcx"}}}).toUtf8());
+        QCOMPARE(QProcess::execute(tool, {mime}), 0);
+        settle();
+        QVERIFY2(describe() != before, "the old package hides the shared definitions");
+
+        WhenOpen<TOptionsDialog>(
+            [](TOptionsDialog& options) { QTest::mouseClick(options.OkButton(), Qt::LeftButton); });
+        Open(opViewer);
+        settle();
+        QCOMPARE(describe(), before);
+        const TMimeGlobs taught = MimePackageGlobs(Text(mime + "packages/vistello-zavo.xml"));
+        QCOMPARE(taught.value("image/x-ada"), QStringList{"*.ada"});
+        for (const QString& type : taught.keys())
+            QVERIFY2(!type.contains("jpeg") && !type.contains("pcx"), qPrintable(type));
+        QCOMPARE(QMimeDatabase().mimeTypeForFile("x.ada", QMimeDatabase::MatchExtension).name(),
+                 QString("image/x-ada"));
     }
 
     void uncheckingLeavesExistingAssociations() {

@@ -558,7 +558,7 @@ TEST_F(TDocumentTest, NavigationWrapsAtBothEnds) {
     }
 }
 
-TEST_F(TDocumentTest, AfterDeletingTheCurrentFileNextAndPreviousReachTheEnds) {
+TEST_F(TDocumentTest, AfterDeletingTheCurrentFileNextAndPreviousReachItsNeighbours) {
     for (const char* name : {"a.png", "b.png", "c.png"})
         WritePng(work_ + name, 1, 1, kRed);
     auto doc = NewDocument({"vistello", work_ + "b.png"});
@@ -568,16 +568,72 @@ TEST_F(TDocumentTest, AfterDeletingTheCurrentFileNextAndPreviousReachTheEnds) {
     EXPECT_EQ(doc->Bitmap.Width(), 1); // still shown until the next load
     doc->FileList.SetFile(doc->FileName);
     doc->NextImage();
-    EXPECT_EQ(doc->FileName, work_ + "a.png");
+    EXPECT_EQ(doc->FileName, work_ + "c.png"); // the file that followed it
 
-    doc->LoadFile(work_ + "a.png");
-    ASSERT_TRUE(doc->RecycleCurrent());
+    doc->FileList.SetFile(work_ + "b.png");
+    doc->PreviousImage();
+    EXPECT_EQ(doc->FileName, work_ + "a.png"); // the one before it
+
+    ASSERT_TRUE(doc->RecycleCurrent()); // the first file: before it comes the last
     doc->FileList.SetFile(doc->FileName);
     doc->PreviousImage();
     EXPECT_EQ(doc->FileName, work_ + "c.png");
 
     doc->FileName = work_ + "gone.png";
     EXPECT_FALSE(doc->RecycleCurrent()); // nothing there, nothing reported
+}
+
+TEST_F(TDocumentTest, CommandLineFolderOrSeveralFilesOpenTheFirstPicture) {
+    const QString folder = work_ + "shots";
+    ASSERT_TRUE(QDir().mkpath(folder + "/img1.png")); // a folder, not a picture
+    ASSERT_TRUE(QDir().mkpath(work_ + "empty"));
+    for (const char* name : {"img10.png", "IMG2.jpg", "notes.txt", "img9.gif"}) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QStringList arguments;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{folder}, folder + "/IMG2.jpg"},
+        {{folder + "/"}, folder + "/IMG2.jpg"},
+        {{work_ + "empty"}, ""},
+        {{work_ + "empty", folder + "/img9.gif"}, ""},
+        {{folder + "/img10.png", folder + "/img9.gif"}, folder + "/img10.png"},
+        {{folder + "/img9.gif", folder + "/img10.png"}, folder + "/img9.gif"},
+        {{folder + "/img*.*"}, folder + "/IMG2.jpg"}, // natural order: 2 before 9 and 10
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TDocument::CommandLineFile(QStringList{"vistello"} + c.arguments), c.expected)
+            << c.arguments.join(' ').toStdString();
+
+    auto doc = NewDocument({"vistello", folder});
+    EXPECT_EQ(doc->FileList.FileName, folder + "/IMG2.jpg");
+}
+
+TEST_F(TDocumentTest, EditsMarkThePictureModifiedUntilLoadedOrSaved) {
+    auto doc = NewDocument();
+    const QString png = WritePng(work_ + "edit.png", 2, 2, kRed);
+    doc->LoadFile(png);
+    EXPECT_FALSE(doc->Modified());
+    doc->AcceptImage(TBitmap32(2, 2, kBlue));
+    EXPECT_TRUE(doc->Modified());
+    doc->Undo(); // back to the file's own picture
+    EXPECT_FALSE(doc->Modified());
+    doc->Redo();
+    EXPECT_TRUE(doc->Modified());
+    EXPECT_TRUE(doc->SaveToFile(work_ + "copy.png"));
+    EXPECT_FALSE(doc->Modified());
+    doc->AssignBitmap(TBitmap32(1, 1, kGreen)); // a paste into an empty picture
+    EXPECT_TRUE(doc->Modified());
+    EXPECT_FALSE(doc->SaveToFile(work_ + "copy.qqq")); // nothing written
+    doc->AcceptImage(TBitmap32(1, 1, kBlue));
+    doc->LoadFile(png);
+    EXPECT_FALSE(doc->Modified());
+    ASSERT_TRUE(doc->CanUndo());
+    doc->Undo(); // the undo copy is not this file's picture
+    EXPECT_TRUE(doc->Modified());
 }
 
 TEST_F(TDocumentTest, RenameMovesTheFileAndLoadsIt) {

@@ -69,19 +69,46 @@ TEST_F(TFolderNavigatorTest, SortsWithoutRegardToCaseAndSteps) {
     EXPECT_FALSE(list.Wrapped);
 }
 
-TEST_F(TFolderNavigatorTest, StepsFromAFileThatIsNotListed) {
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+TEST_F(TFolderNavigatorTest, StepsFromAFileThatIsNotListedToItsNeighbours) {
+    // The file was just moved to the trash: Next goes to the file that followed it,
+    // Previous to the one before it; past an end the step reports the wrap.
+    for (const char* name : {"b.jpg", "d.jpg", "f.jpg"})
         Touch(name);
-    TFolderNavigator list(dir_ + "gone.jpg"); // e.g. the file was just deleted
-    ASSERT_EQ(list.Files.size(), 3);
-    list.Next();
-    EXPECT_EQ(list.FileName, dir_ + "a.jpg");
-    EXPECT_FALSE(list.Wrapped);
+    struct Case {
+        const char* gone;
+        const char* next;
+        bool nextWrapped;
+        const char* previous;
+        bool previousWrapped;
+    };
+    const Case cases[] = {
+        {"a.jpg", "b.jpg", false, "b.jpg", true},
+        {"c.jpg", "d.jpg", false, "b.jpg", false},
+        {"E.JPG", "f.jpg", false, "d.jpg", false},
+        {"g.jpg", "f.jpg", true, "f.jpg", false},
+    };
+    for (const Case& c : cases) {
+        TFolderNavigator list(dir_ + c.gone);
+        ASSERT_EQ(list.Files.size(), 3);
+        list.Next();
+        EXPECT_EQ(list.FileName, dir_ + c.next) << c.gone;
+        EXPECT_EQ(list.Wrapped, c.nextWrapped) << c.gone;
+        list.SetFile(dir_ + c.gone);
+        list.Previous();
+        EXPECT_EQ(list.FileName, dir_ + c.previous) << c.gone;
+        EXPECT_EQ(list.Wrapped, c.previousWrapped) << c.gone;
+    }
+}
 
-    list.SetFile(dir_ + "gone.jpg");
-    list.Previous(); // wraps: the caller then goes to the last file
-    EXPECT_TRUE(list.Wrapped);
-    EXPECT_EQ(list.FileName, dir_ + "a.jpg");
+TEST_F(TFolderNavigatorTest, SortsNumbersByValueWithoutRegardToCase) {
+    for (const char* name :
+         {"img10.png", "IMG2.png", "img1.png", "img02b.png", "Img100.png", "photo.png", "img9.png"})
+        Touch(name);
+    TFolderNavigator list(dir_ + "img1.png");
+    EXPECT_EQ(list.Files, Paths({"img1.png", "IMG2.png", "img02b.png", "img9.png", "img10.png",
+                                 "Img100.png", "photo.png"}));
+    list.Next();
+    EXPECT_EQ(list.FileName, dir_ + "IMG2.png");
 }
 
 TEST_F(TFolderNavigatorTest, MasksMatchWithoutRegardToCaseAndListEachFileOnce) {

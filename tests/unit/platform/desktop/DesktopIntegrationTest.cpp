@@ -77,6 +77,37 @@ TEST_F(DesktopIntegrationTest, NewPatternsJoinThePackageAndTheUserDatabase) {
     }
 }
 
+TEST_F(DesktopIntegrationTest, TypesTheSharedDatabaseKnowsAreNeverDeclared) {
+    const QSet<QString> shared = SharedMimeTypes();
+    if (!shared.contains("image/jpeg")) GTEST_SKIP() << "no shared MIME database";
+    EXPECT_TRUE(shared.contains("image/x-pcx")) << "an alias counts as known";
+    EXPECT_FALSE(shared.contains("image/x-ada"));
+
+    // A package of an earlier version re-declared known types; the next call takes
+    // them out and keeps the program's own type.
+    const QString package = UserMimeFolder() + "packages/vistello-zavo.xml";
+    ASSERT_TRUE(QDir().mkpath(UserMimeFolder() + "packages"));
+    WriteText(package, MimePackageText({{"image/jpeg", {"*.jfif"}},
+                                        {"image/x-pcx", {"*.pcx"}},
+                                        {"image/x-ada", {"*.ada"}}})
+                           .toUtf8());
+    AddMimeDefinitions({{"image/png", {"*.png"}}, {"image/x-mtv", {"*.mtv"}}});
+    EXPECT_EQ(MimePackageGlobs(FileText(package)),
+              (TMimeGlobs{{"image/x-ada", {"*.ada"}}, {"image/x-mtv", {"*.mtv"}}}));
+    if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
+        const QString globs = FileText(UserMimeFolder() + "globs2");
+        EXPECT_FALSE(globs.contains("image/jpeg")) << globs.toStdString();
+        EXPECT_TRUE(globs.contains(":image/x-ada:*.ada")) << globs.toStdString();
+    }
+
+    // A package left with nothing of its own goes.
+    WriteText(package, MimePackageText({{"image/jpeg", {"*.jfif"}}}).toUtf8());
+    AddMimeDefinitions({});
+    EXPECT_FALSE(QFileInfo::exists(package));
+    if (!QStandardPaths::findExecutable("update-mime-database").isEmpty())
+        EXPECT_FALSE(QFileInfo::exists(UserMimeFolder() + "image/jpeg.xml"));
+}
+
 TEST_F(DesktopIntegrationTest, NoPatternsWriteNothing) {
     AddMimeDefinitions({});
     EXPECT_FALSE(QFileInfo::exists(UserMimeFolder()));
