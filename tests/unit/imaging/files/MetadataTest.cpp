@@ -188,7 +188,9 @@ TEST(OrientationOnLoad, EveryOrientationInEveryFormatComesUpright) {
     for (const std::string extension : {".jpg", ".png", ".tif"}) {
         for (int orientation = 1; orientation <= 8; ++orientation) {
             SCOPED_TRACE(extension + " orientation " + std::to_string(orientation));
-            const std::string file = folder / ("o" + std::to_string(orientation) + extension);
+            std::string name = std::to_string(orientation);
+            name += extension; // (a literal + string + string trips a false GCC warning)
+            const std::string file = folder / name;
             Save(stored, file);
             SetOrientation(file, orientation);
             ASSERT_EQ(ReadOrientation(file), orientation);
