@@ -49,9 +49,8 @@ void SetWallpaper(const TDocument& document, TWallpaper& wallpaper, const QStrin
                   bool tile, bool stretch) {
     MakeDataFolder();
     WriteBmp(wallpaperFile.toStdString(), Bitmap32ToPicture(document.Bitmap));
-    wallpaper.SetTile(tile);
-    wallpaper.SetStretch(stretch);
-    wallpaper.SetWallpaper(wallpaperFile);
+    // One change of the desktop: every intermediate style would show for a moment.
+    wallpaper.SetAll(wallpaperFile, tile, stretch);
 }
 
 TBitmap32 GrabScreen() {

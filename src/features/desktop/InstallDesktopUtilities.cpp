@@ -15,6 +15,7 @@
 #include "settings/Settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImageReader>
@@ -28,6 +29,13 @@
 #include <exception>
 
 namespace vz {
+
+namespace {
+
+// Time for the window system to redraw the screen under a closed menu.
+constexpr int kMenuRedrawMs = 150;
+
+} // namespace
 
 TDesktopUtilities::TDesktopUtilities(TMainWindow& window, TDocument& document)
     : QObject(&window), window_(window), document_(document), wallpaperFile_(WallpaperFilePath()) {
@@ -43,7 +51,7 @@ TDesktopUtilities::TDesktopUtilities(TMainWindow& window, TDocument& document)
     Connect(TMenuCommand::WallpaperCentred, [this] { WallpaperClick(false, false); });
     Connect(TMenuCommand::WallpaperTiled, [this] { WallpaperClick(true, false); });
     Connect(TMenuCommand::WallpaperStretched, [this] { WallpaperClick(false, true); });
-    Connect(TMenuCommand::Capture, [this] { CaptureClick(); });
+    Connect(TMenuCommand::Capture, [this] { CaptureAfterMenusClick(); });
     Connect(TMenuCommand::HideAndCapture, [this] { HideAndCaptureClick(); });
     Connect(TMenuCommand::OpenWith, [this] { OpenWithClick(); });
     Connect(TMenuCommand::Properties, [this] { PropertiesClick(); });
@@ -79,6 +87,23 @@ void TDesktopUtilities::CaptureClick() {
     CaptureScreen(document_);
     window_.ViewerFrame().Render();
     window_.UpdateStatus();
+}
+
+void TDesktopUtilities::CaptureAfterMenusClick() {
+    // The menu that ran the item may still be on the screen: the grab waits until
+    // every menu has closed and the window system has redrawn what they covered.
+    QEventLoop closing;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &closing, [&closing] {
+        if (!QApplication::activePopupWidget()) closing.quit();
+    });
+    poll.start(10);
+    if (QApplication::activePopupWidget()) closing.exec();
+    poll.stop();
+    QEventLoop redraw;
+    QTimer::singleShot(kMenuRedrawMs, &redraw, &QEventLoop::quit);
+    redraw.exec();
+    CaptureClick();
 }
 
 void TDesktopUtilities::HideAndCaptureClick() {

@@ -47,6 +47,8 @@ public:
     bool PrintClick();
     void WallpaperClick(bool tile, bool stretch);
     void CaptureClick();
+    // "Capture" from the menu: CaptureClick once the menus are off the screen.
+    void CaptureAfterMenusClick();
     void HideAndCaptureClick();
     // Without a mail program for mailto links, or when the mail command cannot be
     // started, a message says so.

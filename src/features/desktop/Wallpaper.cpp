@@ -38,6 +38,12 @@ void TWallpaper::SetStretch(bool stretch) {
     SetWallpaper(Wallpaper());
 }
 
+void TWallpaper::SetAll(const QString& path, bool tile, bool stretch) {
+    Quietly([&] { settings_.SetTileWallpaper(tile); });
+    Quietly([&] { settings_.SetStretchWallpaper(stretch); });
+    SetWallpaper(path);
+}
+
 TWallpaperStyle TWallpaper::Style() const {
     if (settings_.TileWallpaper()) return TWallpaperStyle::Tiled;
     if (settings_.StretchWallpaper()) return TWallpaperStyle::Stretched;

@@ -23,6 +23,9 @@ public:
     void SetTile(bool tile);
     // "WallpaperStyle" := "2" or "0", then the current wallpaper is set again.
     void SetStretch(bool stretch);
+    // Stores the path and both style values, then shows the picture on the desktop
+    // once, in its final style.
+    void SetAll(const QString& path, bool tile, bool stretch);
     // The style the stored values describe (tiling before stretching).
     TWallpaperStyle Style() const;
 

@@ -36,6 +36,8 @@ TImageInfoDialog::TImageInfoDialog(const TImageInfoSubject& subject, QWidget* pa
     : QDialog(parent), subject_(subject) {
     BuildForm();
     ShowFile();
+    // Only a JPEG file takes a comment; elsewhere typing would be thrown away.
+    commentBox_->setReadOnly(!HasFile() || subject_.ReadKind != TReadKind::Jpeg);
 }
 
 void TImageInfoDialog::BuildForm() {

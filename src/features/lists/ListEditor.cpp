@@ -219,6 +219,9 @@ void TListEditor::RenameSelected() {
 void TListEditor::ClearList() {
     list_.Clear();
     RefillList();
+    // Nothing is left to preview: the picture and the file in the title go.
+    preview_->SetBitmap(TBitmap32());
+    setWindowTitle(kind_.Caption);
 }
 
 void TListEditor::ImportList() {

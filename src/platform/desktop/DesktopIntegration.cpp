@@ -63,7 +63,13 @@ void RegisterDesktopApplication(const QString& program, const QStringList& mimeT
     const QString listPath = MimeAppsListPath();
     const QString list = ReadSmallTextFile(listPath);
     MakeFolderOf(listPath);
-    WriteFileAtomically(listPath, WithDefaultApplication(list, desktopId, defaultTypes).toUtf8());
+    // The types no longer chosen get their earlier default back.
+    QStringList others = mimeTypes;
+    for (const QString& type : defaultTypes)
+        others.removeAll(type);
+    const QString updated = WithoutDefaultApplication(
+        WithDefaultApplication(list, desktopId, defaultTypes), desktopId, others);
+    WriteFileAtomically(listPath, updated.toUtf8());
 }
 
 QString UserMimeFolder() {

@@ -18,10 +18,10 @@ QString MimeAppsListPath();
 
 // Makes the desktop open files of `defaultTypes` with `program`: writes the desktop
 // entry (reading `mimeTypes`) into the user's applications folder and makes it the
-// default application of `defaultTypes` in the user's mimeapps.list, keeping every
-// other entry there. Each file is replaced atomically, so a failure leaves it as it
-// was; EFileError names the file and the reason (EProgramEntryError for a program
-// path no entry can name, before anything is written).
+// default application of `defaultTypes` in the user's mimeapps.list (and no longer
+// the default of the other `mimeTypes`), keeping every other entry there. Each file is replaced
+// atomically, so a failure leaves it as it was; EFileError names the file and the reason
+// (EProgramEntryError for a program path no entry can name, before anything is written).
 void RegisterDesktopApplication(const QString& program, const QStringList& mimeTypes,
                                 const QStringList& defaultTypes);
 

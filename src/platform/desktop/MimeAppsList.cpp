@@ -122,4 +122,23 @@ QString WithDefaultApplication(const QString& text, const QString& desktopId,
     return result;
 }
 
+QString WithoutDefaultApplication(const QString& text, const QString& desktopId,
+                                  const QStringList& mimeTypes) {
+    const QSet<QString> types(mimeTypes.begin(), mimeTypes.end());
+    QString result, group;
+    for (const TLine& line : SplitLines(text)) {
+        if (line.IsGroupHeader()) group = line.Group();
+        const QString key = line.Key();
+        if (group == kDefaultGroup && !key.isEmpty() && types.contains(key)) {
+            QStringList values = line.Values();
+            if (values.removeAll(desktopId) > 0) {
+                if (!values.isEmpty()) result += ListLine(key, values) + QLatin1Char('\n');
+                continue;
+            }
+        }
+        result += line.Text + QLatin1Char('\n');
+    }
+    return result;
+}
+
 } // namespace vz

@@ -14,4 +14,10 @@ namespace vz {
 QString WithDefaultApplication(const QString& text, const QString& desktopId,
                                const QStringList& mimeTypes);
 
+// `text` with `desktopId` taken out of the [Default Applications] line of each of
+// `mimeTypes`, so the application named after it there is the default again; a line
+// left without applications goes. Every other line stays as it was.
+QString WithoutDefaultApplication(const QString& text, const QString& desktopId,
+                                  const QStringList& mimeTypes);
+
 } // namespace vz

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPageLayout>
@@ -252,17 +253,17 @@ private slots:
             QCOMPARE(DesktopValue("TileWallpaper"), QString(c.Tile));
             QCOMPARE(DesktopValue("WallpaperStyle"), QString(c.Style));
             QCOMPARE(DesktopValue("Wallpaper"), file);
-            // The desktop's own setting ends on the new picture in the new style.
+            // The desktop's own setting is set once, straight to the new picture in
+            // the new style.
             QList<QStringList> sets;
             for (const QStringList& command : d.commands) {
                 QCOMPARE(command.first(), QString("gsettings"));
                 if (command.value(1) == "set") sets << command.mid(2);
             }
             const QString schema = "org.gnome.desktop.background";
-            QCOMPARE(sets.mid(sets.size() - 3),
-                     (QList<QStringList>{{schema, "picture-options", c.Options},
-                                         {schema, "picture-uri", uri},
-                                         {schema, "picture-uri-dark", uri}}));
+            QCOMPARE(sets, (QList<QStringList>{{schema, "picture-options", c.Options},
+                                               {schema, "picture-uri", uri},
+                                               {schema, "picture-uri-dark", uri}}));
         }
     }
 
@@ -301,6 +302,25 @@ private slots:
                  QStringLiteral("%1 x %2").arg(expected.width()).arg(expected.height()));
         d.f.document->Undo();
         QVERIFY(d.f.document->Bitmap == before);
+    }
+
+    void captureFromAMenuWaitsUntilTheMenuHasClosed() {
+        TDesktop d;
+        d.f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.f.window.get()));
+        QMenu* menu = d.f.window->ToolbarPopup();
+        menu->popup(d.f.window->mapToGlobal(QPoint(30, 30)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        bool closed = false;
+        QTimer::singleShot(200, menu, [&] {
+            closed = true;
+            menu->close();
+        });
+        const TBitmap32 before = d.f.document->Bitmap;
+        d.Trigger(TMenuCommand::Capture);
+        QVERIFY(closed); // the grab came after the menu had gone
+        QVERIFY(!(d.f.document->Bitmap == before));
+        QVERIFY(d.f.document->UndoBitmap == before);
     }
 
     void hideAndCaptureHidesCapturesAndShowsTheWindowAgain() {

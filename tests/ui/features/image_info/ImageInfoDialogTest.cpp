@@ -257,6 +257,7 @@ private slots:
 
         {
             TImageInfoDialog dialog(Subject("edit.jpg", TReadKind::Jpeg));
+            QVERIFY(!dialog.CommentBox()->isReadOnly());
             dialog.CommentBox()->setPlainText(QStringLiteral("new words"));
             dialog.reject();
         }
@@ -307,6 +308,7 @@ private slots:
             QVERIFY(dialog.ExifInfo()->Lines().isEmpty());
             QVERIFY(dialog.IptcInfo()->Lines().isEmpty());
             QCOMPARE(CurrentPage(dialog), QStringLiteral("Basic"));
+            QVERIFY(dialog.CommentBox()->isReadOnly()); // nothing typed there is kept
             dialog.CommentBox()->setPlainText(QStringLiteral("discarded"));
             dialog.reject();
             QCOMPARE(Read(Path(c.Name)), c.Bytes);
@@ -318,6 +320,7 @@ private slots:
         QVERIFY(dialog.BasicInfo()->Lines().isEmpty());
         QVERIFY(dialog.ExifInfo()->Lines().isEmpty());
         QVERIFY(dialog.CommentBox()->toPlainText().isEmpty());
+        QVERIFY(dialog.CommentBox()->isReadOnly());
         dialog.CommentBox()->setPlainText(QStringLiteral("nowhere to go"));
         dialog.reject();
         QVERIFY(!QFile::exists(Path("gone.jpg")));

@@ -218,9 +218,13 @@ private slots:
         written.LoadFromFile(file.toStdString());
         QCOMPARE(Entries(written), before);
 
+        QVERIFY(!form.Preview()->Bitmap().Empty());
+        QVERIFY(form.windowTitle().startsWith("Select - ["));
         form.ClearButton()->click();
         QCOMPARE(form.ListBox()->count(), 0);
         QCOMPARE(form.List().Count(), 0);
+        QVERIFY(form.Preview()->Bitmap().Empty());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Select"));
         TModalScript load;
         load.Then<QFileDialog>(
             [&](QFileDialog* dialog) { PickFiles(dialog, dir.path(), {"batch.ilst"}); });

@@ -541,10 +541,11 @@ private slots:
         QCOMPARE(ClassesRoot(".gif"), QString("OtherViewer"));
         QCOMPARE(ClassesRoot(".bmp"), QString("Vistello"));
         QCOMPARE(ClassesRoot("Vistello\\DefaultIcon"), ProgramFolder() + "vistello,0");
+        // The key store keeps its values; the desktop's list of default programs no
+        // longer names the program for the unchecked type.
         const QString list = Text(listPath);
         QVERIFY2(list.startsWith("[Default Applications]\ntext/plain=gedit.desktop;\n"
-                                 "image/png=vistello.desktop;\n"
-                                 "image/bmp=vistello.desktop;\n"),
+                                 "image/bmp=vistello.desktop;\n\n"),
                  qPrintable(list));
         QVERIFY(!list.contains("image/gif"));
     }

@@ -56,6 +56,23 @@ TEST_F(DesktopIntegrationTest, WritesTheEntryAndMakesItTheDefaultKeepingOtherEnt
               QStringList{"mimeapps.list"});
 }
 
+TEST_F(DesktopIntegrationTest, AnUncheckedTypeGetsItsEarlierDefaultBack) {
+    ASSERT_TRUE(QDir().mkpath(home_.path() + "/config"));
+    WriteText(MimeAppsListPath(), "[Default Applications]\nimage/png=gimp.desktop;\n");
+    RegisterDesktopApplication("/opt/vz/vistello", {"image/png", "image/jpeg"},
+                               {"image/png", "image/jpeg"});
+    EXPECT_TRUE(
+        FileText(MimeAppsListPath()).contains("image/png=vistello.desktop;gimp.desktop;\n"));
+    RegisterDesktopApplication("/opt/vz/vistello", {"image/png", "image/jpeg"}, {"image/jpeg"});
+    EXPECT_EQ(FileText(MimeAppsListPath()), "[Default Applications]\n"
+                                            "image/png=gimp.desktop;\n"
+                                            "image/jpeg=vistello.desktop;\n"
+                                            "\n"
+                                            "[Added Associations]\n"
+                                            "image/png=vistello.desktop;\n"
+                                            "image/jpeg=vistello.desktop;\n");
+}
+
 TEST_F(DesktopIntegrationTest, AListThatCannotBeReadIsNotReplaced) {
     // A folder where the list should be: it can be neither read nor replaced.
     ASSERT_TRUE(QDir().mkpath(MimeAppsListPath()));

@@ -11,6 +11,47 @@ QString Apply(const QString& text, const QStringList& types) {
     return WithDefaultApplication(text, kId, types);
 }
 
+TEST(MimeAppsListTest, TakingTheDefaultBackRestoresTheEarlierOne) {
+    const QString before = "[Default Applications]\n"
+                           "image/png=gimp.desktop;\n"
+                           "image/gif=eog.desktop;\n"
+                           "\n"
+                           "[Added Associations]\n"
+                           "image/png=gimp.desktop;\n";
+    const QString chosen = Apply(before, {"image/png", "image/jpeg", "image/gif"});
+    const struct {
+        QStringList Unchecked;
+        QString Expected;
+    } cases[] = {
+        {{"image/png", "image/jpeg"},
+         "[Default Applications]\n"
+         "image/png=gimp.desktop;\n"
+         "image/gif=vistello.desktop;eog.desktop;\n"
+         "\n"
+         "[Added Associations]\n"
+         "image/png=vistello.desktop;gimp.desktop;\n"
+         "image/jpeg=vistello.desktop;\n"
+         "image/gif=vistello.desktop;\n"},
+        {{}, chosen},
+        {{"image/png", "image/jpeg", "image/gif"},
+         "[Default Applications]\n"
+         "image/png=gimp.desktop;\n"
+         "image/gif=eog.desktop;\n"
+         "\n"
+         "[Added Associations]\n"
+         "image/png=vistello.desktop;gimp.desktop;\n"
+         "image/jpeg=vistello.desktop;\n"
+         "image/gif=vistello.desktop;\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithoutDefaultApplication(chosen, kId, c.Unchecked), c.Expected)
+            << c.Unchecked.join(',').toStdString();
+    // Other groups and applications are left alone.
+    const QString other =
+        "[Default Applications]\nimage/png=gimp.desktop;\n[X]\nimage/png=vistello.desktop;\n";
+    EXPECT_EQ(WithoutDefaultApplication(other, kId, {"image/png"}), other);
+}
+
 TEST(MimeAppsListTest, EmptyFileGetsBothGroups) {
     EXPECT_EQ(Apply(QString(), {"image/png", "image/jpeg", "image/png"}),
               "[Default Applications]\n"
