@@ -309,6 +309,7 @@ void TDocument::AcceptImage(const TBitmap32& bitmap) {
 
 void TDocument::ForgetFileMetadata() {
     Images->MetadataOrigin = {};
+    ColourProfile.clear();
 }
 
 void TDocument::Undo() {

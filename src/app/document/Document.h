@@ -167,7 +167,8 @@ public:
     void AssignBitmap(const TBitmap32& bitmap); // no undo copy
     void AcceptImage(const TBitmap32& bitmap);  // the previous picture becomes the undo copy
     // For a picture that never had a file (pasted into an empty document, captured,
-    // scanned): saving it carries no metadata of the file FileName names.
+    // scanned): saving it carries no metadata of the file FileName names, and it is
+    // shown as sRGB, not in that file's colour profile.
     void ForgetFileMetadata();
     bool CanUndo() const { return !UndoBitmap.Empty(); }
     bool CanRedo() const { return RedoBitmap.has_value(); }

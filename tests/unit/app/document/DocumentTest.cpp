@@ -5,6 +5,7 @@
 #include "imaging/files/FormatDispatcher.h"
 #include "settings/Settings.h"
 #include "support/Bytes.h"
+#include "support/IccProfiles.h"
 #include "support/JpegMaker.h"
 #include "unit/app/document/DocumentSandbox.h"
 
@@ -718,6 +719,22 @@ TEST(FitRect, FitsKeepingProportionsAndCentres) {
             << c.box.height();
 }
 
+TEST_F(TDocumentTest, APictureWithoutAFileIsNotShownInTheFilesColourProfile) {
+    const std::vector<std::uint8_t> profile = test::ProPhotoProfile();
+    const QString tagged = work_ + "tagged.jpg";
+    test::WriteBytes(tagged.toStdString(), test::TJpegMaker()
+                                               .Colours(test::TJpegColours::Rgb)
+                                               .IccProfile(profile)
+                                               .Make());
+    auto doc = NewDocument();
+    doc->LoadFile(tagged);
+    EXPECT_EQ(doc->ColourProfile, profile);
+    doc->AcceptImage(TBitmap32(5, 5, kBlue)); // an edit stays in the file's colours
+    EXPECT_EQ(doc->ColourProfile, profile);
+    doc->ForgetFileMetadata(); // a capture, a scan, a paste into nothing
+    EXPECT_TRUE(doc->ColourProfile.empty());
+}
+
 } // namespace
 } // namespace vz
 
@@ -762,6 +779,22 @@ TEST_F(TDocumentTest, APhotoShowsUprightAndItsSavesKeepItsMetadataUntilThePictur
     doc->LoadFile(phone); // a new load brings the file's metadata back
     ASSERT_TRUE(doc->SaveToFile((work_ + "again.png")));
     EXPECT_EQ(ExifText((work_ + "again.png"), "Exif.Image.Make"), "Phone Maker");
+}
+
+TEST_F(TDocumentTest, APictureWithoutAFileIsNotShownInTheFilesColourProfile) {
+    const std::vector<std::uint8_t> profile = test::ProPhotoProfile();
+    const QString tagged = work_ + "tagged.jpg";
+    test::WriteBytes(tagged.toStdString(), test::TJpegMaker()
+                                               .Colours(test::TJpegColours::Rgb)
+                                               .IccProfile(profile)
+                                               .Make());
+    auto doc = NewDocument();
+    doc->LoadFile(tagged);
+    EXPECT_EQ(doc->ColourProfile, profile);
+    doc->AcceptImage(TBitmap32(5, 5, kBlue)); // an edit stays in the file's colours
+    EXPECT_EQ(doc->ColourProfile, profile);
+    doc->ForgetFileMetadata(); // a capture, a scan, a paste into nothing
+    EXPECT_TRUE(doc->ColourProfile.empty());
 }
 
 } // namespace
