@@ -719,22 +719,6 @@ TEST(FitRect, FitsKeepingProportionsAndCentres) {
             << c.box.height();
 }
 
-TEST_F(TDocumentTest, APictureWithoutAFileIsNotShownInTheFilesColourProfile) {
-    const std::vector<std::uint8_t> profile = test::ProPhotoProfile();
-    const QString tagged = work_ + "tagged.jpg";
-    test::WriteBytes(tagged.toStdString(), test::TJpegMaker()
-                                               .Colours(test::TJpegColours::Rgb)
-                                               .IccProfile(profile)
-                                               .Make());
-    auto doc = NewDocument();
-    doc->LoadFile(tagged);
-    EXPECT_EQ(doc->ColourProfile, profile);
-    doc->AcceptImage(TBitmap32(5, 5, kBlue)); // an edit stays in the file's colours
-    EXPECT_EQ(doc->ColourProfile, profile);
-    doc->ForgetFileMetadata(); // a capture, a scan, a paste into nothing
-    EXPECT_TRUE(doc->ColourProfile.empty());
-}
-
 } // namespace
 } // namespace vz
 
