@@ -198,17 +198,21 @@ TEST(ImagePluginsTest, SavingRulesAndMessages) {
 TEST(ImagePluginsTest, StraightAlphaRecordsArriveWithTheirAlpha) {
     TImagePlugins plugins(VZ_NONSENSE_PLUGIN_DIR);
     TPicture picture;
+    // Only regular files reach a plug-in; this one answers by the file's name.
+    test::TTempFolder folder;
+    for (const char* name : {"bgra.nsx", "fourth.nsx", "planar5.nsx", "code6.nsx"})
+        test::WriteBytes(folder / name, {});
     // Pixel bytes are 3 * index: pixel (1, 1) of a 2 x 2 record starts at byte 12.
-    plugins.Load("bgra.nsx", "nsx", picture);
+    plugins.Load(folder / "bgra.nsx", "nsx", picture);
     EXPECT_EQ(picture.PixelFormat, TPixelFormat::Bit32);
     EXPECT_EQ(PicturePixel(picture, 1, 1), Color32(42, 39, 36, 45));
     // Code 4 keeps its meaning: the fourth byte is dropped on arrival.
-    plugins.Load("fourth.nsx", "nsx", picture);
+    plugins.Load(folder / "fourth.nsx", "nsx", picture);
     EXPECT_EQ(picture.PixelFormat, TPixelFormat::Bit24);
     EXPECT_EQ(PicturePixel(picture, 1, 1), Color32(42, 39, 36));
-    EXPECT_THROW(plugins.Load("planar5.nsx", "nsx", picture), EImageError);
+    EXPECT_THROW(plugins.Load(folder / "planar5.nsx", "nsx", picture), EImageError);
     try {
-        plugins.Load("code6.nsx", "nsx", picture);
+        plugins.Load(folder / "code6.nsx", "nsx", picture);
         ADD_FAILURE();
     } catch (const EImageError& e) {
         EXPECT_STREQ(e.what(), "Image too large");
@@ -216,7 +220,6 @@ TEST(ImagePluginsTest, StraightAlphaRecordsArriveWithTheirAlpha) {
 
     // Saving with alpha offers the 32-bit record first, then 24 bits to a plug-in
     // that declines it; other depths go as 24 bits.
-    test::TTempFolder folder;
     const struct {
         TPixelFormat Format;
         const char* Options;
