@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -13,8 +14,10 @@
 
 namespace vz::test {
 
-// Runs `handle` on the next modal dialog of type Dialog once it is shown.
-template <typename Dialog> void OnModal(std::function<void(Dialog*)> handle) {
+// Runs `handle` on the next modal dialog of type Dialog once it is shown. The
+// returned watch is gone once it handled a dialog; a test that may see none deletes
+// it, so that `handle` (and what it refers to) cannot outlive the test.
+template <typename Dialog> QPointer<QTimer> OnModal(std::function<void(Dialog*)> handle) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, handle] {
@@ -25,6 +28,7 @@ template <typename Dialog> void OnModal(std::function<void(Dialog*)> handle) {
         handle(dialog);
     });
     timer->start();
+    return timer;
 }
 
 // Texts of the message boxes open now; they are closed.

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStackedWidget>
 #include <QtTest>
@@ -499,11 +500,12 @@ private slots:
         }
         // A question nobody expects is recorded and cancelled, so it cannot hang.
         QStringList asked;
-        OnModal<QMessageBox>([&](QMessageBox* box) {
+        const QPointer<QTimer> watch = OnModal<QMessageBox>([&](QMessageBox* box) {
             asked << box->text();
             const int button = answer == QMessageBox::NoButton ? QMessageBox::Cancel : answer;
             box->button(QMessageBox::StandardButton(button))->click();
         });
+        const auto stopWatching = qScopeGuard([&] { delete watch.data(); });
         bool gone = false;
         if (route == "step") {
             QTest::keyClick(f.window->Keyboard(), Qt::Key_PageDown);
