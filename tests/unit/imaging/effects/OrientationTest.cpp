@@ -3,6 +3,7 @@
 #include "imaging/core/ImageError.h"
 #include "imaging/effects/Rotate.h"
 #include "support/BitmapCompare.h"
+#include "support/UprightReference.h"
 
 #include <gtest/gtest.h>
 
@@ -20,38 +21,6 @@ TBitmap32 Numbered(int width, int height) {
         for (int x = 0; x < width; ++x)
             bitmap.SetPixel(
                 x, y, Color32(x & 0xFF, y & 0xFF, (x * 7 + y * 13) & 0xFF, (x + y * width) % 251));
-    return bitmap;
-}
-
-// The upright picture as the existing quarter turns and mirrors make it.
-TBitmap32 Reference(TBitmap32 bitmap, int orientation) {
-    switch (orientation) {
-    case 2:
-        FlipHorizontal(bitmap);
-        break;
-    case 3:
-        Rotate180(bitmap);
-        break;
-    case 4:
-        FlipVertical(bitmap);
-        break;
-    case 5:
-        Rotate90(bitmap);
-        FlipHorizontal(bitmap);
-        break;
-    case 6:
-        Rotate90(bitmap);
-        break;
-    case 7:
-        Rotate270(bitmap);
-        FlipHorizontal(bitmap);
-        break;
-    case 8:
-        Rotate270(bitmap);
-        break;
-    default:
-        break;
-    }
     return bitmap;
 }
 
@@ -86,7 +55,7 @@ TEST(Orientation, EveryValueMatchesTheQuarterTurnsAndMirrors) {
         for (int orientation = 1; orientation <= 8; ++orientation) {
             SCOPED_TRACE(testing::Message()
                          << size[0] << "x" << size[1] << " orientation " << orientation);
-            const TBitmap32 expected = Reference(stored, orientation);
+            const TBitmap32 expected = test::UprightByTurns(stored, orientation);
 
             TBitmap32 bitmap = stored;
             OrientBitmap(bitmap, orientation);

@@ -9,6 +9,7 @@
 #include "support/Bytes.h"
 #include "support/JpegMaker.h"
 #include "support/TempFolder.h"
+#include "support/UprightReference.h"
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -32,38 +33,6 @@ TBitmap32 Quarters(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             bitmap.SetPixel(x, y, colours[(y >= height / 2) * 2 + (x >= width / 2)]);
-    return bitmap;
-}
-
-// The upright picture made with the existing quarter turns and mirrors.
-TBitmap32 Upright(TBitmap32 bitmap, int orientation) {
-    switch (orientation) {
-    case 2:
-        FlipHorizontal(bitmap);
-        break;
-    case 3:
-        Rotate180(bitmap);
-        break;
-    case 4:
-        FlipVertical(bitmap);
-        break;
-    case 5:
-        Rotate90(bitmap);
-        FlipHorizontal(bitmap);
-        break;
-    case 6:
-        Rotate90(bitmap);
-        break;
-    case 7:
-        Rotate270(bitmap);
-        FlipHorizontal(bitmap);
-        break;
-    case 8:
-        Rotate270(bitmap);
-        break;
-    default:
-        break;
-    }
     return bitmap;
 }
 
@@ -198,7 +167,7 @@ TEST(OrientationOnLoad, EveryOrientationInEveryFormatComesUpright) {
             const double tolerance = extension == ".jpg" ? 4.0 : 0.0;
 
             const TLoaded upright = Load(file);
-            const TBitmap32 expected = Upright(stored, orientation);
+            const TBitmap32 expected = test::UprightByTurns(stored, orientation);
             ASSERT_EQ(upright.Bitmap.Width(), expected.Width());
             ASSERT_EQ(upright.Bitmap.Height(), expected.Height());
             EXPECT_LE(test::Compare(upright.Bitmap, expected).Mean, tolerance);
@@ -312,7 +281,8 @@ TEST(MetadataCarryOver, SavingKeepsTheSourcesMetadata) {
         const TLoaded reloaded = Load(target);
         EXPECT_EQ(reloaded.Bitmap.Width(), 32);
         // (A JPEG saved again as JPEG is blurred twice.)
-        EXPECT_LE(test::Compare(reloaded.Bitmap, Upright(Quarters(48, 32), 6)).Mean, 8.0);
+        EXPECT_LE(test::Compare(reloaded.Bitmap, test::UprightByTurns(Quarters(48, 32), 6)).Mean,
+                  8.0);
     }
 }
 
