@@ -105,6 +105,10 @@ void BM_GBlur3(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+void BM_GBlurColours3(benchmark::State& s) {
+    InPlace(s, [](TBitmap32& b) { GBlurColours(b, 3.0); });
+}
+
 void BM_LanczosResize(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
     const TBitmap32& src = Photo();
@@ -130,6 +134,7 @@ BENCHMARK(BM_Convolve3x3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime(
 BENCHMARK(BM_Convolve5x5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_TentBlur3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_GBlur3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_GBlurColours3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_LanczosResize)
     ->Args({kWidth / 2, kHeight / 2})
     ->Args({kWidth / 4, kHeight / 4})

@@ -78,27 +78,6 @@ void Convolve(TBitmap32& b, bool five, int number) {
     filter.Apply(b);
 }
 
-// GBlur on a 24-bit copy of the colours; every pixel keeps its alpha.
-void GBlurColours(TBitmap32& b, double radius) {
-    if (b.Empty()) return;
-    TPicture colours;
-    colours.SetSize(TPixelFormat::Bit24, b.Width(), b.Height());
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) {
-            const TColor32 p = b.Pixel(x, y);
-            std::uint8_t* d = colours.ScanLine(y) + x * 3;
-            d[0] = std::uint8_t(BlueOf(p));
-            d[1] = std::uint8_t(GreenOf(p));
-            d[2] = std::uint8_t(RedOf(p));
-        }
-    GBlur(colours, radius);
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) {
-            const std::uint8_t* s = colours.ScanLine(y) + x * 3;
-            b.SetPixel(x, y, Color32(s[2], s[1], s[0], AlphaOf(b.Pixel(x, y))));
-        }
-}
-
 struct TStepKind {
     const char* Name;
     std::size_t Arity;

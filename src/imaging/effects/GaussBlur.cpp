@@ -1,6 +1,8 @@
 #include "imaging/effects/GaussBlur.h"
 
 #include "imaging/core/ImageError.h"
+#include "imaging/effects/ColourBytes.h"
+#include "imaging/effects/IntegerGaussSums.h"
 #include "imaging/effects/MultiTarget.h"
 #include "imaging/effects/ParallelRows.h"
 #include "imaging/effects/RowWriter.h"
@@ -101,12 +103,14 @@ VZ_MULTI_TARGET void PairedSums(const std::uint8_t* centre, const std::uint8_t* 
 // non-zero |K(j)| is below 2^-21 all products are whole multiples of 2^-44, and with
 // sum |K(j)| <= 2 every partial sum is such a multiple below 2^9, which a double
 // holds exactly. Then the sums do not depend on the order of their terms, and a
-// symmetric kernel may add its two samples at -j and +j first.
+// symmetric kernel may add its two samples at -j and +j first, or sum in whole
+// numbers (TIntegerGaussSums) where the processor allows.
 struct TTaps {
     int Size = 1;
     std::vector<double> Ordered; // K(-Size..Size)
     std::vector<double> Paired;  // K(0..Size)
     bool UsePairs = false;
+    TIntegerGaussSums Integer;
 
     explicit TTaps(const TGaussKernel& k) : Size(k.Size) {
         bool exact = true, symmetric = true;
@@ -121,6 +125,7 @@ struct TTaps {
         for (int j = 0; j <= Size; ++j)
             Paired.push_back(static_cast<double>(k(j)));
         UsePairs = exact && symmetric && magnitude <= 2.0;
+        if (UsePairs) Integer = TIntegerGaussSums(Paired, Size);
     }
 };
 
@@ -141,8 +146,11 @@ void SumLine(const TTaps& taps, int n, Sample sample, TLineBuffers& buf, std::ui
             buf.before[j] = sample(-j);
             buf.after[j] = sample(j);
         }
-        PairedSums(sample(0), buf.before.data(), buf.after.data(), taps.Paired.data(), size, n,
-                   out);
+        if (taps.Integer.Usable())
+            taps.Integer.Sum(sample(0), buf.before.data(), buf.after.data(), n, out);
+        else
+            PairedSums(sample(0), buf.before.data(), buf.after.data(), taps.Paired.data(), size, n,
+                       out);
     } else {
         buf.sources.resize(2 * size + 1);
         for (int j = -size; j <= size; ++j)
@@ -151,45 +159,103 @@ void SumLine(const TTaps& taps, int n, Sample sample, TLineBuffers& buf, std::ui
     }
 }
 
-// BlurLine of `count` pixels from `line` into `out` (which may be `line`).
-void BlurLineWith(const std::uint8_t* line, int count, const TTaps& taps, TLineBuffers& buf,
-                  std::uint8_t* out) {
-    const int size = taps.Size;
+// Room for a line of `count` pixels (3 bytes each) with `size` pixels to spare on
+// either side; the caller writes the line there and calls BlurPadded.
+std::uint8_t* LineRoom(TLineBuffers& buf, int count, int size) {
     buf.padded.resize(static_cast<std::size_t>(count + 2 * size) * 3);
+    return buf.padded.data() + static_cast<std::size_t>(size) * 3;
+}
+
+// BlurLine of the line written at LineRoom into `out`.
+void BlurPadded(int count, const TTaps& taps, TLineBuffers& buf, std::uint8_t* out) {
+    const int size = taps.Size;
     std::uint8_t* padded = buf.padded.data();
-    std::copy_n(line, static_cast<std::size_t>(count) * 3,
-                padded + static_cast<std::size_t>(size) * 3);
+    const std::uint8_t* centre = padded + static_cast<std::size_t>(size) * 3;
     for (int p = 0; p < size; ++p) { // the border pixels repeated
-        std::copy_n(line, 3, padded + static_cast<std::size_t>(p) * 3);
-        std::copy_n(line + static_cast<std::size_t>(count - 1) * 3, 3,
+        std::copy_n(centre, 3, padded + static_cast<std::size_t>(p) * 3);
+        std::copy_n(centre + static_cast<std::size_t>(count - 1) * 3, 3,
                     padded + static_cast<std::size_t>(count + size + p) * 3);
     }
-    const std::uint8_t* centre = buf.padded.data() + static_cast<std::size_t>(size) * 3;
     SumLine(
         taps, count * 3, [&](int offset) { return centre + offset * 3; }, buf, out);
 }
 
-// Rows [first, last) of the result, written in place through `writer`: the row pass
+// The rows of a 24-bit picture, blurred in place.
+class TPictureRows {
+public:
+    TPictureRows(TPicture& picture, int halo)
+        : picture_(picture), writer_(picture.Data.data(), picture.Stride(), halo) {}
+
+    void Read(int y, std::uint8_t* colours) const {
+        std::copy_n(picture_.ScanLine(y), picture_.Stride(), colours);
+    }
+    void Write(int first, int last, int y, const std::uint8_t* colours,
+               std::vector<std::uint8_t>&) {
+        writer_.Write(first, last, y, colours);
+    }
+    void Flush() { writer_.Flush(); }
+
+private:
+    TPicture& picture_;
+    TRowWriter writer_;
+};
+
+// The colours of a 32-bit bitmap, blurred in place; the alpha bytes stay.
+class TBitmapRows {
+public:
+    TBitmapRows(TColor32* bits, int width, int halo)
+        : bits_(bits), width_(width),
+          writer_(reinterpret_cast<std::uint8_t*>(bits), std::size_t(width) * 4, halo) {}
+
+    void Read(int y, std::uint8_t* colours) const { PackColours(Row(y), width_, colours); }
+    // Alpha never changes, so it may come from the row as it is now.
+    void Write(int first, int last, int y, const std::uint8_t* colours,
+               std::vector<std::uint8_t>& scratch) {
+        scratch.resize(std::size_t(width_) * 4);
+        UnpackColours(colours, Row(y), width_, reinterpret_cast<TColor32*>(scratch.data()));
+        writer_.Write(first, last, y, scratch.data());
+    }
+    void Flush() { writer_.Flush(); }
+
+private:
+    const TColor32* Row(int y) const { return bits_ + std::size_t(y) * std::size_t(width_); }
+
+    TColor32* bits_;
+    int width_;
+    TRowWriter writer_;
+};
+
+// Rows [first, last) of the result, written in place through `rows`: the row pass
 // of the source rows they need goes into a ring of 2 * Size + 1 byte rows (a row is
 // passed before its own result is written), and the column pass sums the ring's
 // rows in the order of BlurLine (row y - j weighed by K(j)).
-void BlurBand(TPicture& picture, TRowWriter& writer, const TTaps& taps, int first, int last) {
-    const int width = picture.Width, height = picture.Height, size = taps.Size,
-              ringRows = 2 * size + 1;
+template <class Rows>
+void BlurBand(Rows& rows, int width, int height, const TTaps& taps, int first, int last) {
+    const int size = taps.Size, ringRows = 2 * size + 1;
     const std::size_t n = static_cast<std::size_t>(width) * 3;
-    std::vector<std::uint8_t> ring(ringRows * n), out(n);
+    std::vector<std::uint8_t> ring(ringRows * n), out(n), scratch;
     TLineBuffers buf, columnBuf;
     auto slot = [&](int y) { return ring.data() + static_cast<std::size_t>(y % ringRows) * n; };
     int done = std::max(0, first - size);
     for (int y = first; y < last; ++y) {
-        for (const int need = std::min(height - 1, y + size); done <= need; ++done)
-            BlurLineWith(picture.ScanLine(done), width, taps, buf, slot(done));
+        for (const int need = std::min(height - 1, y + size); done <= need; ++done) {
+            rows.Read(done, LineRoom(buf, width, size));
+            BlurPadded(width, taps, buf, slot(done));
+        }
         SumLine(
             taps, static_cast<int>(n),
             [&](int offset) { return slot(std::clamp(y + offset, 0, height - 1)); }, columnBuf,
             out.data());
-        writer.Write(first, last, y, out.data());
+        rows.Write(first, last, y, out.data(), scratch);
     }
+}
+
+template <class Rows>
+void BlurAllRows(Rows& rows, int width, int height, const TGaussKernel& kernel) {
+    const TTaps taps(kernel);
+    ParallelRows(height, static_cast<long long>(width) * (4 * kernel.Size + 2) * 2,
+                 [&](int first, int last) { BlurBand(rows, width, height, taps, first, last); });
+    rows.Flush();
 }
 
 } // namespace
@@ -228,7 +294,8 @@ TGaussKernel BuildGaussKernel(double radius, int maxData, int granularity) {
 void BlurLine(std::uint8_t* line, int count, const TGaussKernel& kernel) {
     if (count <= 0) return;
     TLineBuffers buf;
-    BlurLineWith(line, count, TTaps(kernel), buf, line);
+    std::copy_n(line, static_cast<std::size_t>(count) * 3, LineRoom(buf, count, kernel.Size));
+    BlurPadded(count, TTaps(kernel), buf, line);
 }
 
 void GBlur(TPicture& bitmap, double radius) {
@@ -238,11 +305,15 @@ void GBlur(TPicture& bitmap, double radius) {
     if (bitmap.Empty()) return;
     if (bitmap.Data.size() < bitmap.Stride() * static_cast<std::size_t>(bitmap.Height))
         throw EImageError("Picture data shorter than its size");
-    const TTaps taps(kernel);
-    TRowWriter writer(bitmap.Data.data(), bitmap.Stride(), kernel.Size);
-    ParallelRows(bitmap.Height, static_cast<long long>(bitmap.Width) * (4 * kernel.Size + 2) * 2,
-                 [&](int first, int last) { BlurBand(bitmap, writer, taps, first, last); });
-    writer.Flush();
+    TPictureRows rows(bitmap, kernel.Size);
+    BlurAllRows(rows, bitmap.Width, bitmap.Height, kernel);
+}
+
+void GBlurColours(TBitmap32& bitmap, double radius) {
+    const TGaussKernel kernel = BuildGaussKernel(radius, 255, 1);
+    if (bitmap.Empty()) return;
+    TBitmapRows rows(bitmap.Bits(), bitmap.Width(), kernel.Size);
+    BlurAllRows(rows, bitmap.Width(), bitmap.Height(), kernel);
 }
 
 } // namespace vz

@@ -29,4 +29,9 @@ void BlurLine(std::uint8_t* line, int count, const TGaussKernel& kernel);
 // "GBlur only works for 24-bit bitmaps" for any other pixel format.
 void GBlur(TPicture& bitmap, double radius);
 
+// GBlur of the colours of a 32-bit bitmap: the result GBlur gives on a 24-bit copy
+// of its colours, with every pixel's alpha kept. Raises EImageError for a radius
+// that is not a positive number.
+void GBlurColours(TBitmap32& bitmap, double radius);
+
 } // namespace vz

@@ -3,6 +3,8 @@
 #include "imaging/core/ImageError.h"
 #include "unit/imaging/effects/EffectTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -168,6 +170,122 @@ TEST(GBlur, RowsThenColumnsThroughBlurLine) {
         }
         EXPECT_EQ(actual.Data, expected.Data) << w << "x" << h;
     }
+}
+
+// The blur written out plainly: every sum in double precision in the order
+// j = -Size..Size, truncated to a byte after the row pass and after the column pass.
+void ReferenceLine(std::vector<std::uint8_t>& line, int count, const TGaussKernel& k) {
+    const std::vector<std::uint8_t> src = line;
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c) {
+            double s = 0.0;
+            for (int j = -k.Size; j <= k.Size; ++j)
+                s += static_cast<double>(k(j)) *
+                     src[static_cast<std::size_t>(std::clamp(i - j, 0, count - 1)) * 3 + c];
+            line[static_cast<std::size_t>(i) * 3 + c] =
+                s < 0 ? 0 : (s >= 255 ? 255 : static_cast<std::uint8_t>(s));
+        }
+}
+
+TPicture ReferenceBlur(TPicture p, double radius) {
+    const TGaussKernel k = BuildGaussKernel(radius, 255, 1);
+    const int w = p.Width, h = p.Height;
+    std::vector<std::uint8_t> line;
+    for (int y = 0; y < h; ++y) {
+        line.assign(p.ScanLine(y), p.ScanLine(y) + w * 3);
+        ReferenceLine(line, w, k);
+        std::copy(line.begin(), line.end(), p.ScanLine(y));
+    }
+    for (int x = 0; x < w; ++x) {
+        line.resize(static_cast<std::size_t>(h) * 3);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(p.ScanLine(y) + x * 3, 3, line.data() + y * 3);
+        ReferenceLine(line, h, k);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(line.data() + y * 3, 3, p.ScanLine(y) + x * 3);
+    }
+    return p;
+}
+
+// Random pictures with runs of 0 and 255 (sums at the limits) between noise.
+TPicture HarshPicture(int width, int height, std::uint32_t seed) {
+    TPicture p = RandomPicture(width, height, seed);
+    std::mt19937 gen(seed + 1);
+    for (auto& byte : p.Data) {
+        const unsigned pick = gen() % 8;
+        if (pick == 0) byte = 255;
+        if (pick == 1) byte = 0;
+    }
+    return p;
+}
+
+const struct TBlurCase {
+    int Width, Height;
+    double Radius;
+} kBlurCases[] = {
+    {1, 1, 3.0},     {1, 57, 3.0},    {57, 1, 3.0},    {2, 2, 1.0},      {6, 5, 3.0},
+    {37, 23, 0.3},   {37, 23, 0.7},   {37, 23, 1.0},   {41, 19, 2.0},    {43, 29, 7.5},
+    {16, 16, 3.0},   {17, 9, 3.0},    {300, 40, 30.0}, {90, 250, 250.0}, {211, 640, 3.0},
+    {640, 211, 1.5}, {1, 300, 250.0}, {301, 2, 5.0},
+};
+
+// Every radius and shape, on both cores where the picture is large enough, gives
+// what the plain double-precision blur gives.
+TEST(GBlur, SameAsPlainSums) {
+    std::uint32_t seed = 40;
+    for (const auto& c : kBlurCases) {
+        const TPicture src = HarshPicture(c.Width, c.Height, ++seed);
+        TPicture actual = src;
+        GBlur(actual, c.Radius);
+        EXPECT_EQ(actual.Data, ReferenceBlur(src, c.Radius).Data)
+            << c.Width << "x" << c.Height << " radius " << c.Radius;
+    }
+}
+
+// A 32-bit bitmap blurs its colours as a 24-bit copy of them would, and keeps
+// every pixel's alpha.
+TEST(GBlurColours, SameAsTwentyFourBitsAlphaKept) {
+    std::uint32_t seed = 70;
+    for (const auto& c : kBlurCases) {
+        const TPicture colours = HarshPicture(c.Width, c.Height, ++seed);
+        TBitmap32 bitmap = test::RandomBitmap(c.Width, c.Height, seed);
+        for (int y = 0; y < c.Height; ++y)
+            for (int x = 0; x < c.Width; ++x) {
+                const std::uint8_t* s = colours.ScanLine(y) + x * 3;
+                bitmap.SetPixel(x, y, Color32(s[2], s[1], s[0], AlphaOf(bitmap.Pixel(x, y))));
+            }
+        const TBitmap32 before = bitmap;
+        GBlurColours(bitmap, c.Radius);
+
+        const TPicture expected = ReferenceBlur(colours, c.Radius);
+        int wrong = 0;
+        for (int y = 0; y < c.Height; ++y)
+            for (int x = 0; x < c.Width; ++x) {
+                const std::uint8_t* e = expected.ScanLine(y) + x * 3;
+                const std::uint8_t* s = colours.ScanLine(y) + x * 3;
+                const TColor32 was = before.Pixel(x, y); // a copy that shared the pixels
+                ASSERT_EQ(was & 0xFFFFFFu, Color32(s[2], s[1], s[0], 0));
+                const TColor32 want = Color32(e[2], e[1], e[0], AlphaOf(was));
+                if (bitmap.Pixel(x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << c.Width << "x" << c.Height << " radius " << c.Radius << " at "
+                                  << x << "," << y << ": " << std::hex << bitmap.Pixel(x, y)
+                                  << " instead of " << want;
+            }
+        EXPECT_EQ(wrong, 0) << c.Width << "x" << c.Height << " radius " << c.Radius;
+    }
+}
+
+TEST(GBlurColours, BadRadiusLeavesBitmap) {
+    TBitmap32 bitmap = test::RandomBitmap(9, 7, 5);
+    const TBitmap32 before = bitmap;
+    bitmap.Bits(); // its own pixels, so a write would show
+    for (double r : {0.0, -1.0, std::nan("")})
+        EXPECT_THROW(GBlurColours(bitmap, r), EImageError) << r;
+    EXPECT_TRUE(bitmap == before);
+
+    TBitmap32 empty;
+    GBlurColours(empty, 3.0);
+    EXPECT_TRUE(empty.Empty());
 }
 
 } // namespace
