@@ -63,7 +63,7 @@ VZ_AVX2 int SumAvx2(const std::uint8_t* centre, const std::uint8_t* const* befor
                     const std::uint8_t* const* after, int size,
                     const std::array<std::vector<std::int32_t>, 3>& pairWeights, int finalShift,
                     int n, std::uint8_t* out) {
-    const __m256i zero = _mm256_setzero_si256(), limit = _mm256_set1_epi32(255);
+    const __m256i zero = _mm256_setzero_si256();
     const __m128i shift = _mm_cvtsi32_si128(finalShift);
     int q = 0;
     for (; q + 16 <= n; q += 16) {
@@ -85,10 +85,10 @@ VZ_AVX2 int SumAvx2(const std::uint8_t* centre, const std::uint8_t* const* befor
             ul = _mm256_add_epi32(lo[c], _mm256_srli_epi32(ul, 15));
             uh = _mm256_add_epi32(hi[c], _mm256_srli_epi32(uh, 15));
         }
-        ul = _mm256_min_epu32(_mm256_srl_epi32(ul, shift), limit);
-        uh = _mm256_min_epu32(_mm256_srl_epi32(uh, shift), limit);
-        const __m256i words = _mm256_packus_epi32(ul, uh); // 0-7 | 8-15
-        const __m256i bytes = _mm256_packus_epi16(words, words);
+        ul = _mm256_srl_epi32(ul, shift); // at most 2 * 255
+        uh = _mm256_srl_epi32(uh, shift);
+        const __m256i words = _mm256_packus_epi32(ul, uh);             // 0-7 | 8-15
+        const __m256i bytes = _mm256_packus_epi16(words, words);       // limited to 255
         const __m256i ordered = _mm256_permute4x64_epi64(bytes, 0x08); // quads 0 and 2
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + q), _mm256_castsi256_si128(ordered));
     }
