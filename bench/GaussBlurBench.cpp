@@ -6,10 +6,11 @@
 // four programs once, in an order that alternates from round to round; the
 // counters are the medians in milliseconds and
 //   ratio = (ours - our copy) / (vips - vips copy),
-// at most 1 when ours is at least as fast. `load` is the first figure of
-// /proc/loadavg before the rounds.
+// at most 1 when ours is at least as fast (cpu_ratio: the same with processor
+// time). `load` and `load_after` are the first figure of /proc/loadavg before and
+// after the rounds. Run:
 //
-//   build/bench/gauss_blur_bench        (the rounds: --benchmark_filter is not needed)
+//   build/bin/gauss_blur_bench
 
 #include "BenchSupport.h"
 #include "imaging/files/FormatDispatcher.h"
@@ -95,13 +96,17 @@ double Median(std::vector<double> v) {
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Wall time of one program run in seconds, or a negative number when it failed.
-double TimedRun(const std::vector<std::string>& command) {
+struct TTimes {
+    double Wall = -1; // seconds, negative when the program failed
+    double Cpu = 0;   // processor seconds of all its threads
+};
+
+TTimes TimedRun(const std::vector<std::string>& command) {
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = vz::bench::RunProgram(command).Ok;
+    const vz::bench::TRunResult run = vz::bench::RunProgram(command);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return ok ? seconds : -1.0;
+    return {run.Ok ? seconds : -1.0, run.CpuSeconds};
 }
 
 void BM_GBlur3VsVips(benchmark::State& state) {
@@ -120,24 +125,25 @@ void BM_GBlur3VsVips(benchmark::State& state) {
     }};
     const double load = LoadAverage();
     for (const auto& command : commands) // warm the page cache and the programs' libraries
-        if (TimedRun(command) < 0) {
+        if (TimedRun(command).Wall < 0) {
             state.SkipWithError(("failed: " + command[0] + " " + command[1]).c_str());
             return;
         }
-    std::array<std::vector<double>, 4> times;
+    std::array<std::vector<double>, 4> times, cpu;
     int round = 0;
     for (auto _ : state) {
         double ours = 0;
         for (int k = 0; k < 4; ++k) {
             // Ours first in even rounds, vips first in odd ones.
             const int i = round % 2 == 0 ? k : (k + 2) % 4;
-            const double t = TimedRun(commands[std::size_t(i)]);
-            if (t < 0) {
+            const TTimes t = TimedRun(commands[std::size_t(i)]);
+            if (t.Wall < 0) {
                 state.SkipWithError(("failed: " + commands[std::size_t(i)][1]).c_str());
                 return;
             }
-            times[std::size_t(i)].push_back(t);
-            if (i == 0) ours = t;
+            times[std::size_t(i)].push_back(t.Wall);
+            cpu[std::size_t(i)].push_back(t.Cpu);
+            if (i == 0) ours = t.Wall;
         }
         state.SetIterationTime(ours);
         ++round;
@@ -149,7 +155,11 @@ void BM_GBlur3VsVips(benchmark::State& state) {
     state.counters["vips_ms"] = vipsBlur * 1000;
     state.counters["vips_copy_ms"] = vipsCopy * 1000;
     state.counters["ratio"] = (oursBlur - oursCopy) / (vipsBlur - vipsCopy);
+    // The same for processor time, which a busy machine disturbs less.
+    state.counters["cpu_ratio"] =
+        (Median(cpu[0]) - Median(cpu[1])) / (Median(cpu[2]) - Median(cpu[3]));
     state.counters["load"] = load;
+    state.counters["load_after"] = LoadAverage();
 }
 
 BENCHMARK(BM_GBlur3VsVips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
