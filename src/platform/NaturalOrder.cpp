@@ -38,6 +38,10 @@ TNaturalOrder::TNaturalOrder() {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
+QCollatorSortKey TNaturalOrder::Key(const QString& name) const {
+    return collator_.sortKey(SortKey(name));
+}
+
 int TNaturalOrder::Compare(const QString& a, const QString& b) const {
     if (const int order = collator_.compare(SortKey(a), SortKey(b)); order != 0) return order;
     return a.compare(b);
