@@ -269,7 +269,7 @@ private slots:
         f.window->show();
         QTRY_COMPARE(frame.Image->size(), QSize(400, 300));
         // A file that comes while the window is open is listed too.
-        const QString big = f.Picture("big.jpg");
+        const QString big = f.Picture("bz.jpg");
         WriteJpeg(big, 3200, 2400);
         QTRY_VERIFY_WITH_TIMEOUT(f.document->FileList.Files.contains(big), 5000);
         QVERIFY(Settled(frame.Loader()));
@@ -290,7 +290,7 @@ private slots:
         });
         connect(&frame, &TViewerFrame::PictureShown, this, [&] { order << "full"; });
         frame.RunAction(acNextImage);
-        QVERIFY(f.WaitForPicture("big.jpg"));
+        QVERIFY(f.WaitForPicture("bz.jpg"));
         QCOMPARE(order, (QStringList{"preview", "full"}));
         // The document never held the preview; the window named the real file and size.
         QCOMPARE(documentAtPreview, f.Picture("B.png"));
@@ -316,7 +316,7 @@ private slots:
         });
         order.clear();
         frame.RunAction(acNextImage);
-        QVERIFY(f.WaitForPicture("big.jpg"));
+        QVERIFY(f.WaitForPicture("bz.jpg"));
         QCOMPARE(order, (QStringList{"preview", "full"}));
         QVERIFY(previewWhenAsked);
         QVERIFY(!frame.Preview());
