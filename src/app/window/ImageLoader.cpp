@@ -102,9 +102,15 @@ bool TImageLoader::TakeKept(const QString& fileName) {
     kept_.erase(found);
     if (!(StampOf(fileName) == stamp)) return false;
     wanted_.clear();
-    // Answer through the event loop, as a decode would.
+    // Answer through the event loop, as a decode would, unless another Load or a
+    // Cancel comes first.
+    const std::uint64_t request = requests_;
     QMetaObject::invokeMethod(
-        this, [this, result] { emit Loaded(result); }, Qt::QueuedConnection);
+        this,
+        [this, result, request] {
+            if (request == requests_) emit Loaded(result);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
@@ -123,6 +129,7 @@ void TImageLoader::Load(const QString& fileName, const TViewHint& hint) {
     // A read-ahead decode of the file given up a moment ago is still of use.
     for (TJob& job : running_)
         if (!job.Preview && job.Name == fileName) job.Cancelled->store(false);
+    ++requests_;
     wanted_ = fileName;
     wantedHint_ = hint;
     if (TakeKept(fileName)) return;
@@ -144,13 +151,16 @@ void TImageLoader::Preload(const QString& fileName, const TViewHint& hint) {
 
 void TImageLoader::DropUnlisted() {
     std::erase_if(kept_, [this](const TKept& kept) { return !ahead_.contains(kept.Name); });
-    // A decode the user has stepped past is of no use any more.
-    for (TJob& job : running_)
-        if (!job.Preview && job.Name != wanted_ && !ahead_.contains(job.Name))
-            job.Cancelled->store(true);
+    // A decode the user has stepped past is of no use any more; one given up by a
+    // Load a moment ago may be again (the picture just left, one step behind).
+    for (TJob& job : running_) {
+        if (job.Preview || job.Name == wanted_) continue;
+        job.Cancelled->store(!ahead_.contains(job.Name));
+    }
 }
 
 void TImageLoader::Cancel() {
+    ++requests_;
     wanted_.clear();
     ahead_.clear();
     refused_.clear();

@@ -139,6 +139,9 @@ private:
     QThreadPool pool_;
     std::vector<TJob> running_;
     std::uint64_t nextId_ = 1;
+    // Counts Load and Cancel calls: an answer from a kept picture still waiting in the
+    // event queue is void once another request came.
+    std::uint64_t requests_ = 0;
     QString wanted_;
     TViewHint wantedHint_;
     QStringList ahead_;
