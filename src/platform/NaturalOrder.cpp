@@ -39,7 +39,9 @@ TNaturalOrder::TNaturalOrder() {
 }
 
 QCollatorSortKey TNaturalOrder::Key(const QString& name) const {
-    return collator_.sortKey(SortKey(name));
+    // Not every collation back end folds letter case in its keys as it does when
+    // comparing: the key is made of the folded text.
+    return collator_.sortKey(SortKey(name).toCaseFolded());
 }
 
 int TNaturalOrder::Compare(const QString& a, const QString& b) const {

@@ -3,6 +3,7 @@
 #include "app/view/BitmapLayer.h"
 #include "app/view/ImageView.h"
 #include "app/window/ImageLoader.h"
+#include "settings/Settings.h"
 #include "settings/SettingsTable.h"
 #include "support/Bytes.h"
 #include "support/IccProfiles.h"
