@@ -151,6 +151,10 @@ void TImageLoader::Preload(const QString& fileName, const TViewHint& hint) {
 
 void TImageLoader::DropUnlisted() {
     std::erase_if(kept_, [this](const TKept& kept) { return !ahead_.contains(kept.Name); });
+    // Nearest first in the new list: the farthest make room first.
+    std::stable_sort(kept_.begin(), kept_.end(), [this](const TKept& a, const TKept& b) {
+        return ahead_.indexOf(a.Name) < ahead_.indexOf(b.Name);
+    });
     // A decode the user has stepped past is of no use any more; one given up by a
     // Load a moment ago may be again (the picture just left, one step behind).
     for (TJob& job : running_) {
