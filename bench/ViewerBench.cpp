@@ -208,12 +208,21 @@ const QString& PhotoJpeg(const QTemporaryDir& dir) {
     return file;
 }
 
-// `folder` holding `count` hard links to `file` named img000000.jpg on.
+// `folder` holding `count` hard links to `file` named img000000.jpg on. A file
+// system allows some tens of thousands of links to one file: the links are spread
+// over copies of it, made beside it.
 bool LinkFolder(const QString& folder, const QString& file, int count) {
+    constexpr int kLinksPerCopy = 30000;
     QDir().mkpath(folder);
-    const QByteArray source = QFile::encodeName(file);
+    std::vector<QByteArray> sources{QFile::encodeName(file)};
+    for (int copy = 1; copy * kLinksPerCopy < count; ++copy) {
+        const QString name = file + QStringLiteral(".%1").arg(copy);
+        if (!QFile::exists(name) && !QFile::copy(file, name)) return false;
+        sources.push_back(QFile::encodeName(name));
+    }
     for (int i = 0; i < count; ++i) {
         const QString name = folder + QStringLiteral("img%1.jpg").arg(i, 6, 10, QLatin1Char('0'));
+        const QByteArray& source = sources[std::size_t(i / kLinksPerCopy)];
         if (::link(source.constData(), QFile::encodeName(name).constData()) != 0) return false;
     }
     return true;
