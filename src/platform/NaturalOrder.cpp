@@ -38,6 +38,12 @@ TNaturalOrder::TNaturalOrder() {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
+QCollatorSortKey TNaturalOrder::Key(const QString& name) const {
+    // Not every collation back end folds letter case in its keys as it does when
+    // comparing: the key is made of the folded text.
+    return collator_.sortKey(SortKey(name).toCaseFolded());
+}
+
 int TNaturalOrder::Compare(const QString& a, const QString& b) const {
     if (const int order = collator_.compare(SortKey(a), SortKey(b)); order != 0) return order;
     return a.compare(b);

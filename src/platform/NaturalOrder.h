@@ -16,6 +16,10 @@ public:
     // Negative, zero or positive as `a` sorts before, with or after `b`.
     int Compare(const QString& a, const QString& b) const;
     bool operator()(const QString& a, const QString& b) const { return Compare(a, b) < 0; }
+    // A key per name that orders as Compare does up to names that differ only in
+    // letter case (which Compare then tells apart by their text): sorting many names
+    // makes each key once instead of twice per comparison.
+    QCollatorSortKey Key(const QString& name) const;
 
 private:
     QCollator collator_;

@@ -71,6 +71,8 @@ inline constexpr TBoolSetting kViewFullScreen{"View", "FullScreen", false};
 inline constexpr TBoolSetting kViewAnimation{"View", "Animation", true};
 // Pictures are turned upright by their EXIF orientation when they are loaded.
 inline constexpr TBoolSetting kViewRotateByOrientation{"View", "Rotate_By_Orientation", true};
+// Memory in MB the viewer may fill with pictures decoded ahead of stepping.
+inline constexpr TIntSetting kViewReadAheadBudgetMB{"View", "ReadAheadBudgetMB", 512, 0, 65536};
 
 inline constexpr TBoolSetting kCheckerboardEnabled{"Checkerboard", "Enabled", true};
 inline constexpr TIntSetting kCheckerboardSize{"Checkerboard", "Size", 4, 2, 5};

@@ -4,8 +4,8 @@
 #include "app/document/MetadataPresence.h"
 #include "imaging/core/PixelMath.h"
 #include "imaging/files/FormatDispatcher.h"
-#include "imaging/files/UnsupportedFormatError.h"
 #include "imaging/files/FormatTable.h"
+#include "imaging/files/UnsupportedFormatError.h"
 #include "platform/NaturalOrder.h"
 #include "platform/WaitCursor.h"
 #include "settings/Settings.h"
@@ -90,14 +90,14 @@ TDocument::TDocument(const QStringList& arguments, TAppFolders& folders)
     SettingsProblem = Settings->Store().Problem();
     const QString commandLine = CommandLineFile(arguments);
     if (!commandLine.isEmpty()) {
-        FileList = TFolderNavigator(commandLine);
+        FileList.SetFileUnlisted(commandLine);
     } else {
         // The default image is put in place even when the last viewed file is shown,
         // so that it is there to come back to.
         const QString defaultImage = folders_.DefaultImage();
         // An empty last file (a run that never loaded one) counts as none.
         const QString last = Settings->Read(kAppLast, defaultImage);
-        FileList = TFolderNavigator(last.isEmpty() ? defaultImage : last);
+        FileList.SetFileUnlisted(last.isEmpty() ? defaultImage : last);
     }
     ReadViewSettings();
 }
@@ -348,24 +348,34 @@ void TDocument::ZoomOut() {
     Zoom = std::max(Zoom - 1, 2);
 }
 
+// The navigator starts without reading its folder (a large one is listed off the
+// interface thread by the window); stepping here needs the listing.
+void TDocument::ListFolder() {
+    if (!FileList.Listed()) FileList.SetFile(FileList.FileName);
+}
+
 void TDocument::PreviousImage() {
+    ListFolder();
     FileList.Previous();
     if (FileList.Wrapped) FileList.Last();
     LoadFile(FileList.FileName);
 }
 
 void TDocument::NextImage() {
+    ListFolder();
     FileList.Next();
     if (FileList.Wrapped) FileList.First();
     LoadFile(FileList.FileName);
 }
 
 void TDocument::FirstImage() {
+    ListFolder();
     FileList.First();
     LoadFile(FileList.FileName);
 }
 
 void TDocument::LastImage() {
+    ListFolder();
     FileList.Last();
     LoadFile(FileList.FileName);
 }

@@ -71,7 +71,8 @@ class TDocument {
 public:
     // Opens the settings; the navigator starts on CommandLineFile(arguments) when
     // that names an existing file, else on the last viewed file or the default
-    // image; reads the view settings. Nothing is loaded yet (see Reload).
+    // image, without listing its folder yet (FileList.Listed()); reads the view
+    // settings. Nothing is loaded yet (see Reload).
     // `arguments` as QCoreApplication::arguments(): the program first.
     TDocument(const QStringList& arguments, TAppFolders& folders);
     // Writes the last file and the view settings.
@@ -201,6 +202,7 @@ public:
     static QRect FitRect(const QRect& r, const QRect& box);
 
 private:
+    void ListFolder();
     void UpdateImages();
     void KeepShownFile(const QString& name);
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,8 +21,24 @@ namespace vz {
 
 namespace {
 
+// Sorts by keys made once per name: a folder of 100,000 names would otherwise make
+// two collation keys for each of its millions of comparisons.
 void SortFileNames(QStringList& files) {
-    std::sort(files.begin(), files.end(), TNaturalOrder());
+    const TNaturalOrder order;
+    struct TEntry {
+        QCollatorSortKey Key;
+        QString Name;
+    };
+    std::vector<TEntry> entries;
+    entries.reserve(std::size_t(files.size()));
+    for (QString& name : files)
+        entries.push_back({order.Key(name), std::move(name)});
+    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        if (const int byKey = a.Key.compare(b.Key); byKey != 0) return byKey < 0;
+        return a.Name.compare(b.Name) < 0;
+    });
+    for (qsizetype i = 0; i < files.size(); ++i)
+        files[i] = std::move(entries[std::size_t(i)].Name);
 }
 
 QString SystemReason(int error) {
@@ -89,19 +106,35 @@ TFolderNavigator::TFolderNavigator(const QString& fileName) {
 }
 
 void TFolderNavigator::SetFile(const QString& fileName) {
+    SetFileUnlisted(fileName);
+    SetListing(ListFolder(Folder, Masks));
+}
+
+void TFolderNavigator::SetFileUnlisted(const QString& fileName) {
     FileName = fileName;
     const int slash = fileName.lastIndexOf(u'/');
     Folder = slash < 0 ? QString() : fileName.left(slash + 1);
     Files.clear();
+    listed_ = false;
+}
 
-    const QDir dir(Folder.isEmpty() ? QStringLiteral(".") : Folder);
-    const QRegularExpression match = MaskExpression(Masks);
+void TFolderNavigator::SetListing(QStringList files) {
+    Files = std::move(files);
+    listed_ = true;
+}
+
+QStringList TFolderNavigator::ListFolder(const QString& folder, const QString& masks) {
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QRegularExpression match = MaskExpression(masks);
     // Regular files and links to them, hidden ones included; no folders, and no
     // FIFOs, sockets or devices, which would block or make no sense to open.
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    QStringList files;
+    files.reserve(names.size());
     for (const QString& name : names)
-        if (match.match(name).hasMatch()) Files << Folder + name;
-    SortFileNames(Files);
+        if (match.match(name).hasMatch()) files << folder + name;
+    SortFileNames(files);
+    return files;
 }
 
 void TFolderNavigator::SetMasks(const QString& masks) {

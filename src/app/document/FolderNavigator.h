@@ -27,7 +27,9 @@ QRegularExpression MaskExpression(const QString& masks);
 // regular files, hidden ones included, whose names match one of `Masks`
 // (";"-separated, matched without regard to letter case). It is sorted in natural
 // order (TNaturalOrder: "img2" before "img10", letter case ignored) and rebuilt
-// only by SetFile and SetMasks; stepping never re-reads the folder. `FileName` need
+// only by SetFile and SetMasks; stepping never re-reads the folder. A large folder
+// can be listed elsewhere instead (SetFileUnlisted, then ListFolder on a worker and
+// SetListing with its result). `FileName` need
 // not exist nor be listed: an unlisted name (a file just moved to the trash) steps
 // to the files sorted next to where it would be.
 class TFolderNavigator {
@@ -45,6 +47,15 @@ public:
 
     void SetFile(const QString& fileName);
     void SetMasks(const QString& masks);
+    // SetFile without reading the folder: Files stays empty and Listed false until
+    // SetListing hands over what ListFolder found for Folder and Masks.
+    void SetFileUnlisted(const QString& fileName);
+    void SetListing(QStringList files);
+    // Files is the listing of Folder (SetFile, SetMasks or SetListing ran).
+    bool Listed() const { return listed_; }
+    // The sorted paths SetFile would list for `folder` (with its trailing "/", empty
+    // for the working folder) and `masks`; reads nothing else, safe on any thread.
+    static QStringList ListFolder(const QString& folder, const QString& masks);
 
     // Position of `fileName` in Files: the exact spelling first, else the first
     // entry equal to it without regard to letter case; -1 when absent.
@@ -68,6 +79,9 @@ public:
     // Moves `from` to `to` (a full path, so another folder is allowed). An existing
     // `to` is never replaced. EFileOperationError with the reason on failure.
     static void RenameFile(const QString& from, const QString& to);
+
+private:
+    bool listed_ = false;
 };
 
 } // namespace vz

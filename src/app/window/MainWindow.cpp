@@ -158,13 +158,15 @@ void TMainWindow::BuildKeyboard() {
 // The viewer's list holds the files of the album filter's first entry.
 void TMainWindow::LoadStartFile() {
     const std::vector<TFilterEntry> filters = AlbumFilters();
+    // The folder is listed off the interface thread once the picture is loaded.
     if (!filters.empty())
-        document_.FileList.SetMasks(QString::fromStdString(filters.front().Pattern));
+        document_.FileList.Masks = QString::fromStdString(filters.front().Pattern);
     try {
         document_.Reload();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
+    viewerFrame_->ListFolder();
 }
 
 QWidget* TMainWindow::BuildViewPage(QWidget* parent) {
@@ -584,6 +586,7 @@ void TMainWindow::EnableAlbumItems(bool on) {
 }
 
 void TMainWindow::ToggleSelection() {
+    viewerFrame_->FinishLoading();
     if (!selection_) return;
     selection_->SetEnabled(!selection_->Enabled());
     const bool on = selection_->Enabled();
@@ -688,6 +691,7 @@ void TMainWindow::ApplySettings() {
     document_.WheelDownAction = std::uint8_t(settings.Read(kMouseWheelDown));
     document_.WheelClickAction = std::uint8_t(settings.Read(kMouseWheelClick));
     viewerFrame_->SetAnimationEnabled(settings.Read(kViewAnimation));
+    viewerFrame_->SetReadAheadBudget(qint64(settings.Read(kViewReadAheadBudgetMB)) << 20);
 }
 
 void TMainWindow::CaptionsClick() {
@@ -933,6 +937,14 @@ bool TMainWindow::KeyDown(const QKeyEvent& event) {
 // --- status ---
 
 void TMainWindow::UpdateStatus() {
+    if (const TPreviewPicture* preview = viewerFrame_->Preview()) {
+        // The file's facts come with its full decode; its name and size are known.
+        setWindowTitle(QString::fromLatin1(ProductTitle) + QStringLiteral(" - [") +
+                       preview->FileName + u']');
+        sizeLabel_->setText(QStringLiteral("%1 x %2").arg(preview->Width).arg(preview->Height));
+        UpdateZoomLabel();
+        return;
+    }
     setWindowTitle(document_.Caption.isEmpty() ? QString::fromLatin1(ProductTitle)
                                                : document_.Caption);
     sizeLabel_->setText(
@@ -989,12 +1001,15 @@ void TMainWindow::OpenAlbumSelection() {
 
 void TMainWindow::OpenFile(const QString& path) {
     if (!MayLeavePicture()) return;
-    document_.FileList.SetFile(path);
+    // The picture comes first; its folder, however large, is listed meanwhile.
+    viewerFrame_->CancelLoading();
+    document_.FileList.SetFileUnlisted(path);
     try {
         document_.Reload();
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
+    viewerFrame_->ListFolder();
     viewerFrame_->Render();
     albumPage_->Preview->SetPicture(document_.Bitmap, document_.ColourProfile);
     UpdateStatus();
@@ -1103,6 +1118,7 @@ void TMainWindow::ShowViewPage() {
 // --- commands of the window ---
 
 void TMainWindow::SaveClick() {
+    viewerFrame_->FinishLoading();
     try {
         TFormatDispatcher images;
         if (images.WriteKindOf(document_.FileName.toStdString()) == TWriteKind::None) {
@@ -1120,6 +1136,7 @@ void TMainWindow::SaveClick() {
 }
 
 void TMainWindow::UndoClick() {
+    viewerFrame_->FinishLoading();
     EndEditState();
     document_.Undo();
     viewerFrame_->Render();
@@ -1127,6 +1144,7 @@ void TMainWindow::UndoClick() {
 }
 
 void TMainWindow::RedoClick() {
+    viewerFrame_->FinishLoading();
     EndEditState();
     document_.Redo();
     viewerFrame_->Render();
@@ -1134,6 +1152,7 @@ void TMainWindow::RedoClick() {
 }
 
 void TMainWindow::ReloadClick() {
+    viewerFrame_->FinishLoading();
     try {
         document_.Reload();
     } catch (const std::exception& e) {
@@ -1145,6 +1164,7 @@ void TMainWindow::ReloadClick() {
 // The edit commands: an error stops the command where it failed and is shown.
 
 void TMainWindow::CutClick() {
+    viewerFrame_->FinishLoading();
     try {
         editor_->CutToClipboard();
         EndEditState();
@@ -1156,6 +1176,7 @@ void TMainWindow::CutClick() {
 }
 
 void TMainWindow::CopyClick() {
+    viewerFrame_->FinishLoading();
     try {
         editor_->CopyToClipboard();
         EndEditState();
@@ -1165,6 +1186,7 @@ void TMainWindow::CopyClick() {
 }
 
 void TMainWindow::PasteClick() {
+    viewerFrame_->FinishLoading();
     try {
         EndEditState();
         if (editor_->PasteFromClipboard()) viewerFrame_->Render();
@@ -1176,6 +1198,7 @@ void TMainWindow::PasteClick() {
 }
 
 void TMainWindow::ClearClick() {
+    viewerFrame_->FinishLoading();
     try {
         editor_->ClearSelection();
         EndEditState();
@@ -1187,6 +1210,7 @@ void TMainWindow::ClearClick() {
 }
 
 void TMainWindow::CropClick() {
+    viewerFrame_->FinishLoading();
     try {
         editor_->CropToSelection();
         EndEditState();

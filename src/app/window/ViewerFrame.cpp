@@ -9,8 +9,8 @@
 #include "app/view/ViewGeometry.h"
 #include "imaging/files/FormatTable.h"
 #include "platform/WaitCursor.h"
-#include "widgets/DisplayColour.h"
 #include "widgets/DialogCentring.h"
+#include "widgets/DisplayColour.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -83,6 +83,8 @@ TViewerFrame::TViewerFrame(TDocument& document, TViewerFrameHost& host, QWidget*
     connect(Image, &TImageView::ImageMouseDown, this, &TViewerFrame::ImageMouseDown);
     connect(Image, &TImageView::ImageMouseMove, this, &TViewerFrame::ImageMouseMove);
     connect(&loader_, &TImageLoader::Loaded, this, &TViewerFrame::ShowDecoded);
+    connect(&loader_, &TImageLoader::PreviewReady, this, &TViewerFrame::ShowPreview);
+    connect(&folderWatcher_, &TFolderWatcher::Listed, this, &TViewerFrame::ApplyListing);
     connect(&animation_, &TAnimationPlayer::FrameShown, this, &TViewerFrame::ShowAnimationFrame);
     connect(&animation_, &TAnimationPlayer::Stopped, this, &TViewerFrame::AnimationStopped);
 
@@ -121,6 +123,10 @@ void TViewerFrame::RefreshView() {
 
 void TViewerFrame::Render() {
     host_.SelectionModeOff();
+    if (preview_) {
+        RenderPreview();
+        return;
+    }
     FollowAnimation();
     const TBitmap32& picture = ShownPicture();
     // The view counts in device pixels: 100 % is one picture pixel per device pixel.
@@ -224,7 +230,7 @@ void TViewerFrame::MoveImage(int horizontal, int vertical) {
 
 TColor32 TViewerFrame::PixelAt(int x, int y) const {
     const TBitmapLayer* layer = ImageLayer();
-    if (!layer) return 0;
+    if (!layer || preview_) return 0;
     const TBitmap32& bitmap = layer->Bitmap();
     const long long col = DocumentIndexAt(x - layer->Location().left(), document_.Scale);
     const long long row = DocumentIndexAt(y - layer->Location().top(), document_.Scale);
@@ -321,6 +327,7 @@ bool TViewerFrame::RunOperation(int code, int argument) {
 }
 
 void TViewerFrame::RunAction(int code, int argument) {
+    if (code != acNextImage && code != acPreviousImage) FinishLoading();
     host_.StopSlideshow();
     host_.EndEditState();
     try {
@@ -333,6 +340,7 @@ void TViewerFrame::RunAction(int code, int argument) {
 
 void TViewerFrame::StepImage(TStep step) {
     if (!host_.MayLeavePicture()) return;
+    WaitForListing();
     TFolderNavigator& list = document_.FileList;
     switch (step) {
     case TStep::Previous:
@@ -350,15 +358,82 @@ void TViewerFrame::StepImage(TStep step) {
         list.Last();
         break;
     }
-    lastStep_ = step;
+    travel_ = step == TStep::Next       ? TTravel::Forward
+              : step == TStep::Previous ? TTravel::Backward
+                                        : TTravel::Both;
     loader_.Load(list.FileName, ViewHint());
+    // Files stepped past are no longer read ahead.
+    UpdateReadAhead();
+}
+
+void TViewerFrame::WaitForListing() {
+    TFolderNavigator& list = document_.FileList;
+    if (list.Listed()) return;
+    if (folderWatcher_.Watching(list.Folder, list.Masks)) folderWatcher_.Finish();
+    if (!list.Listed()) list.SetFile(list.FileName);
+}
+
+void TViewerFrame::ListFolder() {
+    const TFolderNavigator& list = document_.FileList;
+    travel_ = TTravel::Both;
+    if (!list.Listed() || !folderWatcher_.Watching(list.Folder, list.Masks))
+        folderWatcher_.Watch(list.Folder, list.Masks);
+    UpdateReadAhead();
+}
+
+void TViewerFrame::ApplyListing(const QString& folder, const QString& masks,
+                                const QStringList& files) {
+    TFolderNavigator& list = document_.FileList;
+    if (list.Folder != folder || list.Masks != masks) return;
+    list.SetListing(files);
+    UpdateReadAhead();
 }
 
 TViewHint TViewerFrame::ViewHint() const {
     return {document_.Zoom, Image->DeviceSize()};
 }
 
+void TViewerFrame::FinishLoading() {
+    if (preview_) loader_.FinishLoad();
+}
+
+void TViewerFrame::CancelLoading() {
+    loader_.Cancel();
+    preview_.reset();
+}
+
+void TViewerFrame::ShowPreview(const TImageLoader::TPreview& preview) {
+    if (preview->FileName != document_.FileList.FileName) return;
+    preview_ = preview;
+    Render();
+    host_.UpdateStatus();
+    emit PreviewShown();
+}
+
+// The preview stands in for the full picture at the place and size the full one
+// will have; the document, its scale and position stay as they are.
+void TViewerFrame::RenderPreview() {
+    const QSize device = Image->DeviceSize();
+    const TViewSize shown = DisplayedSize(preview_->Width, preview_->Height, kAutoZoom,
+                                          device.width(), device.height());
+    int x = 0, y = 0;
+    CenteredPosition({0, 0, device.width(), device.height()}, shown.Width, shown.Height, x, y);
+    animation_.Stop();
+    Image->BeginUpdate();
+    Image->ClearLayers();
+    moveLayer_ = nullptr;
+    auto& layer = Image->AddLayer<TBitmapLayer>();
+    layer.SetBitmap(preview_->Bitmap);
+    layer.SetDrawMode(TDrawMode::Blend);
+    layer.SetResampler(TResampler::Lanczos);
+    layer.SetColourTransform(DisplayTransformFor(preview_->IccProfile));
+    layer.SetLocation(QRectF(x, y, shown.Width, shown.Height));
+    Image->SetControlCursor(QCursor(Qt::ArrowCursor));
+    Image->EndUpdate();
+}
+
 void TViewerFrame::ShowDecoded(const TImageLoader::TResult& loaded) {
+    preview_.reset();
     bool shown = false;
     try {
         document_.LoadDecoded(std::move(loaded->File));
@@ -375,23 +450,46 @@ void TViewerFrame::ShowDecoded(const TImageLoader::TResult& loaded) {
         layer->AdoptPrepared(loaded->View, loaded->ViewRegion);
     host_.UpdateStatus();
     emit PictureShown();
-    PreloadNeighbour();
+    UpdateReadAhead();
 }
 
-void TViewerFrame::PreloadNeighbour() {
-    // Neighbours are kept only when the current picture suggests they fit the
-    // loader's budget (pictures of one folder tend to be alike).
-    const TBitmap32& current = document_.Bitmap;
-    const qint64 estimate = qint64(current.Width()) * current.Height() * 7;
-    if (estimate > loader_.PreloadBudget()) return;
-    const QStringList& files = document_.FileList.Files;
-    if (files.size() < 2) return;
-    const int index = document_.FileList.IndexOf(document_.FileList.FileName);
-    const bool backward = lastStep_ == TStep::Previous || lastStep_ == TStep::Last;
-    int next = backward ? index - 1 : index + 1;
-    if (next < 0) next = int(files.size()) - 1;
-    if (next >= files.size()) next = 0;
-    loader_.Preload(files.at(next), ViewHint());
+void TViewerFrame::UpdateReadAhead() {
+    loader_.ReadAhead(ReadAheadFiles(), ViewHint());
+}
+
+// Up to kDepth pictures on the way the user goes, wrapping at the ends as stepping
+// does, and the one the user came from; after a jump both ways, nearest first.
+QStringList TViewerFrame::ReadAheadFiles() const {
+    constexpr int kDepth = 8;
+    const TFolderNavigator& list = document_.FileList;
+    const qsizetype count = list.Files.size();
+    const int index = list.IndexOf(list.FileName);
+    if (count < 2 || index < 0) return {};
+    QStringList files;
+    const auto add = [&](qsizetype offset) {
+        const QString& name = list.Files[((index + offset) % count + count) % count];
+        if (name != list.FileName && !files.contains(name)) files << name;
+    };
+    const qsizetype depth = std::min<qsizetype>(kDepth, count - 1);
+    switch (travel_) {
+    case TTravel::Forward:
+        for (qsizetype i = 1; i <= depth; ++i)
+            add(i);
+        add(-1);
+        break;
+    case TTravel::Backward:
+        for (qsizetype i = 1; i <= depth; ++i)
+            add(-i);
+        add(1);
+        break;
+    case TTravel::Both:
+        for (qsizetype i = 1; i <= (depth + 1) / 2; ++i) {
+            add(i);
+            add(-i);
+        }
+        break;
+    }
+    return files;
 }
 
 QString TViewerFrame::SaveFilter() const {
@@ -420,7 +518,11 @@ bool TViewerFrame::SaveAsDialog() {
 
 void TViewerFrame::RefreshAfterFileChange() {
     host_.RefreshAlbum();
-    document_.FileList.SetFile(document_.FileName);
+    TFolderNavigator& list = document_.FileList;
+    list.SetFile(document_.FileName);
+    // A listing under way may predate the change: it is dropped for a new one.
+    folderWatcher_.Watch(list.Folder, list.Masks);
+    UpdateReadAhead();
 }
 
 bool TViewerFrame::RenameCurrent() {

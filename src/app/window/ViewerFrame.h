@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window/AnimationPlayer.h"
+#include "app/window/FolderWatcher.h"
 #include "app/window/ImageLoader.h"
 #include "imaging/core/Bitmap32.h"
 
@@ -83,6 +84,11 @@ QString ProposedSaveName(const QString& fileName);
 // checkerboard, the document's view operations (Render, MoveImage, PixelAt, ...), the
 // action dispatcher RunAction, and stepping through the folder with the pictures
 // decoded off the user-interface thread.
+//
+// Stepping reads ahead (TImageLoader::ReadAhead) in the direction of travel and one
+// picture behind, in both directions after Home, End or opening a file. In Auto Zoom
+// a reduced decode of a JPEG may be shown first (Preview); the document only ever
+// gets the full picture, and commands other than stepping wait for it.
 class TViewerFrame : public QWidget {
     Q_OBJECT
 public:
@@ -125,6 +131,21 @@ public:
     // A stepped-to picture is still being decoded.
     bool Loading() const { return loader_.Busy(); }
     TImageLoader& Loader() { return loader_; }
+    // The reduced picture shown while the stepped-to file is decoded in full; null
+    // when the document's picture is shown.
+    const TPreviewPicture* Preview() const { return preview_.get(); }
+    // Waits for the full picture while a preview is shown, so that a command works on
+    // the document's real picture.
+    void FinishLoading();
+    // Forgets the stepped-to file, its preview and what was read ahead.
+    void CancelLoading();
+    // Lists the navigator's folder off the interface thread from now on and keeps the
+    // listing up to date; for a file just opened with FileList.SetFileUnlisted, whose
+    // picture is shown without waiting for the listing. Stepping before the listing
+    // arrived waits for it.
+    void ListFolder();
+    // Memory the pictures read ahead may hold.
+    void SetReadAheadBudget(qint64 bytes) { loader_.SetBudget(bytes); }
 
     // --- animation ---
     // A document picture freshly read from an animated file plays in the view (the
@@ -154,6 +175,8 @@ public:
 signals:
     // A stepped-to picture is now the document's and has been rendered.
     void PictureShown();
+    // A preview of the stepped-to picture has been rendered.
+    void PreviewShown();
     // Frame `index` (from 0) of `count` of the document's animation is shown.
     void AnimationFrameShown(int index, int count);
     // The animation stopped (ended, stopped by an edit, or another picture came).
@@ -167,7 +190,12 @@ private:
     void FollowAnimation();
     const TBitmap32& ShownPicture() const;
     void ShowAnimationFrame(int index, int count);
-    void PreloadNeighbour();
+    void ShowPreview(const TImageLoader::TPreview& preview);
+    void RenderPreview();
+    void ApplyListing(const QString& folder, const QString& masks, const QStringList& files);
+    void WaitForListing();
+    void UpdateReadAhead();
+    QStringList ReadAheadFiles() const;
     TViewHint ViewHint() const;
     bool RunOperation(int code, int argument);
     QString SaveFilter() const;
@@ -175,9 +203,13 @@ private:
     TDocument& document_;
     TViewerFrameHost& host_;
     TImageLoader loader_;
+    TFolderWatcher folderWatcher_;
+    TImageLoader::TPreview preview_;
     std::array<TActionHandler, kActionCount> handlers_;
     TRubberbandLayer* moveLayer_ = nullptr;
-    TStep lastStep_ = TStep::Next;
+    // Read-ahead follows the travel: forward, backward, or both ways after a jump.
+    enum class TTravel { Forward, Backward, Both };
+    TTravel travel_ = TTravel::Both;
     TAnimationPlayer animation_;
     bool animationEnabled_ = true;
     // The document's load the animation was last considered for.

@@ -1,8 +1,12 @@
 #include "imaging/files/JpegThumbnail.h"
 
 #include "imaging/core/ImageError.h"
+#include "imaging/effects/Orientation.h"
+#include "imaging/files/FileIO.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/IccProfile.h"
 #include "imaging/files/JpegFormat.h"
+#include "imaging/files/MetadataOrientation.h"
 #include "imaging/files/Thumbnail.h"
 
 #include <csetjmp>
@@ -69,9 +73,11 @@ void CmykRowToArgb(const std::uint8_t* cmyk, TColor32* out, int width, bool inve
     }
 }
 
-void ReadRows(jpeg_decompress_struct& info, TBitmap32& bitmap, bool cmyk,
-              std::vector<std::uint8_t>& cmykRow) {
+// False when `cancel` was set before every row was read.
+bool ReadRows(jpeg_decompress_struct& info, TBitmap32& bitmap, bool cmyk,
+              std::vector<std::uint8_t>& cmykRow, const std::atomic<bool>* cancel) {
     while (info.output_scanline < info.output_height) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return false;
         const int y = int(info.output_scanline);
         if (cmyk) {
             JSAMPROW row = cmykRow.data();
@@ -85,11 +91,13 @@ void ReadRows(jpeg_decompress_struct& info, TBitmap32& bitmap, bool cmyk,
         JSAMPROW row = reinterpret_cast<JSAMPROW>(bitmap.ScanLine(y));
         jpeg_read_scanlines(&info, &row, 1);
     }
+    return true;
 }
 
 } // namespace
 
-TScaledJpeg DecodeJpegScaled(std::span<const std::uint8_t> bytes, int boxWidth, int boxHeight) {
+TScaledJpeg DecodeJpegScaled(std::span<const std::uint8_t> bytes, int boxWidth, int boxHeight,
+                             const std::atomic<bool>* cancel) {
     if (bytes.empty()) throw EImageError("Invalid JPEG file: the file is empty");
     if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         throw EImageError("Invalid JPEG file: missing start-of-image marker");
@@ -125,9 +133,28 @@ TScaledJpeg DecodeJpegScaled(std::span<const std::uint8_t> bytes, int boxWidth, 
     jpeg_start_decompress(&info);
     result.Bitmap.SetSize(int(info.output_width), int(info.output_height), 0xFF000000);
     if (cmyk) cmykRow.resize(std::size_t(info.output_width) * 4);
-    ReadRows(info, result.Bitmap, cmyk, cmykRow);
+    if (!ReadRows(info, result.Bitmap, cmyk, cmykRow, cancel)) {
+        // The guard abandons the decompressor.
+        result.Bitmap = TBitmap32();
+        return result;
+    }
     jpeg_finish_decompress(&info);
     return result;
+}
+
+TScaledJpeg DecodeJpegForView(const std::string& fileName, int viewWidth, int viewHeight,
+                              const std::atomic<bool>* cancel) {
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
+    const int orientation =
+        TFormatDispatcher::DefaultApplyOrientation() ? ReadOrientation(bytes, fileName) : 1;
+    // The view's box as the file stores the picture, before it is turned.
+    const bool swap = OrientationSwapsSides(orientation);
+    TScaledJpeg jpeg = DecodeJpegScaled(bytes, swap ? viewHeight : viewWidth,
+                                        swap ? viewWidth : viewHeight, cancel);
+    if (jpeg.Bitmap.Empty()) return jpeg;
+    OrientBitmap(jpeg.Bitmap, orientation);
+    if (swap) std::swap(jpeg.SourceWidth, jpeg.SourceHeight);
+    return jpeg;
 }
 
 } // namespace vz

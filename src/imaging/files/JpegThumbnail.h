@@ -2,8 +2,10 @@
 
 #include "imaging/core/Bitmap32.h"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vz {
@@ -24,6 +26,17 @@ struct TScaledJpeg {
 // files give an opaque bitmap. A damaged or truncated file, or one whose size the
 // data cannot justify, raises EImageError; sizes beyond the program's limits raise
 // "Image too large".
-TScaledJpeg DecodeJpegScaled(std::span<const std::uint8_t> bytes, int boxWidth, int boxHeight);
+// A set `cancel` stops the decode between rows: the result then has an empty bitmap.
+TScaledJpeg DecodeJpegScaled(std::span<const std::uint8_t> bytes, int boxWidth, int boxHeight,
+                             const std::atomic<bool>* cancel = nullptr);
+
+// A quick first look at a JPEG file for a view of viewWidth x viewHeight: the smallest
+// scaled decode that still covers the picture fitted into the view, turned upright by
+// the file's EXIF orientation when pictures are loaded upright
+// (TFormatDispatcher::DefaultApplyOrientation); SourceWidth and SourceHeight are the
+// upright full size. Errors and cancelling as DecodeJpegScaled; a file that cannot be
+// read raises EImageError.
+TScaledJpeg DecodeJpegForView(const std::string& fileName, int viewWidth, int viewHeight,
+                              const std::atomic<bool>* cancel = nullptr);
 
 } // namespace vz

@@ -1,4 +1,5 @@
 #include "app/document/FolderNavigator.h"
+#include "platform/NaturalOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +112,45 @@ TEST_F(TFolderNavigatorTest, SortsNumbersByValueWithoutRegardToCase) {
                                  "Img100.png", "photo.png"}));
     list.Next();
     EXPECT_EQ(list.FileName, dir_ + "IMG2.png");
+}
+
+TEST_F(TFolderNavigatorTest, ListingSortsAsTheNaturalOrderComparesEveryPair) {
+    // Names where keys made once must still agree with comparing the names: letter
+    // case, numbers by value with leading zeros, accents, punctuation, spaces.
+    const QStringList names{"img10.png", "IMG2.png", "img1.png",   "img02b.png", "Img100.png",
+                            "img9.png",  "Éte.png",  "ete.png",    "Ete.png",    "été 2.png",
+                            "a b.png",   "a-b.png",  "a_b.png",    "ab.png",     "AB.png",
+                            "x007.png",  "x7.png",   "x0007a.png", "_x.png",     "10.png",
+                            "9.png",     "zz.png",   "Zz1.png",    "zZ01.png"};
+    for (const QString& name : names)
+        Touch(name);
+    QStringList expected = Paths(names);
+    std::sort(expected.begin(), expected.end(), TNaturalOrder());
+    const QStringList listed = TFolderNavigator::ListFolder(dir_, "*.png");
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(TFolderNavigator(dir_ + "ab.png").Files, expected);
+}
+
+TEST_F(TFolderNavigatorTest, UnlistedNavigatorTakesTheListingItIsHanded) {
+    for (const char* name : {"b.jpg", "a.jpg", "c.txt"})
+        Touch(name);
+    TFolderNavigator list;
+    list.Masks = "*.jpg";
+    list.SetFileUnlisted(dir_ + "b.jpg");
+    EXPECT_FALSE(list.Listed());
+    EXPECT_TRUE(list.Files.isEmpty());
+    EXPECT_EQ(list.Folder, dir_);
+    list.Next(); // nothing to step through yet
+    EXPECT_EQ(list.FileName, dir_ + "b.jpg");
+    list.SetListing(TFolderNavigator::ListFolder(list.Folder, list.Masks));
+    EXPECT_TRUE(list.Listed());
+    EXPECT_EQ(list.Files, Paths({"a.jpg", "b.jpg"}));
+    list.Previous();
+    EXPECT_EQ(list.FileName, dir_ + "a.jpg");
+    list.SetFileUnlisted(dir_ + "a.jpg");
+    EXPECT_FALSE(list.Listed());
+    list.SetFile(dir_ + "a.jpg");
+    EXPECT_TRUE(list.Listed());
 }
 
 TEST_F(TFolderNavigatorTest, MasksMatchWithoutRegardToCaseAndListEachFileOnce) {
