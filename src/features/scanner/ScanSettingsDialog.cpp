@@ -59,7 +59,7 @@ int Decimals(const TScanOption& option) {
 QComboBox* ListBox(const QStringList& items, const QString& value) {
     auto* box = new QComboBox;
     box->addItems(items);
-    box->setCurrentIndex(std::max(0, items.indexOf(value)));
+    box->setCurrentIndex(std::max(0, int(items.indexOf(value))));
     return box;
 }
 

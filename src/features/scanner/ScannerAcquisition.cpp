@@ -51,13 +51,16 @@ TScannerAcquisition::Acquire(QWidget* parent,
 
     std::unique_ptr<TSaneDevice> device;
     std::vector<TScanOption> options;
-    TScanProgressDialog opening(QStringLiteral("Opening the scanner..."), parent);
-    opening.Run([&](const std::atomic<bool>&, const TScanProgressDialog::TPost&) {
-        device = library->Open(chosen);
-        if (SetupSource) SetupSource(*device);
-        options = ScanSettingOptions(*device);
-    });
-    if (opening.Cancelled()) return TOutcome::NoSource;
+    {
+        // Gone before the scan's own window opens.
+        TScanProgressDialog opening(QStringLiteral("Opening the scanner..."), parent);
+        opening.Run([&](const std::atomic<bool>&, const TScanProgressDialog::TPost&) {
+            device = library->Open(chosen);
+            if (SetupSource) SetupSource(*device);
+            options = ScanSettingOptions(*device);
+        });
+        if (opening.Cancelled()) return TOutcome::NoSource;
+    }
 
     TSettings store = Settings;
     TScanSettings settings = FitScanSettings(options, RememberedScanSettings(store, chosen));

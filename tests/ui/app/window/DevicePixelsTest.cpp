@@ -181,7 +181,10 @@ private slots:
         parent.resize(100, 100);
         TBitmapButton button(&parent);
         button.SetImages(&images);
+        // The same picture whatever the pointer does.
         button.SetImageIndexUp(0);
+        button.SetImageIndexEnter(0);
+        button.SetImageIndexDown(0);
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         const QImage shown = Grab(button);
@@ -189,7 +192,11 @@ private slots:
         for (int y = 0; y < 94; ++y)
             for (int x = 0; x < 96; ++x)
                 if (shown.pixel(x, y) != art.pixel(x / 2, y / 2))
-                    QFAIL(qPrintable(QStringLiteral("blended at %1, %2").arg(x).arg(y)));
+                    QFAIL(qPrintable(QStringLiteral("blended at %1, %2: %3 for %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shown.pixel(x, y), 0, 16)
+                                         .arg(art.pixel(x / 2, y / 2), 0, 16)));
     }
 
     void taggedWebpShowsInScreenColours() {

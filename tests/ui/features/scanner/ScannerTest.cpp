@@ -78,7 +78,8 @@ void AnswerSourceSelect(const QString& name, bool* seen = nullptr,
             if (!rows.isEmpty()) select.SourceList()->setCurrentItem(rows.first());
             // Owned by the scan's window, so a scan that fails before its settings
             // leaves no answer behind for a later test.
-            QObject* owner = select.parentWidget() ? select.parentWidget() : qApp;
+            QObject* owner =
+                select.parentWidget() ? static_cast<QObject*>(select.parentWidget()) : qApp;
             WhenShown<TScanSettingsDialog>(
                 [settings](TScanSettingsDialog& d) {
                     settings(d);

@@ -306,7 +306,9 @@ TEST_F(SaneScanner, ChosenSettingsAreFittedSetAndGiveTheirPictureSize) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.wanted.front().second);
-        TSaneDevice& device = Device({});
+        // The driver keeps some values from one opening to the next.
+        TSaneDevice& device = Device(
+            {{"mode", "Gray"}, {"tl-x", "0"}, {"tl-y", "0"}, {"br-x", "80"}, {"br-y", "100"}});
         const TScanSettings fitted = FitScanSettings(ScanSettingOptions(device), c.wanted);
         EXPECT_EQ(fitted, c.fitted);
         ApplyScanSettings(device, fitted);
