@@ -169,14 +169,19 @@ private slots:
         QCOMPARE(Grab(preview).pixel(40, 40), qRgb(160, 60, 60));
     }
 
-    void toolbarButtonsDrawTheirPicturesSharp() {
-        // A picture of alternating colours: any smoothing of a 1x picture blends them.
-        QImage art(48, 47, QImage::Format_ARGB32);
+    void toolbarButtonsShowTheirDoubleArtPixelForPixel() {
+        // Plain art of alternating colours, and double art of another pattern: the
+        // button on the scaled screen shows the double art exactly, neither the plain
+        // one enlarged nor anything blended.
+        QImage plain(48, 47, QImage::Format_ARGB32), doubled(96, 94, QImage::Format_ARGB32);
         for (int y = 0; y < 47; ++y)
             for (int x = 0; x < 48; ++x)
-                art.setPixel(x, y, (x + y) & 1 ? qRgb(250, 20, 20) : qRgb(20, 20, 250));
-        TToolbarImageList images;
-        images.Add(QPixmap::fromImage(art));
+                plain.setPixel(x, y, (x + y) & 1 ? qRgb(250, 20, 20) : qRgb(20, 20, 250));
+        for (int y = 0; y < 94; ++y)
+            for (int x = 0; x < 96; ++x)
+                doubled.setPixel(x, y, (x / 3 + y) & 1 ? qRgb(20, 200, 20) : qRgb(240, 240, 20));
+        const TToolbarImageList images = TToolbarImageList::FromStrips(
+            QPixmap::fromImage(plain), QPixmap::fromImage(doubled), 48);
         QWidget parent;
         parent.resize(100, 100);
         TBitmapButton button(&parent);
@@ -191,12 +196,12 @@ private slots:
         QCOMPARE(shown.size(), QSize(96, 94));
         for (int y = 0; y < 94; ++y)
             for (int x = 0; x < 96; ++x)
-                if (shown.pixel(x, y) != art.pixel(x / 2, y / 2))
-                    QFAIL(qPrintable(QStringLiteral("blended at %1, %2: %3 for %4")
+                if (shown.pixel(x, y) != doubled.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("at %1, %2: %3 for %4")
                                          .arg(x)
                                          .arg(y)
                                          .arg(shown.pixel(x, y), 0, 16)
-                                         .arg(art.pixel(x / 2, y / 2), 0, 16)));
+                                         .arg(doubled.pixel(x, y), 0, 16)));
     }
 
     void taggedWebpShowsInScreenColours() {
