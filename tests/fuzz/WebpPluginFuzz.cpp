@@ -1,6 +1,7 @@
 // libFuzzer entry for the WebP plug-in's decoder and its colour profile reader: the
-// bytes are a file read from memory. A refusal with a result code is the expected outcome of damaged input; a
-// crash, a sanitizer report, a hang or a huge allocation is a fault.
+// bytes are a file read from memory. A refusal with a result code is the expected
+// outcome of damaged input; a crash, a sanitizer report, a hang or a huge allocation is
+// a fault.
 
 #include "webp/WebpCodec.h"
 
