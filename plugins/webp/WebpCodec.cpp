@@ -1,6 +1,7 @@
 #include "WebpCodec.h"
 
 #include "common/PluginSupport.h"
+#include "imaging/files/IccProfile.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -41,6 +42,10 @@ std::int32_t DecodeFirstFrame(const std::uint8_t* data, std::size_t size, int wi
     return kOk;
 }
 
+struct TDemuxDeleter {
+    void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
+};
+
 struct TPictureGuard {
     WebPPicture* Picture;
     ~TPictureGuard() { WebPPictureFree(Picture); }
@@ -52,6 +57,20 @@ struct TWriterGuard {
 };
 
 } // namespace
+
+std::vector<std::uint8_t> WebpIccProfile(const std::uint8_t* data, std::size_t size) {
+    if (!data) return {};
+    const WebPData whole{data, size};
+    const std::unique_ptr<WebPDemuxer, TDemuxDeleter> demux(WebPDemux(&whole));
+    if (!demux || !(WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG)) return {};
+    WebPChunkIterator chunk;
+    if (!WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) return {};
+    std::vector<std::uint8_t> profile;
+    if (chunk.chunk.size <= kMaxIccProfileBytes)
+        profile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return profile;
+}
 
 std::int32_t DecodeWebp(const std::uint8_t* data, std::size_t size, TImageContainer& image,
                         long long maxPixels) {

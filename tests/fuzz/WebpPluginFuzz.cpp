@@ -1,6 +1,7 @@
-// libFuzzer entry for the WebP plug-in's decoder: the bytes are a file read from
-// memory. A refusal with a result code is the expected outcome of damaged input; a
-// crash, a sanitizer report, a hang or a huge allocation is a fault.
+// libFuzzer entry for the WebP plug-in's decoder and its colour profile reader: the
+// bytes are a file read from memory. A refusal with a result code is the expected
+// outcome of damaged input; a crash, a sanitizer report, a hang or a huge allocation is
+// a fault.
 
 #include "webp/WebpCodec.h"
 
@@ -28,5 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)pixels[last];
         vz::plugin::FreePixels(&image);
     }
+    // A profile is never larger than the file that holds it.
+    if (vz::plugin::WebpIccProfile(data, size).size() > size) __builtin_trap();
     return 0;
 }

@@ -59,8 +59,6 @@ constexpr TColor32 kPreviewFill = 0x00FFFFFF;
 const QString kCaption = QStringLiteral("Effect Browser");
 const QString kWaitCaption = QStringLiteral("Effect Browser - Please wait...");
 const QString kCommitProgress = QStringLiteral("Applying the effect to the picture...");
-// From this size on a commit runs on a worker thread behind a progress box.
-constexpr qint64 kBackgroundPixels = 1'000'000;
 
 // What an item of a kernel list runs.
 enum class TKernelKind { Kernel3, Kernel5, EmbossClassic };

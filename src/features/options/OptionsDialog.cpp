@@ -5,6 +5,7 @@
 #include "platform/desktop/DesktopIntegration.h"
 #include "platform/desktop/ProgramEntry.h"
 #include "settings/SystemSettings.h"
+#include "widgets/ClampingSpinBox.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -60,8 +61,8 @@ QSlider* Bar(const char* name, int min, int max, QWidget* parent) {
     return bar;
 }
 
-QSpinBox* Spin(const char* name, int min, int max, QWidget* parent) {
-    auto* spin = new QSpinBox(parent);
+TClampingSpinBox* Spin(const char* name, int min, int max, QWidget* parent) {
+    auto* spin = new TClampingSpinBox(parent);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(min, max);
     spin->setKeyboardTracking(true);
@@ -69,11 +70,9 @@ QSpinBox* Spin(const char* name, int min, int max, QWidget* parent) {
 }
 
 // The spin edit's value as its bar takes it: empty or invalid text counts as the
-// minimum.
-int SpinValue(const QSpinBox* spin) {
-    bool ok = false;
-    const int value = spin->cleanText().toInt(&ok);
-    return ok ? std::clamp(value, spin->minimum(), spin->maximum()) : spin->minimum();
+// minimum, and the box shows the same once the edit ends.
+int SpinValue(const TClampingSpinBox* spin) {
+    return spin->Value();
 }
 
 // An empty spin edit turns light red until it has text again.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Settings.h"
+#include "widgets/ClampingSpinBox.h"
 
 #include <QColor>
 #include <QDialog>
@@ -135,9 +136,9 @@ private:
     // Album
     QCheckBox* clearCacheBox_ = nullptr;
     QSlider* horizontalBar_ = nullptr;
-    QSpinBox* horizontalSpin_ = nullptr;
+    TClampingSpinBox* horizontalSpin_ = nullptr;
     QSlider* verticalBar_ = nullptr;
-    QSpinBox* verticalSpin_ = nullptr;
+    TClampingSpinBox* verticalSpin_ = nullptr;
     QCheckBox* symmetricBox_ = nullptr;
     // File Types
     QListWidget* extensionList_ = nullptr;
@@ -150,7 +151,7 @@ private:
     QComboBox* wheelClickBox_ = nullptr;
     // Slideshow
     QSlider* timeBar_ = nullptr;
-    QSpinBox* timeSpin_ = nullptr;
+    TClampingSpinBox* timeSpin_ = nullptr;
     // Viewer
     QRadioButton* solidButton_ = nullptr;
     QRadioButton* gridButton_ = nullptr;

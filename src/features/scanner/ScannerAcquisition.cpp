@@ -1,6 +1,8 @@
 #include "features/scanner/ScannerAcquisition.h"
 
+#include "features/scanner/RememberedScanSettings.h"
 #include "features/scanner/ScanProgressDialog.h"
+#include "features/scanner/ScanSettingsDialog.h"
 #include "features/scanner/SourceSelectDialog.h"
 #include "platform/scanner/SaneDevice.h"
 #include "platform/scanner/ScanJob.h"
@@ -15,6 +17,14 @@ namespace {
 std::string ShowSourceSelect(const std::vector<TScanSource>& sources, QWidget* parent) {
     TSourceSelectDialog select(sources, parent);
     return select.exec() == QDialog::Accepted ? select.Chosen() : std::string();
+}
+
+bool ShowScanSettings(const std::vector<TScanOption>& options, TScanSettings& settings,
+                      QWidget* parent) {
+    TScanSettingsDialog dialog(options, settings, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    settings = dialog.Values();
+    return true;
 }
 
 } // namespace
@@ -39,18 +49,39 @@ TScannerAcquisition::Acquire(QWidget* parent,
         SelectSource ? SelectSource(sources, parent) : ShowSourceSelect(sources, parent);
     if (chosen.empty()) return TOutcome::NoSource;
 
+    std::unique_ptr<TSaneDevice> device;
+    std::vector<TScanOption> options;
+    {
+        // Gone before the scan's own window opens.
+        TScanProgressDialog opening(QStringLiteral("Opening the scanner..."), parent);
+        opening.Run([&](const std::atomic<bool>&, const TScanProgressDialog::TPost&) {
+            device = library->Open(chosen);
+            if (SetupSource) SetupSource(*device);
+            options = ScanSettingOptions(*device);
+        });
+        if (opening.Cancelled()) return TOutcome::NoSource;
+    }
+
+    TSettings store = Settings;
+    TScanSettings settings = FitScanSettings(options, RememberedScanSettings(store, chosen));
+    const bool scan = ChooseSettings ? ChooseSettings(options, settings, parent)
+                                     : ShowScanSettings(options, settings, parent);
+    if (!scan) return TOutcome::NoSource;
+    RememberScanSettings(store, chosen, settings);
+
     TScanProgressDialog scanning(QStringLiteral("Scanning..."), parent);
     scanning.Run([&](const std::atomic<bool>& cancel, const TScanProgressDialog::TPost& post) {
-        const std::unique_ptr<TSaneDevice> device = library->Open(chosen);
-        if (SetupSource) SetupSource(*device);
+        // Closed on this thread, like every other call to the scanner.
+        const std::unique_ptr<TSaneDevice> scanner = std::move(device);
+        ApplyScanSettings(*scanner, settings);
         try {
             ScanPictures(
-                *device, cancel,
+                *scanner, cancel,
                 [&post, &deliver](const TBitmap32& picture) {
                     post([&deliver, picture] { deliver(picture); });
                 },
-                [&post, &device, &scanning](int lines) {
-                    const int expected = device->Parameters().Lines;
+                [&post, &scanner, &scanning](int lines) {
+                    const int expected = scanner->Parameters().Lines;
                     post([&scanning, lines, expected] { scanning.ShowLines(lines, expected); });
                 });
         } catch (const EScanCancelledError&) {

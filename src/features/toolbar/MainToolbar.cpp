@@ -27,8 +27,9 @@ const TToolbarButtonInfo* InfoOf(const QString& button) {
 }
 
 TToolbarImageList ToolbarPictures() {
-    return TToolbarImageList::FromStrip(QPixmap(QStringLiteral(":/toolbar/ToolbarPictures.png")),
-                                        kToolbarButtonWidth);
+    return TToolbarImageList::FromStrips(QPixmap(QStringLiteral(":/toolbar/ToolbarPictures.png")),
+                                         QPixmap(QStringLiteral(":/toolbar/ToolbarPictures2x.png")),
+                                         kToolbarButtonWidth);
 }
 
 // ToolbarBk inside the panel's one-pixel border.
@@ -57,14 +58,18 @@ TToolbarBackground* MakeBackground(TMainWindow& window) {
 } // namespace
 
 TToolbarBackground::TToolbarBackground(QWidget* parent)
-    : QWidget(parent), tile_(QStringLiteral(":/toolbar/ToolbarTile.png")) {}
+    : QWidget(parent), tile_(QStringLiteral(":/toolbar/ToolbarTile.png")),
+      doubleTile_(QStringLiteral(":/toolbar/ToolbarTile2x.png")) {
+    doubleTile_.setDevicePixelRatio(2);
+}
 
 void TToolbarBackground::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    const bool doubled = devicePixelRatioF() == 2 && !doubleTile_.isNull();
     if (tile_.isNull())
         painter.fillRect(rect(), palette().window());
     else
-        painter.drawTiledPixmap(rect(), tile_);
+        painter.drawTiledPixmap(rect(), doubled ? doubleTile_ : tile_);
 }
 
 TMainToolbar::TMainToolbar(TMainWindow& window, TKeyStore store)

@@ -14,7 +14,8 @@ class TBitmapButton;
 class TDocument;
 class TMainWindow;
 
-// The background of the main window's toolbar: a small bitmap repeated over it.
+// The background of the main window's toolbar: a small bitmap repeated over it, the
+// one drawn at twice the resolution on a screen scaled 2x.
 class TToolbarBackground : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ protected:
 
 private:
     QPixmap tile_;
+    QPixmap doubleTile_;
 };
 
 // The main window's toolbar: `ToolbarBk` inside the window's toolbar panel carrying

@@ -289,35 +289,40 @@ const std::array<TGlyph, kToolbarArtButtons>& Glyphs() {
     return glyphs;
 }
 
-QImage Blank() {
-    QImage image(kToolbarPictureWidth, kToolbarPictureHeight, QImage::Format_ARGB32_Premultiplied);
+// A clear picture of the button size drawn at `scale` device pixels per unit: painters
+// on it take the same coordinates at every scale.
+QImage Blank(int scale) {
+    QImage image(kToolbarPictureWidth * scale, kToolbarPictureHeight * scale,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     return image;
 }
 
-QImage Glyph(int button) {
-    QImage image = Blank();
+QImage Glyph(int button, int scale) {
+    QImage image = Blank(scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     Glyphs()[std::size_t(button)](p);
     return image;
 }
 
-// The glyph's soft shadow: its coverage in black, spread over a 3 x 3 box.
-QImage Shadow(const QImage& glyph, int strength) {
-    QImage shadow = Blank();
+// The glyph's soft shadow: its coverage in black, spread over a box of 3 x 3 units.
+QImage Shadow(const QImage& glyph, int strength, int scale) {
+    QImage shadow = Blank(scale);
     const int w = glyph.width(), h = glyph.height();
+    const int reach = scale, box = (2 * reach + 1) * (2 * reach + 1);
     for (int y = 0; y < h; ++y) {
         auto* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
         for (int x = 0; x < w; ++x) {
             int sum = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx) {
                     const int sx = std::clamp(x + dx, 0, w - 1);
                     const int sy = std::clamp(y + dy, 0, h - 1);
                     sum += qAlpha(reinterpret_cast<const QRgb*>(glyph.constScanLine(sy))[sx]);
                 }
-            out[x] = qRgba(0, 0, 0, sum / 9 * strength / 100);
+            out[x] = qRgba(0, 0, 0, sum / box * strength / 100);
         }
     }
     return shadow;
@@ -343,9 +348,9 @@ void Tile(QPainter& p, TButtonLook look) {
 
 } // namespace
 
-QImage ToolbarPicture(int button, TButtonLook look) {
-    const QImage glyph = Glyph(button);
-    QImage image = Blank();
+QImage ToolbarPicture(int button, TButtonLook look, int scale) {
+    const QImage glyph = Glyph(button, scale);
+    QImage image = Blank(scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     if (look != TButtonLook::Normal) Tile(p, look);
@@ -353,16 +358,18 @@ QImage ToolbarPicture(int button, TButtonLook look) {
         // Pushed in: one pixel down and right, no shadow.
         p.drawImage(QPointF(1, 1), glyph);
     } else {
-        p.drawImage(QPointF(0.5, 1.5), Shadow(glyph, look == TButtonLook::Hovered ? 45 : 30));
+        p.drawImage(QPointF(0.5, 1.5),
+                    Shadow(glyph, look == TButtonLook::Hovered ? 45 : 30, scale));
         p.drawImage(QPointF(0, look == TButtonLook::Hovered ? -0.5 : 0), glyph);
     }
     p.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage ToolbarStrip() {
-    QImage strip(kToolbarPictureWidth * 3 * kToolbarArtButtons, kToolbarPictureHeight,
-                 QImage::Format_ARGB32);
+QImage ToolbarStrip(int scale) {
+    QImage strip(kToolbarPictureWidth * 3 * kToolbarArtButtons * scale,
+                 kToolbarPictureHeight * scale, QImage::Format_ARGB32);
+    strip.setDevicePixelRatio(scale);
     strip.fill(Qt::transparent);
     QPainter p(&strip);
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -371,20 +378,21 @@ QImage ToolbarStrip() {
                                      TButtonLook::Normal};
         for (int i = 0; i < 3; ++i)
             p.drawImage((button * 3 + i) * kToolbarPictureWidth, 0,
-                        ToolbarPicture(button, looks[i]));
+                        ToolbarPicture(button, looks[i], scale));
     }
     return strip;
 }
 
-QImage ToolbarTile() {
+QImage ToolbarTile(int scale) {
     // A gentle vertical sheen over the panel's blue-grey, 49 high like the toolbar.
-    QImage tile(16, 49, QImage::Format_ARGB32);
+    QImage tile(16 * scale, 49 * scale, QImage::Format_ARGB32);
+    tile.setDevicePixelRatio(scale);
     QPainter p(&tile);
     QLinearGradient g(0, 0, 0, 49);
     g.setColorAt(0, QColor(0xf1, 0xf5, 0xfb));
     g.setColorAt(0.45, QColor(0xdb, 0xe3, 0xf0));
     g.setColorAt(1, QColor(0xc3, 0xce, 0xe1));
-    p.fillRect(tile.rect(), g);
+    p.fillRect(QRect(0, 0, 16, 49), g);
     p.setPen(QColor(255, 255, 255, 180));
     p.drawLine(0, 0, 15, 0);
     return tile;

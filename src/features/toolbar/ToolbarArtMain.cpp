@@ -1,6 +1,7 @@
-// Draws the toolbar's pictures at build time: toolbar_art STRIP.png TILE.png
-// [SHEET.png]. The optional sheet shows every button in its three looks on the
-// toolbar's background, twice the size, for looking them over.
+// Draws the toolbar's pictures at build time: toolbar_art STRIP.png STRIP2X.png
+// TILE.png TILE2X.png [SHEET.png], the 2X files drawn at twice the resolution for
+// desktops scaled 2x. The optional sheet shows every button in its three looks on
+// the toolbar's background, twice the size, for looking them over.
 
 #include "features/toolbar/ToolbarArt.h"
 
@@ -34,14 +35,17 @@ QImage ContactSheet() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: toolbar_art STRIP.png TILE.png [SHEET.png]\n");
+    if (argc < 5) {
+        std::fprintf(stderr,
+                     "usage: toolbar_art STRIP.png STRIP2X.png TILE.png TILE2X.png [SHEET.png]\n");
         return 2;
     }
     QGuiApplication application(argc, argv);
-    bool written = vz::ToolbarStrip().save(QString::fromLocal8Bit(argv[1]), "PNG") &&
-                   vz::ToolbarTile().save(QString::fromLocal8Bit(argv[2]), "PNG");
-    if (argc > 3) written = written && ContactSheet().save(QString::fromLocal8Bit(argv[3]), "PNG");
+    bool written = vz::ToolbarStrip(1).save(QString::fromLocal8Bit(argv[1]), "PNG") &&
+                   vz::ToolbarStrip(2).save(QString::fromLocal8Bit(argv[2]), "PNG") &&
+                   vz::ToolbarTile(1).save(QString::fromLocal8Bit(argv[3]), "PNG") &&
+                   vz::ToolbarTile(2).save(QString::fromLocal8Bit(argv[4]), "PNG");
+    if (argc > 5) written = written && ContactSheet().save(QString::fromLocal8Bit(argv[5]), "PNG");
     if (!written) {
         std::fprintf(stderr, "toolbar_art: cannot write the pictures\n");
         return 1;

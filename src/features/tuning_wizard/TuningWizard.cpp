@@ -7,6 +7,7 @@
 #include "widgets/DialogControls.h"
 #include "widgets/PreviewCrop.h"
 #include "widgets/PreviewImage.h"
+#include "widgets/ProgressRun.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace vz {
 
@@ -38,6 +40,7 @@ constexpr int kPreviewWidth = 231;
 constexpr int kPreviewHeight = 247;
 constexpr int kHueStripWidth = 186;
 constexpr TColor32 kPreviewFill = 0x00FFFFFF;
+const QString kCommitProgress = QStringLiteral("Applying the corrections to the picture...");
 constexpr int kPageCount = 9;
 constexpr int kFirstEffectPage = 3;
 constexpr int kLastEffectPage = 7;
@@ -442,36 +445,64 @@ void TTuningWizard::ShowPreview() {
     preview_->Show(preview, page == kPreviewPage && fullPreviewBox_->isChecked());
 }
 
-void TTuningWizard::ApplyPage(TBitmap32& bitmap, int page) {
+TTuningWizard::TPageOperation TTuningWizard::PageOperation(int page) const {
     switch (page) {
     case 3:
-        return WizardNegative(bitmap, invertBox_->isChecked());
+        return [invert = invertBox_->isChecked()](TBitmap32& b) { WizardNegative(b, invert); };
     case 4:
-        return GammaCorrection(bitmap, GammaOfBar(gammaBar_->value()));
+        return
+            [gamma = GammaOfBar(gammaBar_->value())](TBitmap32& b) { GammaCorrection(b, gamma); };
     case 5:
-        WizardEnhance(bitmap, enhanceButton_->isChecked(), hueBar_->value(),
-                      saturationBar_->value(), lightnessBar_->value());
-        if (manualButton_->isChecked()) {
-            // The lower strip shows where each hue of the upper one goes.
-            shiftedHues_ = hues_;
-            HueSaturation(shiftedHues_, hueBar_->value(), saturationBar_->value(),
-                          lightnessBar_->value());
-            ShowHueStrip(shiftedHueStripLabel_, shiftedHues_);
-        }
-        return;
+        return [enhance = enhanceButton_->isChecked(), hue = hueBar_->value(),
+                saturation = saturationBar_->value(), lightness = lightnessBar_->value()](
+                   TBitmap32& b) { WizardEnhance(b, enhance, hue, saturation, lightness); };
     case 6:
-        return WizardRemoveNoise(bitmap, horizontalBox_->isChecked(), optimizeBox_->isChecked(),
-                                 antialiasBox_->isChecked(), removeNoiseBox_->isChecked());
+        return [horizontal = horizontalBox_->isChecked(), optimize = optimizeBox_->isChecked(),
+                antialias = antialiasBox_->isChecked(), remove = removeNoiseBox_->isChecked()](
+                   TBitmap32& b) { WizardRemoveNoise(b, horizontal, optimize, antialias, remove); };
     case 7:
-        return WizardOutput(bitmap,
-                            static_cast<TPhotoStyle>(std::max(0, photoStyleGroup_->checkedId())));
+        return [style = static_cast<TPhotoStyle>(std::max(0, photoStyleGroup_->checkedId()))](
+                   TBitmap32& b) { WizardOutput(b, style); };
     case kPreviewPage:
         // The whole result, shown scaled to fit.
-        if (fullPreviewBox_->isChecked()) bitmap = result_;
-        return;
+        if (fullPreviewBox_->isChecked()) return [result = result_](TBitmap32& b) { b = result; };
+        return {};
     default: // the source pages
-        return;
+        return {};
     }
+}
+
+void TTuningWizard::ApplyPage(TBitmap32& bitmap, int page) {
+    if (const TPageOperation operation = PageOperation(page)) operation(bitmap);
+    if (page == 5 && manualButton_->isChecked()) {
+        // The lower strip shows where each hue of the upper one goes.
+        shiftedHues_ = hues_;
+        HueSaturation(shiftedHues_, hueBar_->value(), saturationBar_->value(),
+                      lightnessBar_->value());
+        ShowHueStrip(shiftedHueStripLabel_, shiftedHues_);
+    }
+}
+
+bool TTuningWizard::ApplyToResult(TBitmap32 start, const std::vector<TPageOperation>& operations) {
+    // On a copy: a page that fails half-way, or a cancelled run, leaves the result as
+    // it was.
+    auto work = std::make_shared<TBitmap32>(std::move(start));
+    if (operations.empty()) {
+        result_ = std::move(*work);
+        return true;
+    }
+    const auto run = [work, operations] {
+        for (const TPageOperation& operation : operations)
+            operation(*work);
+    };
+    if (qint64(work->Width()) * work->Height() < kBackgroundPixels) {
+        const TWaitCursor wait;
+        run();
+    } else if (!RunWithProgress(this, kCommitProgress, run)) {
+        return false;
+    }
+    result_ = std::move(*work);
+    return true;
 }
 
 void TTuningWizard::ShowBanner() {
@@ -483,11 +514,8 @@ void TTuningWizard::GoNext() {
     const bool finishing = page == kPreviewPage;
     if (dirty_ || changed_[std::size_t(page)]) {
         if (page >= kFirstEffectPage && page <= kLastEffectPage) {
-            const TWaitCursor wait;
-            // On a copy: a page that fails half-way leaves the result as it was.
-            TBitmap32 work = result_;
-            ApplyPage(work, page);
-            result_ = std::move(work);
+            // Cancelled: the wizard stays on the page with the result unchanged.
+            if (!ApplyToResult(result_, {PageOperation(page)})) return;
             changed_[std::size_t(page)] = true;
         }
         dirty_ = false;
@@ -513,8 +541,8 @@ void TTuningWizard::GoBack() {
     const int page = pages_->currentIndex();
     if (page == 0) return;
     const int back = (page == 2 || page == 3) ? 0 : page - 1;
-    // First, so a failure leaves the wizard on the page it was on.
-    RebuildResult(back);
+    // First, so a failure or a cancel leaves the wizard on the page it was on.
+    if (!RebuildResult(back)) return;
     nextButton_->setText(QStringLiteral("Next >"));
     pages_->setCurrentIndex(back);
     ShowBanner();
@@ -522,17 +550,16 @@ void TTuningWizard::GoBack() {
     if (back == 0) backButton_->setEnabled(false);
 }
 
-void TTuningWizard::RebuildResult(int page) {
+bool TTuningWizard::RebuildResult(int page) {
     const int last = std::min(page - 1, kLastEffectPage);
-    TBitmap32 work = source_;
-    const TWaitCursor wait;
+    std::vector<TPageOperation> operations;
     for (int p = kFirstEffectPage; p <= last; ++p)
-        if (changed_[std::size_t(p)]) ApplyPage(work, p);
-    result_ = std::move(work);
+        if (changed_[std::size_t(p)]) operations.push_back(PageOperation(p));
+    return ApplyToResult(source_, operations);
 }
 
 void TTuningWizard::SetSource(const TBitmap32& source, bool thisImage,
-                             const std::vector<std::uint8_t>& profile) {
+                              const std::vector<std::uint8_t>& profile) {
     sourceIsThisImage_ = thisImage;
     preview_->SetColourProfile(profile);
     source_ = source;

@@ -119,8 +119,16 @@ private:
     void RefreshPreview();
     // The crop of the result with the effect of the page shown, in the preview.
     void ShowPreview();
-    // Applies the effect of `page` to `bitmap`, in place.
+    using TPageOperation = std::function<void(TBitmap32&)>;
+    // The effect of `page` with its controls as they are now, free of the dialog so
+    // it can run on a worker thread; empty for pages without an effect.
+    TPageOperation PageOperation(int page) const;
+    // Applies the effect of `page` to `bitmap`, in place, and shows the Enhance
+    // page's shifted hues.
     void ApplyPage(TBitmap32& bitmap, int page);
+    // The result becomes `start` with `operations` applied; a large picture is worked
+    // on behind a progress box. False when the user cancelled (the result unchanged).
+    bool ApplyToResult(TBitmap32 start, const std::vector<TPageOperation>& operations);
     void ShowBanner();
     void GoNext();
     void GoBack();
@@ -128,8 +136,9 @@ private:
     // and no file metadata.
     void SetSource(const TBitmap32& source, bool thisImage = false,
                    const std::vector<std::uint8_t>& profile = {});
-    // The result becomes the source with the changed pages before `page` applied.
-    void RebuildResult(int page);
+    // The result becomes the source with the changed pages before `page` applied;
+    // false when cancelled.
+    bool RebuildResult(int page);
     void ShowHueStrip(QLabel* strip, const TBitmap32& hues);
 
     // --- handlers ---

@@ -47,6 +47,13 @@ typedef std::int32_t (*TLibSaveImage)(const char* fileName, const char* extensio
 typedef std::int32_t (*TLibFreeImage)(TImageContainer* image);
 // Dialog filters: labels and patterns separated by "|".
 typedef const char* (*TLibGetFilter)(void);
+// Optional sixth export "LibGetIccProfile": the ICC colour profile embedded in the
+// picture that LibLoadImage has just put into `image`. Sets `*profile` to its bytes
+// (owned by the plug-in, valid until LibFreeImage of that record) and `*size` to
+// their count, or null and 0 when the picture has none; returns 0. Plug-ins without
+// it hand over no profile, and the host checks every profile before it uses one.
+typedef std::int32_t (*TLibGetIccProfile)(const TImageContainer* image,
+                                          const std::uint8_t** profile, std::int32_t* size);
 }
 
 namespace vz {

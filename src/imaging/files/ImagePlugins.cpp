@@ -3,6 +3,7 @@
 #include "base/FileError.h"
 #include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
+#include "imaging/files/IccProfile.h"
 #include "imaging/files/Picture24.h"
 #include "imaging/files/UnsupportedFormatError.h"
 
@@ -22,7 +23,8 @@ struct TImagePlugins::TPlugin {
     TLibLoadImage LoadImage = nullptr;
     TLibSaveImage SaveImage = nullptr;
     TLibFreeImage FreeImage = nullptr;
-    std::string LoadFilter, SaveFilter; // upper case
+    TLibGetIccProfile GetIccProfile = nullptr; // optional
+    std::string LoadFilter, SaveFilter;        // upper case
     std::string LoadFilterText, SaveFilterText;
 
     ~TPlugin() {
@@ -56,6 +58,8 @@ std::unique_ptr<TImagePlugins::TPlugin> OpenPlugin(const std::string& path) {
     plugin->SaveImage = reinterpret_cast<TLibSaveImage>(::dlsym(plugin->Handle, "LibSaveImage"));
     plugin->FreeImage = reinterpret_cast<TLibFreeImage>(::dlsym(plugin->Handle, "LibFreeImage"));
     if (!(plugin->LoadImage || plugin->SaveImage) || !plugin->FreeImage) return nullptr;
+    plugin->GetIccProfile =
+        reinterpret_cast<TLibGetIccProfile>(::dlsym(plugin->Handle, "LibGetIccProfile"));
     plugin->LoadFilterText = FilterText(plugin->Handle, "LibGetLoadFilter");
     plugin->LoadFilter = Upper(plugin->LoadFilterText);
     plugin->SaveFilterText = FilterText(plugin->Handle, "LibGetSaveFilter");
@@ -91,6 +95,18 @@ struct TFreeGuard {
     TImageContainer* Image;
     ~TFreeGuard() { Free(Image); }
 };
+
+// The checked profile the plug-in hands over for the record it loaded; empty when it
+// has none, cannot tell, or hands over something no profile can be.
+std::vector<std::uint8_t> ProfileOf(const TImagePlugins::TPlugin& plugin,
+                                    const TImageContainer& image) {
+    const std::uint8_t* bytes = nullptr;
+    std::int32_t size = 0;
+    if (!plugin.GetIccProfile || plugin.GetIccProfile(&image, &bytes, &size) != 0 || !bytes ||
+        size <= 0)
+        return {};
+    return CheckedIccProfile({bytes, std::size_t(size)});
+}
 
 } // namespace
 
@@ -243,8 +259,8 @@ void TImagePlugins::Load(const std::string& fileName, const std::string& extensi
     Load(*file, extension, picture, loadOptions);
 }
 
-void TImagePlugins::Load(const TRegularFile& file, const std::string& extension,
-                         TPicture& picture, const std::string& loadOptions) const {
+void TImagePlugins::Load(const TRegularFile& file, const std::string& extension, TPicture& picture,
+                         const std::string& loadOptions) const {
     const TPlugin* plugin = Find(extension, false);
     if (!plugin) throw EUnsupportedFormatError();
     const std::string ext = BareExtension(extension).substr(0, 260);
@@ -256,6 +272,7 @@ void TImagePlugins::Load(const TRegularFile& file, const std::string& extension,
     if (result != 0) FailLoad(result);
     TFreeGuard guard{plugin->FreeImage, &image};
     picture = PictureFromContainer(image);
+    picture.IccProfile = ProfileOf(*plugin, image);
 }
 
 void TImagePlugins::Save(const std::string& fileName, const std::string& extension,

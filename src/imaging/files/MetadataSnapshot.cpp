@@ -2,8 +2,10 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/files/FileIO.h"
+#include "imaging/files/IccProfile.h"
 #include "imaging/files/JpegComment.h"
 #include "imaging/files/MetadataLibrary.h"
+#include "imaging/files/WebpProfile.h"
 
 #include <exiv2/exiv2.hpp>
 #include <exiv2/jp2image.hpp>
@@ -24,7 +26,7 @@ namespace vz {
 namespace {
 
 // A profile beyond this is not a colour profile anyone made on purpose.
-constexpr std::size_t kMaxIccProfileBytes = 16u << 20;
+constexpr std::size_t kMaxCarriedIccBytes = 16u << 20;
 // The comment length the program's own comment writer keeps.
 constexpr std::size_t kMaxCommentBytes = 65530;
 
@@ -62,7 +64,7 @@ std::vector<std::uint8_t> CarriedIcc(Exiv2::Image& image, const std::string& fil
     if (!image.iccProfileDefined()) return {};
     const Exiv2::DataBuf* profile = image.iccProfile();
     const std::size_t size = std::size_t(std::max(0L, profile->size_));
-    if (size > kMaxIccProfileBytes) {
+    if (size > kMaxCarriedIccBytes) {
         std::cerr << "Ignoring the colour profile of " << fileName << ": " << size << " bytes\n";
         return {};
     }
@@ -86,12 +88,13 @@ bool CanWrite(const Exiv2::Image& image, Exiv2::MetadataId kind) {
 }
 
 // The library's table of what each kind can hold leaves the profile out; these are
-// the kinds whose writers put it where readers look for it.
+// the kinds whose writers put it where readers look for it. (Its WebP writer names
+// the profile's chunk wrongly, which breaks the file for every WebP reader: WebP
+// profiles go in through libwebp's muxer instead.)
 bool CanWriteProfile(const Exiv2::Image& image) {
     const int type = image.imageType();
     return type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::png ||
-           type == Exiv2::ImageType::tiff || type == Exiv2::ImageType::webp ||
-           type == Exiv2::ImageType::jp2;
+           type == Exiv2::ImageType::tiff || type == Exiv2::ImageType::jp2;
 }
 
 // Sets an existing entry to `text` (parsed as the entry's own type).
@@ -247,9 +250,20 @@ void TMetadataSnapshot::WriteInto(const std::string& fileName, int width, int he
             image->setComment(data.Comment);
             changed = true;
         }
-        if (!changed) return;
-        image->writeMetadata();
-        WriteFileBytes(fileName, BytesOf(image->io()));
+        const bool webp = image->imageType() == Exiv2::ImageType::webp;
+        const std::vector<std::uint8_t> webpIcc =
+            webp ? CheckedIccProfile(data.Icc) : std::vector<std::uint8_t>();
+        if (webp && webpIcc.empty() && !data.Icc.empty())
+            std::cerr << "Leaving out a colour profile that is not one\n";
+        const bool webpProfile = !webpIcc.empty();
+        if (!changed && !webpProfile) return;
+        if (changed) image->writeMetadata();
+        const std::span<const std::uint8_t> rewritten =
+            changed ? BytesOf(image->io()) : written.Bytes();
+        if (webpProfile)
+            WriteFileBytes(fileName, WebpWithIccProfile(rewritten, webpIcc));
+        else
+            WriteFileBytes(fileName, rewritten);
     } catch (const Exiv2::AnyError& e) {
         throw EImageError("Cannot write the metadata into " + fileName + ": " + e.what());
     }

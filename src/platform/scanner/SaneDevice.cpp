@@ -159,6 +159,56 @@ std::string TSaneDevice::OptionText(const std::string& name) const {
     }
 }
 
+std::optional<TScanOption> TSaneDevice::Option(const std::string& name) const {
+    const SANE_Option_Descriptor* d = nullptr;
+    try {
+        FindOption(name, &d);
+    } catch (const EScannerError&) {
+        return std::nullopt;
+    }
+    TScanOption option;
+    option.Name = name;
+    option.Title = d->title ? d->title : name;
+    option.Unit = int(d->unit);
+    option.Settable = SANE_OPTION_IS_ACTIVE(d->cap) && SANE_OPTION_IS_SETTABLE(d->cap);
+    const double scale = d->type == SANE_TYPE_FIXED ? 1.0 / (1 << SANE_FIXED_SCALE_SHIFT) : 1.0;
+    switch (d->type) {
+    case SANE_TYPE_BOOL:
+        option.Kind = TScanOption::TKind::Switch;
+        break;
+    case SANE_TYPE_INT:
+        option.Kind = TScanOption::TKind::Whole;
+        break;
+    case SANE_TYPE_FIXED:
+        option.Kind = TScanOption::TKind::Decimal;
+        break;
+    case SANE_TYPE_STRING:
+        option.Kind = TScanOption::TKind::Text;
+        break;
+    default:
+        option.Kind = TScanOption::TKind::Other;
+        break;
+    }
+    if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range && option.IsNumber()) {
+        option.HasRange = true;
+        option.Minimum = d->constraint.range->min * scale;
+        option.Maximum = std::max(d->constraint.range->max * scale, option.Minimum);
+        option.Step = std::max(d->constraint.range->quant * scale, 0.0);
+    } else if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list &&
+               option.IsNumber()) {
+        // The first word is the count of those that follow.
+        const SANE_Word count = std::clamp(d->constraint.word_list[0], 0, kMaxOptions);
+        for (SANE_Word i = 1; i <= count; ++i)
+            option.Numbers.push_back(d->constraint.word_list[i] * scale);
+    } else if (d->constraint_type == SANE_CONSTRAINT_STRING_LIST && d->constraint.string_list &&
+               option.Kind == TScanOption::TKind::Text) {
+        for (int i = 0; i < kMaxOptions && d->constraint.string_list[i]; ++i)
+            option.Words.emplace_back(d->constraint.string_list[i]);
+    }
+    option.Value = OptionText(name);
+    return option;
+}
+
 bool TSaneDevice::Start() {
     const SANE_Status status = api_.Start(handle_);
     if (status == SANE_STATUS_NO_DOCS) return false;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/scanner/ScanFrame.h"
+#include "platform/scanner/ScanOption.h"
 
 #include <sane/sane.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vz {
@@ -31,6 +33,8 @@ public:
     void SetOption(const std::string& name, const std::string& value);
     // The option's value as text ("" for options without a value).
     std::string OptionText(const std::string& name) const;
+    // What the scanner tells about the option now; none when it has no such option.
+    std::optional<TScanOption> Option(const std::string& name) const;
 
     // Starts the next frame; false when the document feeder is empty.
     bool Start();

@@ -5,6 +5,8 @@
 #include "app/view/BitmapLayer.h"
 #include "app/view/ImageView.h"
 #include "app/window/ViewerFrame.h"
+#include "features/toolbar/BitmapButton.h"
+#include "features/toolbar/ToolbarImageList.h"
 #include "support/IccProfiles.h"
 #include "support/JpegMaker.h"
 #include "ui/app/window/WindowFixture.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 #include <cstdlib>
@@ -164,6 +167,68 @@ private slots:
         QCOMPARE(preview.Bitmap().Pixel(0, 0), Color32(160, 60, 60));
         preview.SetColourProfile({});
         QCOMPARE(Grab(preview).pixel(40, 40), qRgb(160, 60, 60));
+    }
+
+    void toolbarButtonsShowTheirDoubleArtPixelForPixel() {
+        // Plain art of alternating colours, and double art of another pattern: the
+        // button on the scaled screen shows the double art exactly, neither the plain
+        // one enlarged nor anything blended.
+        QImage plain(48, 47, QImage::Format_ARGB32), doubled(96, 94, QImage::Format_ARGB32);
+        for (int y = 0; y < 47; ++y)
+            for (int x = 0; x < 48; ++x)
+                plain.setPixel(x, y, (x + y) & 1 ? qRgb(250, 20, 20) : qRgb(20, 20, 250));
+        for (int y = 0; y < 94; ++y)
+            for (int x = 0; x < 96; ++x)
+                doubled.setPixel(x, y, (x / 3 + y) & 1 ? qRgb(20, 200, 20) : qRgb(240, 240, 20));
+        const TToolbarImageList images = TToolbarImageList::FromStrips(
+            QPixmap::fromImage(plain), QPixmap::fromImage(doubled), 48);
+        QWidget parent;
+        parent.resize(100, 100);
+        TBitmapButton button(&parent);
+        button.SetImages(&images);
+        // The same picture whatever the pointer does.
+        button.SetImageIndexUp(0);
+        button.SetImageIndexEnter(0);
+        button.SetImageIndexDown(0);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        const QImage shown = Grab(button);
+        QCOMPARE(shown.size(), QSize(96, 94));
+        for (int y = 0; y < 94; ++y)
+            for (int x = 0; x < 96; ++x)
+                if (shown.pixel(x, y) != doubled.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("at %1, %2: %3 for %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shown.pixel(x, y), 0, 16)
+                                         .arg(doubled.pixel(x, y), 0, 16)));
+    }
+
+    void taggedWebpShowsInScreenColours() {
+        TWindowFixture f;
+        const QString plain = f.home.filePath(QStringLiteral("plain.png"));
+        const QString icc = f.home.filePath(QStringLiteral("prophoto.icc"));
+        const QString untagged = f.home.filePath(QStringLiteral("plain.webp"));
+        const QString file = f.Picture(QStringLiteral("prophoto.webp"));
+        test::WritePicture(plain, 64, 64, qRgb(160, 60, 60));
+        test::WriteBytes(icc.toStdString(), test::ProPhotoProfile());
+        QCOMPARE(QProcess::execute(QStringLiteral("cwebp"),
+                                   {QStringLiteral("-quiet"), QStringLiteral("-lossless"), plain,
+                                    QStringLiteral("-o"), untagged}),
+                 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("webpmux"),
+                                   {QStringLiteral("-set"), QStringLiteral("icc"), icc, untagged,
+                                    QStringLiteral("-o"), file}),
+                 0);
+        ShowView(f, {200, 150});
+        TViewerFrame& frame = f.Frame();
+        f.document->LoadFile(file);
+        f.document->Zoom = 20;
+        frame.RefreshView();
+        QCOMPARE(f.document->Bitmap.Pixel(10, 10), Color32(160, 60, 60));
+        QVERIFY(f.document->ColourProfile == test::ProPhotoProfile());
+        const QRgb centre = Grab(*frame.Image).pixel(200, 150);
+        QVERIFY2(Near(centre, qRgb(231, 0, 75), 4), qPrintable(QString::number(centre, 16)));
     }
 
     void taggedPicturesShowInScreenColours() {

@@ -331,6 +331,62 @@ private slots:
         QCOMPARE(Document().Zoom, 14);
     }
 
+    void typedNumbersOutOfRangeShowWhatIsSaved() {
+        enum TFinish { Enter, ClickOk };
+        struct TCase {
+            const char* what;
+            int page;
+            QSpinBox* (TOptionsDialog::*spin)() const;
+            QSlider* (TOptionsDialog::*bar)() const;
+            const char* typed;
+            TFinish finish;
+            int saved;
+            const TIntSetting& setting;
+        };
+        const std::vector<TCase> cases = {
+            {"time below the range, OK clicked", opSlideshow, &TOptionsDialog::TimeSpin,
+             &TOptionsDialog::TimeBar, "5", ClickOk, 100, kSlideshowTime},
+            {"time emptied, Enter", opSlideshow, &TOptionsDialog::TimeSpin,
+             &TOptionsDialog::TimeBar, "", Enter, 100, kSlideshowTime},
+            // The last digit would go beyond the range: the box refuses it.
+            {"time beyond the range", opSlideshow, &TOptionsDialog::TimeSpin,
+             &TOptionsDialog::TimeBar, "30000", Enter, 3000, kSlideshowTime},
+            {"width below the range, Enter", opAlbum, &TOptionsDialog::HorizontalSpin,
+             &TOptionsDialog::HorizontalBar, "7", Enter, 25, kAlbumThumbSizeHorizontal},
+            {"height below the range, OK clicked", opAlbum, &TOptionsDialog::VerticalSpin,
+             &TOptionsDialog::VerticalBar, "2", ClickOk, 25, kAlbumThumbSizeVertical},
+        };
+        NotFirstRun();
+        for (const TCase& c : cases) {
+            TSettings().Write(kSlideshowTime, 4000);
+            TSettings().Write(kAlbumThumbSizeSymmetric, false);
+            TSettings().Write(c.setting, 300);
+            int shown = -1, onBar = -1;
+            QString text;
+            WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {
+                QSpinBox* spin = (options.*c.spin)();
+                spin->setFocus();
+                TypeInto(spin, QString::fromLatin1(c.typed));
+                if (c.finish == Enter)
+                    QTest::keyClick(spin, Qt::Key_Return);
+                else
+                    QTest::mouseClick(options.OkButton(), Qt::LeftButton);
+                shown = spin->value();
+                text = spin->text();
+                onBar = (options.*c.bar)()->value();
+            });
+            Open(c.page);
+            QCOMPARE(TSettings().Read(c.setting), c.saved);
+            QVERIFY2(shown == c.saved && onBar == c.saved && text == QString::number(c.saved),
+                     qPrintable(QStringLiteral("%1: box %2 (\"%3\"), bar %4, saved %5")
+                                    .arg(QString::fromLatin1(c.what))
+                                    .arg(shown)
+                                    .arg(text)
+                                    .arg(onBar)
+                                    .arg(c.saved)));
+        }
+    }
+
     void cancelWritesNothing() {
         NotFirstRun();
         WhenOpen<TOptionsDialog>([&](TOptionsDialog& options) {

@@ -5,6 +5,7 @@
 #include "app/view/BitmapLayer.h"
 #include "features/scanner/InstallScanner.h"
 #include "features/scanner/ScanProgressDialog.h"
+#include "features/scanner/ScanSettingsDialog.h"
 #include "features/scanner/ScannerAcquisition.h"
 #include "features/scanner/SourceSelectDialog.h"
 #include "features/tuning_wizard/TuningWizard.h"
@@ -15,46 +16,95 @@
 #include "unit/platform/scanner/TestBackend.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace vz;
 
 namespace {
 
-// Answers the next source selection that opens: chooses the row of `name`, or
-// cancels when `name` is empty. `seen` is set once it was answered.
-void AnswerSourceSelect(const QString& name, bool* seen = nullptr) {
-    auto* timer = new QTimer(qApp);
-    auto* tries = new int(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, name, seen] {
-        TSourceSelectDialog* select = nullptr;
+// Runs `act` on the next visible window of type T once it opens (giving up after
+// ten seconds, or when `owner` goes); `seen` is set once it was.
+template <typename T>
+void WhenShown(const std::function<void(T&)>& act, bool* seen = nullptr, QObject* owner = qApp) {
+    auto* timer = new QTimer(owner);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act, seen] {
+        T* shown = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* s = qobject_cast<TSourceSelectDialog*>(w); s && s->isVisible()) select = s;
-        if (!select) {
-            if (++*tries < 500) return; // ten seconds
-        } else if (name.isEmpty()) {
-            select->CancelButton()->click();
-        } else {
-            const auto rows = select->SourceList()->findItems(name, Qt::MatchExactly, 2);
-            if (!rows.isEmpty()) select->SourceList()->setCurrentItem(rows.first());
-            select->SelectButton()->click();
-        }
-        if (select && seen) *seen = true;
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) shown = t;
+        if (!shown && ++*tries < 500) return;
         timer->stop();
         timer->deleteLater();
-        delete tries;
+        if (!shown) return;
+        if (seen) *seen = true;
+        act(*shown);
     });
     timer->start(20);
+}
+
+using TSettingsAnswer = std::function<void(TScanSettingsDialog&)>;
+
+// Presses "Scan" in the scan settings as they open.
+void TakeTheSettings(TScanSettingsDialog& settings) {
+    settings.ScanButton()->click();
+}
+
+// Answers the next source selection that opens: chooses the row of `name`, or
+// cancels when `name` is empty. `seen` is set once it was answered. The scan settings
+// that follow a choice are answered by `settings`.
+void AnswerSourceSelect(const QString& name, bool* seen = nullptr,
+                        const TSettingsAnswer& settings = TakeTheSettings) {
+    WhenShown<TSourceSelectDialog>(
+        [name, settings](TSourceSelectDialog& select) {
+            if (name.isEmpty()) {
+                select.CancelButton()->click();
+                return;
+            }
+            const auto rows = select.SourceList()->findItems(name, Qt::MatchExactly, 2);
+            if (!rows.isEmpty()) select.SourceList()->setCurrentItem(rows.first());
+            // Owned by the scan's window, so a scan that fails before its settings
+            // leaves no answer behind for a later test.
+            QObject* owner =
+                select.parentWidget() ? static_cast<QObject*>(select.parentWidget()) : qApp;
+            WhenShown<TScanSettingsDialog>(
+                [settings](TScanSettingsDialog& d) {
+                    settings(d);
+                    if (d.isVisible()) d.reject(); // a failed check must not hang the scan
+                },
+                nullptr, owner);
+            select.SelectButton()->click();
+        },
+        seen);
+}
+
+// The scanner with its own settings, in a settings store of its own (so settings
+// chosen in one test are not remembered in the next), pausing after each piece of
+// data (see TestScanner).
+TScannerAcquisition PlainScanner() {
+    static QTemporaryDir stores;
+    static int count = 0;
+    TScannerAcquisition twain;
+    twain.Settings =
+        TSettings(TKeyStore(stores.filePath(QStringLiteral("store%1.ini").arg(++count))));
+    twain.SetupSource = [](TSaneDevice& device) {
+        device.SetOption("read-delay", "yes");
+        device.SetOption("read-delay-duration", "100000");
+    };
+    return twain;
 }
 
 // A scanner set to scan 20 x 30 mm at 254 dpi (200 x 300 pixels) of `picture`. The
@@ -63,7 +113,7 @@ void AnswerSourceSelect(const QString& name, bool* seen = nullptr) {
 // it sleeps and not while it holds the memory allocator's lock (which hangs).
 TScannerAcquisition TestScanner(const std::string& mode, const std::string& picture,
                                 std::vector<std::pair<std::string, std::string>> more = {}) {
-    TScannerAcquisition twain;
+    TScannerAcquisition twain = PlainScanner();
     twain.SetupSource = [=](TSaneDevice& device) {
         for (const auto& [option, value] :
              std::vector<std::pair<std::string, std::string>>{{"read-delay", "yes"},
@@ -226,6 +276,112 @@ private slots:
             QVERIFY2(lines > previous && lines <= 300, qPrintable(text));
             previous = lines;
         }
+    }
+
+    void ScanSettingsOfferTheScannersRangesAndAreRememberedPerScanner() {
+        test::TWindowFixture w;
+        const TScannerAcquisition twain = PlainScanner();
+        bool shown = false;
+        AnswerSourceSelect(QStringLiteral("test:0"), nullptr, [&](TScanSettingsDialog& d) {
+            shown = true;
+            auto* resolution = qobject_cast<QDoubleSpinBox*>(d.Control("resolution"));
+            auto* right = qobject_cast<QDoubleSpinBox*>(d.Control("br-x"));
+            auto* bottom = qobject_cast<QDoubleSpinBox*>(d.Control("br-y"));
+            auto* mode = qobject_cast<QComboBox*>(d.Control("mode"));
+            QVERIFY(resolution && right && bottom && mode && d.Control("tl-x") &&
+                    d.Control("tl-y"));
+            // The test scanner's ranges and units; its own resolution lies below its
+            // range and starts at the lowest it takes.
+            QCOMPARE(resolution->minimum(), 1.0);
+            QCOMPARE(resolution->maximum(), 1200.0);
+            QCOMPARE(resolution->suffix(), QStringLiteral(" dpi"));
+            QCOMPARE(resolution->value(), 1.0);
+            QCOMPARE(right->maximum(), 200.0);
+            QCOMPARE(right->suffix(), QStringLiteral(" mm"));
+            QCOMPARE(right->value(), 80.0);
+            QCOMPARE(mode->count(), 2);
+            QCOMPARE(mode->itemText(1), QStringLiteral("Color"));
+            QCOMPARE(mode->currentText(), QStringLiteral("Gray"));
+            // 40 x 20 mm at 127 dpi: 200 x 100 pixels.
+            const std::pair<QDoubleSpinBox*, const char*> typed[] = {
+                {resolution, "127"}, {right, "40"}, {bottom, "20"}};
+            for (const auto& [spin, text] : typed) {
+                spin->selectAll();
+                QTest::keyClicks(spin, QString::fromLatin1(text));
+            }
+            mode->setCurrentIndex(1);
+            d.ScanButton()->click();
+        });
+        AcquireFromTwain(*w.window, *w.document, twain);
+        QVERIFY(shown);
+        QCOMPARE(w.document->Bitmap.Width(), 200);
+        QCOMPARE(w.document->Bitmap.Height(), 100);
+        const QString section = QStringLiteral("Scanner\\test:0");
+        QCOMPARE(twain.Settings.ReadString(section, QStringLiteral("resolution"), {}),
+                 QStringLiteral("127"));
+        QCOMPARE(twain.Settings.ReadString(section, QStringLiteral("mode"), {}),
+                 QStringLiteral("Color"));
+
+        // The next scan with that scanner starts on what was chosen and scans it.
+        shown = false;
+        AnswerSourceSelect(QStringLiteral("test:0"), nullptr, [&](TScanSettingsDialog& d) {
+            shown = true;
+            QCOMPARE(qobject_cast<QDoubleSpinBox*>(d.Control("resolution"))->value(), 127.0);
+            QCOMPARE(qobject_cast<QDoubleSpinBox*>(d.Control("br-x"))->value(), 40.0);
+            QCOMPARE(qobject_cast<QComboBox*>(d.Control("mode"))->currentText(),
+                     QStringLiteral("Color"));
+            d.ScanButton()->click();
+        });
+        w.document->Bitmap = TBitmap32(5, 5);
+        AcquireFromTwain(*w.window, *w.document, twain);
+        QVERIFY(shown);
+        QCOMPARE(w.document->Bitmap.Width(), 200);
+        QCOMPARE(w.document->Bitmap.Height(), 100);
+
+        // Another scanner starts on its own values; cancelling scans nothing.
+        shown = false;
+        AnswerSourceSelect(QStringLiteral("test:1"), nullptr, [&](TScanSettingsDialog& d) {
+            shown = true;
+            QCOMPARE(qobject_cast<QDoubleSpinBox*>(d.Control("resolution"))->value(), 1.0);
+            QCOMPARE(qobject_cast<QDoubleSpinBox*>(d.Control("br-x"))->value(), 80.0);
+            d.CancelButton()->click();
+        });
+        const TBitmap32 before = w.document->Bitmap;
+        AcquireFromTwain(*w.window, *w.document, twain);
+        QVERIFY(shown);
+        QVERIFY(w.document->Bitmap == before);
+    }
+
+    void RememberedSettingsBeyondTheScannersRangesAreClamped() {
+        test::TWindowFixture w;
+        TScannerAcquisition twain = PlainScanner();
+        const QString section = QStringLiteral("Scanner\\test:0");
+        const std::pair<const char*, const char*> remembered[] = {{"resolution", "99999"},
+                                                                  {"br-x", "500"},
+                                                                  {"tl-y", "-3"},
+                                                                  {"mode", "Sepia"},
+                                                                  {"br-y", "many"}};
+        for (const auto& [name, value] : remembered)
+            twain.Settings.WriteString(section, QString::fromLatin1(name),
+                                       QString::fromLatin1(value));
+        bool shown = false;
+        AnswerSourceSelect(QStringLiteral("test:0"), nullptr, [&](TScanSettingsDialog& d) {
+            shown = true;
+            const TScanSettings expected = {{"mode", "Gray"}, {"tl-x", "0"},
+                                            {"tl-y", "0"},    {"br-x", "200"},
+                                            {"br-y", "100"},  {"resolution", "1200"}};
+            QCOMPARE(d.Values(), expected);
+            QCOMPARE(qobject_cast<QDoubleSpinBox*>(d.Control("resolution"))->value(), 1200.0);
+            QCOMPARE(qobject_cast<QDoubleSpinBox*>(d.Control("br-x"))->value(), 200.0);
+            QCOMPARE(qobject_cast<QComboBox*>(d.Control("mode"))->currentText(),
+                     QStringLiteral("Gray"));
+            d.CancelButton()->click();
+        });
+        const TBitmap32 before = w.document->Bitmap;
+        AcquireFromTwain(*w.window, *w.document, twain);
+        QVERIFY(shown);
+        QVERIFY(w.document->Bitmap == before);
+        QVERIFY(w.document->UndoBitmap.Empty());
     }
 
     void MissingLibraryIsReported() {

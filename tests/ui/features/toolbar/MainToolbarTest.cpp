@@ -131,6 +131,18 @@ private slots:
             QCOMPARE(button->Hint(), QString::fromLatin1(kToolbarButtons[k].Hint));
             QCOMPARE(button->toolTip(), QString::fromLatin1(kToolbarButtons[k].Hint));
         }
+        // On a screen scaled 2x every picture is art of twice the resolution, not the
+        // plain picture enlarged.
+        for (int i = 0; i < images.Count(); ++i) {
+            const QPixmap sharp = images.Picture(i, 2);
+            QCOMPARE(sharp.devicePixelRatio(), 2.0);
+            QCOMPARE(sharp.size(), QSize(96, 94));
+            QImage enlarged = images.Picture(i).toImage().scaled(96, 94, Qt::IgnoreAspectRatio,
+                                                                 Qt::FastTransformation);
+            enlarged.setDevicePixelRatio(2);
+            QVERIFY2(sharp.toImage().convertToFormat(enlarged.format()) != enlarged,
+                     qPrintable(QString("picture %1").arg(i)));
+        }
     }
 
     void UnknownStoredButtonIsReportedAndTheWindowOpens() {

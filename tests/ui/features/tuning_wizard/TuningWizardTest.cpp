@@ -4,6 +4,7 @@
 #include "imaging/effects/PixelEffects.h"
 #include "imaging/effects/Resampler.h"
 #include "platform/AlphaClipboard.h"
+#include "ui/ModalDialogs.h"
 #include "ui/features/effect_browser/DialogTestSupport.h"
 #include "widgets/DialogArt.h"
 #include "widgets/PreviewImage.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -145,6 +147,56 @@ private slots:
         w.Next(5); // through Enhance, Remove Noise, Output, Preview: Finish
         QCOMPARE(w->result(), int(QDialog::Accepted));
         VZ_COMPARE_BITMAPS(w->Result(), Negated(image));
+    }
+
+    void largePictureIsCorrectedBehindAProgressBoxThatCancels() {
+        const TBitmap32 big = Picture(4000, 3000); // 12 MP
+        TWizard w(big);
+        w.Next(4); // to "Remove Noise"
+        QCOMPARE(w.Page(), 6);
+        w->RemoveNoiseBox()->click();
+        w->OptimizeBox()->click();
+        w->AntialiasBox()->click();
+        w->HorizontalBox()->click();
+        // Cancelled once its progress box shows: the wizard stays on the page and
+        // the result is the picture as it was.
+        bool offered = false;
+        OnModal<QProgressDialog>([&](QProgressDialog* progress) {
+            offered = progress->labelText() == "Applying the corrections to the picture...";
+            progress->findChild<QPushButton*>()->click(); // "Cancel"
+        });
+        w.Next();
+        QVERIFY(offered);
+        QCOMPARE(w.Page(), 6);
+        QVERIFY(w->Result() == big);
+        QVERIFY(w.errors.isEmpty());
+
+        // Run to its end it gives what the interface thread would.
+        w.Next();
+        QCOMPARE(w.Page(), 7);
+        TBitmap32 expected = big;
+        WizardRemoveNoise(expected, true, true, true, true);
+        QVERIFY(w->Result() == expected);
+
+        w.Next(); // "Output" untouched, to "Preview"
+        QCOMPARE(w.Page(), 8);
+        QVERIFY(w->Result() == expected);
+
+        // Going back rebuilds the result through "Remove Noise" behind the box too:
+        // cancelled, nothing moves; run to its end, the same result.
+        offered = false;
+        OnModal<QProgressDialog>([&](QProgressDialog* progress) {
+            offered = true;
+            progress->findChild<QPushButton*>()->click();
+        });
+        w->BackButton()->click();
+        QVERIFY(offered);
+        QCOMPARE(w.Page(), 8);
+        QVERIFY(w->Result() == expected);
+        w->BackButton()->click();
+        QCOMPARE(w.Page(), 7);
+        QVERIFY(w->Result() == expected);
+        QVERIFY(w.errors.isEmpty());
     }
 
     void everyPageRunsItsLibrarySequence() {

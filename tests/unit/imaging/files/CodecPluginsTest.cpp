@@ -8,6 +8,7 @@
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/ImagePlugins.h"
 #include "support/DngMaker.h"
+#include "support/IccProfiles.h"
 #include "unit/imaging/files/FormatTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,40 @@ TEST(CodecPluginsTest, PicturesRoundTripWithTheirAlphaAndStandardFiles) {
             EXPECT_LE(
                 test::Compare(back, PeerDecode(c.Peer, file, folder), test::TChannels::All).Max, 1);
         }
+}
+
+TEST(CodecPluginsTest, WebpColourProfilesAreHandedOverChecked) {
+    // A profile whose size field lies is no profile: the picture loads without one.
+    std::vector<std::uint8_t> lying = test::AdobeRgbProfile();
+    lying[3] ^= 0x10;
+    const struct {
+        const char* What;
+        std::vector<std::uint8_t> Embedded; // empty: no ICCP chunk
+        std::vector<std::uint8_t> Expected;
+    } cases[] = {
+        {"ProPhoto", test::ProPhotoProfile(), test::ProPhotoProfile()},
+        {"Adobe RGB", test::AdobeRgbProfile(), test::AdobeRgbProfile()},
+        {"none", {}, {}},
+        {"damaged", lying, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        test::TTempFolder folder;
+        const std::string plain = folder / "plain.webp", tagged = folder / "tagged.webp";
+        Plugins().SaveKeepingAlpha(plain, "WEBP", Scene(40, 30, false), "lossless=1");
+        if (c.Embedded.empty()) {
+            RunTool({"cp", plain, tagged});
+        } else {
+            test::WriteBytes(folder / "profile.icc", c.Embedded);
+            RunTool({"webpmux", "-set", "icc", folder / "profile.icc", plain, "-o", tagged});
+        }
+        // The profile travels with the picture and only with it.
+        const TPicture picture = LoadWithPlugin(tagged, "WEBP");
+        const TPicture again = LoadWithPlugin(plain, "WEBP");
+        EXPECT_EQ(picture.IccProfile, c.Expected);
+        EXPECT_TRUE(again.IccProfile.empty());
+        EXPECT_EQ(test::Compare(picture, again, test::TChannels::All).Max, 0);
+    }
 }
 
 TEST(CodecPluginsTest, QualityOptionsTradeSizeForFidelity) {

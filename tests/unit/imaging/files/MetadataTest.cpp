@@ -240,12 +240,15 @@ struct TCarryCase {
     std::string Target; // file name in the folder; "phone.jpg" is the source itself
     bool Upright;       // the orientation setting while loading
     bool Comment;       // the target kind holds a JPEG comment
+    bool Iptc = true;   // the target kind holds IPTC (WebP has no place for it)
 };
 
 TEST(MetadataCarryOver, SavingKeepsTheSourcesMetadata) {
     const TCarryCase cases[] = {
-        {"copy.jpg", true, true},  {"copy.png", true, false}, {"copy.tif", true, false},
-        {"phone.jpg", true, true}, {"raw.jpg", false, true},  {"raw.png", false, false},
+        {"copy.jpg", true, true},          {"copy.png", true, false},
+        {"copy.tif", true, false},         {"phone.jpg", true, true},
+        {"raw.jpg", false, true},          {"raw.png", false, false},
+        {"copy.webp", true, false, false}, {"raw.webp", false, false, false},
     };
     const std::vector<std::uint8_t> profile = ColourProfile();
     for (const TCarryCase& c : cases) {
@@ -269,7 +272,9 @@ TEST(MetadataCarryOver, SavingKeepsTheSourcesMetadata) {
         EXPECT_EQ(ExifEntry(*saved, "Exif.Photo.PixelXDimension"), c.Upright ? "32" : "48");
         EXPECT_EQ(ExifEntry(*saved, "Exif.Photo.PixelYDimension"), c.Upright ? "48" : "32");
         EXPECT_FALSE(HasThumbnail(*saved));
-        EXPECT_EQ(IptcCaption(*saved), "A caption");
+        if (c.Iptc) {
+            EXPECT_EQ(IptcCaption(*saved), "A caption");
+        }
         EXPECT_EQ(XmpEntry(*saved, "Xmp.dc.title"), "lang=\"x-default\" A title");
         EXPECT_EQ(IccOf(*saved), profile);
         if (c.Comment) {

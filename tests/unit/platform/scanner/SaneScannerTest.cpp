@@ -1,6 +1,7 @@
 #include "platform/scanner/SaneDevice.h"
 #include "platform/scanner/SaneLibrary.h"
 #include "platform/scanner/ScanJob.h"
+#include "platform/scanner/ScanSettings.h"
 #include "platform/scanner/ScannerErrors.h"
 #include "unit/platform/scanner/TestBackend.h"
 
@@ -237,6 +238,88 @@ TEST_F(SaneScanner, ScannerErrorsAreReportedWithTheirCause) {
     }
     EXPECT_THROW(library_->Open("test:99"), EScannerError);
     EXPECT_EQ(device.OptionText("mode"), "Gray");
+}
+
+TEST_F(SaneScanner, ScanSettingsOfferTheScannersOwnOptions) {
+    const std::vector<TScanOption> options = ScanSettingOptions(Device({}));
+    std::vector<std::string> names;
+    for (const TScanOption& option : options)
+        names.push_back(option.Name);
+    ASSERT_EQ(names, kScanSettingNames);
+    const TScanOption& mode = options[0];
+    EXPECT_EQ(mode.Kind, TScanOption::TKind::Text);
+    EXPECT_EQ(mode.Words, (std::vector<std::string>{"Gray", "Color"}));
+    EXPECT_EQ(mode.Value, "Gray");
+    for (const TScanOption& corner : {options[1], options[2], options[3], options[4]}) {
+        SCOPED_TRACE(corner.Name);
+        EXPECT_EQ(corner.Unit, SANE_UNIT_MM);
+        EXPECT_TRUE(corner.HasRange);
+        EXPECT_EQ(corner.Minimum, 0);
+        EXPECT_EQ(corner.Maximum, 200);
+        EXPECT_EQ(corner.Step, 1);
+    }
+    EXPECT_EQ(options[3].Value.substr(0, 2), "80");
+    const TScanOption& resolution = options[5];
+    EXPECT_EQ(resolution.Kind, TScanOption::TKind::Decimal);
+    EXPECT_EQ(resolution.Unit, SANE_UNIT_DPI);
+    EXPECT_EQ(resolution.Minimum, 1);
+    EXPECT_EQ(resolution.Maximum, 1200);
+    // The driver's own resolution lies below its range (what made every scan one
+    // pixel); the settings start on a value it takes.
+    const TScanSettings fitted = FitScanSettings(options, {});
+    EXPECT_EQ(fitted.back(), (std::pair<std::string, std::string>{"resolution", "1"}));
+    EXPECT_EQ(fitted.front(), (std::pair<std::string, std::string>{"mode", "Gray"}));
+}
+
+TEST_F(SaneScanner, ChosenSettingsAreFittedSetAndGiveTheirPictureSize) {
+    struct TCase {
+        TScanSettings wanted;
+        int width, height;
+        TScanSettings fitted;
+    };
+    const std::vector<TCase> cases = {
+        // 20 mm to 40 mm across, 10 mm down, at 127 dpi: 50 pixels to the centimetre.
+        {{{"tl-x", "20"}, {"br-x", "40"}, {"br-y", "10"}, {"resolution", "127"}, {"mode", "Color"}},
+         100,
+         50,
+         {{"mode", "Color"},
+          {"tl-x", "20"},
+          {"tl-y", "0"},
+          {"br-x", "40"},
+          {"br-y", "10"},
+          {"resolution", "127"}}},
+        // Beyond the ranges: clamped to the whole 200 mm bed, the resolution to 1 dpi
+        // (7.87 pixels), an unknown mode replaced by the scanner's.
+        {{{"tl-x", "-5"},
+          {"br-x", "900"},
+          {"br-y", "1e6"},
+          {"resolution", "0.01"},
+          {"mode", "Sepia"}},
+         7,
+         7,
+         {{"mode", "Gray"},
+          {"tl-x", "0"},
+          {"tl-y", "0"},
+          {"br-x", "200"},
+          {"br-y", "200"},
+          {"resolution", "1"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.wanted.front().second);
+        // The driver keeps some values from one opening to the next.
+        TSaneDevice& device = Device(
+            {{"mode", "Gray"}, {"tl-x", "0"}, {"tl-y", "0"}, {"br-x", "80"}, {"br-y", "100"}});
+        const TScanSettings fitted = FitScanSettings(ScanSettingOptions(device), c.wanted);
+        EXPECT_EQ(fitted, c.fitted);
+        ApplyScanSettings(device, fitted);
+        EXPECT_EQ(device.OptionText("mode"), fitted.front().second);
+        std::atomic<bool> cancel{false};
+        TBitmap32 picture;
+        ASSERT_TRUE(ScanPicture(device, cancel, picture));
+        device.Cancel();
+        EXPECT_EQ(picture.Width(), c.width);
+        EXPECT_EQ(picture.Height(), c.height);
+    }
 }
 
 TEST(SaneLibraryLoad, MissingLibraryIsNotInstalled) {
