@@ -135,7 +135,14 @@ TEST_F(BatchCommandTest, TargetsTakeTheFileNameWithTheExtensionAsTheFormatListSp
 }
 
 TEST_F(BatchCommandTest, SaveOptionsAreTakenAsConvertTakesThem) {
-    WriteJpeg("in/p.jpg", 64, 48, 1);
+    // One colour, which LZW packs well.
+    const test::TBytes solid = test::TJpegMaker()
+                                   .Size(64, 48)
+                                   .Colours(test::TJpegColours::Rgb)
+                                   .Sample(test::SolidSample({90, 140, 200}))
+                                   .Make();
+    std::ofstream(Path("in/p.jpg"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(solid.data()), std::streamsize(solid.size()));
     const TRun packed = Run({"batch", Path("out"), "tif", Path("in/p.jpg")});
     ASSERT_EQ(packed.ExitCode, 0) << packed.Err;
     const auto packedSize = fs::file_size(Path("out/p.tif"));
