@@ -11,7 +11,7 @@
 // ours / gm wall-clock times, "size_ratio" ours / gm in bytes written,
 // "load_before" and "load_after" the one-minute load average around the pairs
 // (the machine's load is printed too). Run alone:
-//   build/bench/batch_convert_bench --benchmark_filter=CliBatch
+//   build/bin/batch_convert_bench --benchmark_filter=CliBatch
 
 #include "BenchSupport.h"
 #include "imaging/files/BatchConverter.h"

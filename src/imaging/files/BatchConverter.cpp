@@ -104,7 +104,14 @@ void TBatchConverter::Work() {
             if (stopping_ || next_ >= Count()) return;
             index = next_++;
         }
-        TConvertOutcome outcome = Convert(index);
+        TConvertOutcome outcome;
+        try {
+            outcome = Convert(index);
+        } catch (...) {
+            // Step() waits for every outcome, so even an unforeseen fault gives one.
+            outcome = {jobs_[std::size_t(index)],
+                       "Cannot convert " + jobs_[std::size_t(index)].Source};
+        }
         {
             std::lock_guard lock(mutex_);
             outcomes_[std::size_t(index)] = std::move(outcome);
