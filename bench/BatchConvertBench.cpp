@@ -1,9 +1,17 @@
 // Speed of batch conversion: N twelve-megapixel JPEGs (made here, photo-like) to
-// PNG and to ADA through the converter the Batch Convert dialog runs (the next file
-// is decoded while the current one is encoded), beside GraphicsMagick's and
-// ImageMagick's mogrify converting the same files to PNG. Every benchmark reports
-// wall-clock time for the whole batch (all benchmarks use real time), and the
-// "files_per_second" counter. VZ_BATCH_FILES sets N (default 20).
+// PNG and to ADA through the converter the Batch Convert dialog runs (one worker
+// per core), beside GraphicsMagick's and ImageMagick's mogrify converting the same
+// files to PNG. Every benchmark reports wall-clock time for the whole batch (all
+// benchmarks use real time), and the "files_per_second" counter. VZ_BATCH_FILES
+// sets N (default 8).
+//
+// BM_CliBatchVsGmMogrify runs the whole programs in pairs, alternating which goes
+// first: `vistello-cli batch OUT png FILES...` and `gm mogrify -output-directory
+// OUT2 -format png FILES...`. Its "ratio" counter is the median of the pairs'
+// ours / gm wall-clock times, "size_ratio" ours / gm in bytes written,
+// "load_before" and "load_after" the one-minute load average around the pairs
+// (the machine's load is printed too). Run alone:
+//   build/bin/batch_convert_bench --benchmark_filter=CliBatch
 
 #include "BenchSupport.h"
 #include "imaging/files/BatchConverter.h"
@@ -13,7 +21,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +42,7 @@ constexpr int kHeight = 3000; // 12 megapixels
 int FileCount() {
     const char* text = std::getenv("VZ_BATCH_FILES");
     const int count = text ? std::atoi(text) : 0;
-    return count > 0 ? count : 20;
+    return count > 0 ? count : 8;
 }
 
 // Smooth shapes with grain, like a photograph; each file a little different.
@@ -61,10 +71,8 @@ public:
         char pattern[] = "/tmp/vz-batch-bench-XXXXXX";
         folder_ = ::mkdtemp(pattern);
         fs::create_directories(folder_ + "/in");
-        // One picture per four files keeps the set-up short; the files still differ
-        // in their encoded bytes only where the pictures differ.
         for (int i = 0; i < count_; ++i) {
-            if (i % 4 == 0) bytes_ = vz::EncodeJpeg(Photo(unsigned(i)), 90, false);
+            bytes_ = vz::EncodeJpeg(Photo(unsigned(i)), 90, false);
             std::ofstream(Source(i), std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes_.data()),
                        std::streamsize(bytes_.size()));
@@ -81,8 +89,8 @@ public:
         return sources;
     }
     // An empty output folder.
-    std::string Output() const {
-        const std::string out = folder_ + "/out";
+    std::string Output(const std::string& name = "out") const {
+        const std::string out = folder_ + "/" + name;
         fs::remove_all(out);
         fs::create_directories(out);
         return out;
@@ -167,11 +175,101 @@ void BM_ImageMagickMogrifyPng(benchmark::State& state) {
     Mogrify(state, {"/usr/bin/mogrify"}, "-path");
 }
 
+double LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
+std::string LoadLine() {
+    std::ifstream in("/proc/loadavg");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+std::uintmax_t FolderBytes(const std::string& folder) {
+    std::uintmax_t bytes = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        bytes += entry.file_size();
+    return bytes;
+}
+
+// Wall-clock seconds of one run, or a negative number when it failed.
+double TimedRun(const std::vector<std::string>& args, const std::string& folder) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = vz::bench::RunProgram(args, {}, folder).Ok;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ok ? seconds : -1;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void BM_CliBatchVsGmMogrify(benchmark::State& state) {
+    TFixture& fixture = Fixture();
+    const std::string cli = std::string(VZ_BIN_DIR) + "/vistello-cli";
+    const std::string gm = "/usr/bin/gm";
+    for (const std::string& program : {cli, gm})
+        if (!fs::exists(program)) {
+            state.SkipWithError(("not installed: " + program).c_str());
+            return;
+        }
+    // Both programs get the same relative names from the sources' folder.
+    const std::string folder = fs::path(fixture.Source(0)).parent_path().string();
+    std::vector<std::string> names;
+    for (const std::string& source : fixture.Sources())
+        names.push_back(fs::path(source).filename().string());
+    const std::string ours = fixture.Output("ours");
+    const std::string peer = fixture.Output("gm");
+    std::vector<std::string> oursArgs{cli, "batch", ours, "png"};
+    oursArgs.insert(oursArgs.end(), names.begin(), names.end());
+    std::vector<std::string> peerArgs{gm, "mogrify", "-output-directory", peer, "-format", "png"};
+    peerArgs.insert(peerArgs.end(), names.begin(), names.end());
+
+    const double loadBefore = LoadAverage();
+    std::fprintf(stderr, "load before: %s\n", LoadLine().c_str());
+    std::vector<double> ratios, oursSeconds, peerSeconds;
+    for (auto _ : state) {
+        const bool oursFirst = ratios.size() % 2 == 0;
+        double a = 0, b = 0;
+        if (oursFirst) {
+            a = TimedRun(oursArgs, folder);
+            b = TimedRun(peerArgs, folder);
+        } else {
+            b = TimedRun(peerArgs, folder);
+            a = TimedRun(oursArgs, folder);
+        }
+        if (a < 0 || b < 0) {
+            state.SkipWithError(a < 0 ? "vistello-cli batch failed" : "gm mogrify failed");
+            return;
+        }
+        state.SetIterationTime(a);
+        ratios.push_back(a / b);
+        oursSeconds.push_back(a);
+        peerSeconds.push_back(b);
+    }
+    std::fprintf(stderr, "load after: %s\n", LoadLine().c_str());
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ours_s"] = Median(oursSeconds);
+    state.counters["gm_s"] = Median(peerSeconds);
+    state.counters["size_ratio"] = double(FolderBytes(ours)) / double(FolderBytes(peer));
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = LoadAverage();
+    state.counters["files"] = fixture.Count();
+}
+
 } // namespace
 
 BENCHMARK(BM_ConvertToPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ConvertToAda)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_GraphicsMagickMogrifyPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_CliBatchVsGmMogrify)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ImageMagickMogrifyPng)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -19,6 +19,7 @@ int RunConvert(TCommandLine& args);
 int RunThumbs(TCommandLine& args);
 int RunEffect(TCommandLine& args);
 int RunRaw(TCommandLine& args);
+int RunBatch(TCommandLine& args);
 // Takes the raw words after "comment": its text argument is free text.
 int RunComment(const std::vector<std::string>& args);
 

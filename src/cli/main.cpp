@@ -21,7 +21,7 @@ struct TCommand {
 // One line per subcommand.
 constexpr TCommand kCommands[] = {
     {"info", RunInfo},     {"convert", RunConvert}, {"effect", RunEffect},
-    {"thumbs", RunThumbs}, {"raw", RunRaw},
+    {"thumbs", RunThumbs}, {"raw", RunRaw},         {"batch", RunBatch},
 };
 
 const char* const kUsage =
@@ -42,6 +42,8 @@ const char* const kUsage =
     "  raw IN OUT --width=W --height=H [--layout=0..4] [--offset=N] [--bottom-up=0|1]\n"
     "    [--arrangement=0|1|2]  import raw pixels (layout 0 gray, 1 RGB, 2 BGR, 3 CMY,\n"
     "    4 CMYK; arrangement 0 interleaved, 1 run-length packets, 2 planar), save OUT\n"
+    "  batch OUTDIR EXT FILE... [opts]  convert FILEs into OUTDIR as EXT files (png, ...),\n"
+    "    one worker per core, with convert's options; exit 1 when any file failed\n"
     "  thumbs DIR SIZE        album thumbnails of DIR's image files, SIZE 25..500 pixels\n"
     "  comment FILE [--set TEXT]  print the JPEG comment, or replace it (empty TEXT removes it)\n"
     "Exit codes: 0 success, 1 read or write failed, 2 bad usage, 3 unsupported file format\n";

@@ -253,7 +253,7 @@ void TBatchConvertDialog::StoreSettings() {
 }
 
 void TBatchConvertDialog::reject() {
-    // Stops after the file being written; its target is complete or untouched.
+    // Stops after the files being written; their targets are complete or untouched.
     cancelled_ = true;
     if (step_.isRunning()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

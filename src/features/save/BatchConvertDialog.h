@@ -23,9 +23,10 @@ class TSettings;
 // Batch conversion of a list of pictures into one folder and one format. The list
 // is a TListFile (key = name shown, value = source path, in order); the format
 // box holds the save dialog's formats. "Convert" checks the folder, asks once for
-// the save options of a format that has them, then converts one file after the
-// other away from the user-interface thread while the progress bar and the caption
-// follow the files; "Cancel" stops after the file being written. Files that cannot
+// the save options of a format that has them, then converts the files on one
+// worker per core away from the user-interface thread while the progress bar and
+// the caption follow them in list order; "Cancel" stops after the files being
+// written. Files that cannot
 // be read or written are skipped and listed at the end. Two entries that would
 // write the same target keep apart (" (2)" is added to the later one's name).
 // "Finish" stores App\ConvertDir and App\ConvertFilter and closes the form.

@@ -4,7 +4,10 @@
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/UnsupportedFormatError.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -21,6 +24,13 @@ std::string FileNamePart(const std::string& name) {
 std::string StemOf(const std::string& fileName) {
     const std::string extension = ExtensionOf(fileName);
     return fileName.substr(0, fileName.size() - extension.size());
+}
+
+// The same file names compare equal however they are spelt ("a/../b", "./b").
+std::string SamePathKey(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(name, error);
+    return error ? std::filesystem::path(name).lexically_normal().string() : canonical.string();
 }
 
 } // namespace
@@ -45,63 +55,102 @@ PlanConversion(const std::vector<std::pair<std::string, std::string>>& entries,
     return jobs;
 }
 
-TBatchConverter::TBatchConverter(std::vector<TConvertJob> jobs, const TSaveOptions& options)
-    : jobs_(std::move(jobs)), options_(options) {
-    ReadAhead(0);
+TBatchConverter::TBatchConverter(std::vector<TConvertJob> jobs, const TSaveOptions& options,
+                                 int workers)
+    : jobs_(std::move(jobs)), options_(options), outcomes_(jobs_.size()) {
+    if (workers <= 0) workers = int(std::max(1u, std::thread::hardware_concurrency()));
+    workers = std::min({workers, kMaxWorkers, Count()});
+    if (SourcesAreTargets()) workers = std::min(workers, 1);
+    StartWorkers(workers);
 }
 
 TBatchConverter::~TBatchConverter() {
-    if (ahead_.valid()) ahead_.wait();
-}
-
-TBatchConverter::TDecoded TBatchConverter::Decode(const std::string& source) {
-    TDecoded decoded;
-    try {
-        TFormatDispatcher reader;
-        if (reader.LoadImage(source)) {
-            decoded.Picture = std::move(reader.Picture);
-            decoded.Origin = std::move(reader.MetadataOrigin);
-        } else
-            decoded.Error = "Unsupported file format";
-    } catch (const std::exception& e) {
-        decoded.Error = e.what();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
-    return decoded;
+    for (std::thread& worker : workers_)
+        worker.join();
 }
 
-void TBatchConverter::ReadAhead(int index) {
-    aheadIndex_ = -1;
-    if (index >= Count()) return;
-    try {
-        ahead_ = std::async(std::launch::async, &TBatchConverter::Decode, jobs_[index].Source);
-        aheadIndex_ = index;
-    } catch (const std::system_error&) {
-        // No thread to spare: Step() reads the file itself.
+bool TBatchConverter::SourcesAreTargets() const {
+    std::map<std::string, int> targets;
+    for (int i = 0; i < Count(); ++i)
+        targets.emplace(SamePathKey(jobs_[std::size_t(i)].Target), i);
+    for (int i = 0; i < Count(); ++i) {
+        const auto found = targets.find(SamePathKey(jobs_[std::size_t(i)].Source));
+        // A file converted onto itself is read before it is replaced.
+        if (found != targets.end() && found->second != i) return true;
+    }
+    return false;
+}
+
+void TBatchConverter::StartWorkers(int count) {
+    for (int i = 0; i < count; ++i) {
+        try {
+            workers_.emplace_back(&TBatchConverter::Work, this);
+        } catch (const std::system_error&) {
+            // No thread to spare: the ones started, or Step() itself, do the work.
+            break;
+        }
     }
 }
 
-TConvertOutcome TBatchConverter::Step() {
+void TBatchConverter::Work() {
+    for (;;) {
+        int index = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_ || next_ >= Count()) return;
+            index = next_++;
+        }
+        TConvertOutcome outcome;
+        try {
+            outcome = Convert(index);
+        } catch (...) {
+            // Step() waits for every outcome, so even an unforeseen fault gives one.
+            outcome = {jobs_[std::size_t(index)],
+                       "Cannot convert " + jobs_[std::size_t(index)].Source};
+        }
+        {
+            std::lock_guard lock(mutex_);
+            outcomes_[std::size_t(index)] = std::move(outcome);
+        }
+        done_.notify_all();
+    }
+}
+
+TConvertOutcome TBatchConverter::Convert(int index) const {
     TConvertOutcome outcome;
-    if (Finished()) return outcome;
-    const int index = position_++;
-    outcome.Job = jobs_[index];
-    TDecoded decoded =
-        aheadIndex_ == index && ahead_.valid() ? ahead_.get() : Decode(outcome.Job.Source);
-    ReadAhead(index + 1);
-    if (!decoded.Error.empty()) {
-        outcome.Error = "Cannot read " + outcome.Job.Source + ": " + decoded.Error;
+    outcome.Job = jobs_[std::size_t(index)];
+    TFormatDispatcher reader;
+    try {
+        if (!reader.LoadImage(outcome.Job.Source)) throw EUnsupportedFormatError();
+    } catch (const std::exception& e) {
+        outcome.Error = "Cannot read " + outcome.Job.Source + ": " + e.what();
         return outcome;
     }
     try {
         TFormatDispatcher writer;
         writer.AskSaveOptions = false;
         writer.SetSaveOptions(options_);
-        writer.Picture = std::move(decoded.Picture);
-        writer.MetadataOrigin = std::move(decoded.Origin);
+        writer.Picture = std::move(reader.Picture);
+        writer.MetadataOrigin = std::move(reader.MetadataOrigin);
         if (!writer.SaveImage(outcome.Job.Target)) throw EUnsupportedFormatError();
     } catch (const std::exception& e) {
         outcome.Error = "Cannot write " + outcome.Job.Target + ": " + e.what();
     }
+    return outcome;
+}
+
+TConvertOutcome TBatchConverter::Step() {
+    if (Finished()) return {};
+    const int index = position_++;
+    if (workers_.empty()) return Convert(index);
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return outcomes_[std::size_t(index)].has_value(); });
+    TConvertOutcome outcome = std::move(*outcomes_[std::size_t(index)]);
+    outcomes_[std::size_t(index)].reset();
     return outcome;
 }
 

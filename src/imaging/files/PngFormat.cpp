@@ -4,12 +4,14 @@
 #include "imaging/files/FileIO.h"
 #include "imaging/files/IccProfile.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace vz {
 
@@ -193,41 +195,123 @@ TPicture Decode(std::span<const std::uint8_t> bytes) {
     return std::move(r.Picture);
 }
 
+// How the rows are filtered and deflated. Photographs and other grainy pictures
+// leave deflate almost no repeated strings to find: searching for them takes most
+// of the writing time and even costs a little size against coding the Paeth-filtered
+// bytes with runs and Huffman codes alone (Z_RLE), which is several times faster.
+// Drawings, text and dithered pictures are the opposite: without strings they
+// grow several times over, so they keep libpng's adaptive filters and zlib's
+// default search.
+struct TPacking {
+    int Filters = PNG_ALL_FILTERS;
+    int Level = Z_DEFAULT_COMPRESSION;
+    int Strategy = Z_FILTERED;
+};
+
+constexpr TPacking kRunsOnly{PNG_FILTER_PAETH, Z_DEFAULT_COMPRESSION, Z_RLE};
+constexpr TPacking kStringSearch{};
+// A quick string search, as a yardstick for what the strings are worth.
+constexpr TPacking kQuickStringSearch{PNG_ALL_FILTERS, 1, Z_DEFAULT_STRATEGY};
+
+// Below this many pixels the choice is not worth its probe.
+constexpr std::int64_t kSmallPicture = 1 << 16;
+// The probe packs this many bands of this many rows, spread over the picture.
+constexpr int kProbeBands = 8;
+constexpr int kProbeBandRows = 8;
+// Runs only must beat the quick search by this factor on the probe, so that a
+// picture on which strings pay even a little keeps the full search.
+constexpr double kRunsMargin = 0.9;
+
 struct TWriteGuard {
     png_structp Png = nullptr;
     png_infop Info = nullptr;
-    std::FILE* File = nullptr;
-    ~TWriteGuard() {
-        png_destroy_write_struct(&Png, &Info);
-        if (File) std::fclose(File);
-    }
+    ~TWriteGuard() { png_destroy_write_struct(&Png, &Info); }
 };
 
-void Encode(const std::string& tempName, const TPicture& p) {
+void SetUpWrite(png_structp png, png_infop info, const TPicture& p, int height,
+                const TPacking& packing) {
     const bool alpha = p.PixelFormat == TPixelFormat::Bit32;
-    std::vector<png_bytep> rows(std::size_t(p.Height));
+    png_set_IHDR(png, info, png_uint_32(p.Width), png_uint_32(height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, packing.Filters);
+    png_set_compression_level(png, packing.Level);
+    png_set_compression_strategy(png, packing.Strategy);
+    png_write_info(png, info);
+    png_set_bgr(png);
+}
+
+void CountBytes(png_structp png, png_bytep, png_size_t count) {
+    *static_cast<std::uint64_t*>(png_get_io_ptr(png)) += count;
+}
+
+void NoFlush(png_structp) {}
+
+// The size of the PNG of `rows` packed as `packing` says; the bytes go nowhere.
+std::uint64_t PackedSize(const TPicture& p, const std::vector<png_bytep>& rows,
+                         const TPacking& packing) {
+    std::uint64_t size = 0;
     TPngErrors errors;
     TWriteGuard guard;
-    guard.File = std::fopen(tempName.c_str(), "wb");
-    if (!guard.File) throw EImageError("Cannot create file \"" + tempName + "\"");
     guard.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngError, PngWarning);
     if (!guard.Png) throw EImageError("Out of memory writing PNG");
     guard.Info = png_create_info_struct(guard.Png);
     if (!guard.Info) throw EImageError("Out of memory writing PNG");
     if (setjmp(png_jmpbuf(guard.Png)))
         throw EImageError(std::string("Cannot write PNG: ") + errors.Message);
-    png_init_io(guard.Png, guard.File);
-    png_set_IHDR(guard.Png, guard.Info, png_uint_32(p.Width), png_uint_32(p.Height), 8,
-                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(guard.Png, guard.Info);
-    png_set_bgr(guard.Png);
+    png_set_write_fn(guard.Png, &size, CountBytes, NoFlush);
+    SetUpWrite(guard.Png, guard.Info, p, int(rows.size()), packing);
+    png_write_rows(guard.Png, const_cast<png_bytepp>(rows.data()), png_uint_32(rows.size()));
+    png_write_end(guard.Png, nullptr);
+    return size;
+}
+
+// Packs a few bands of the picture both ways and keeps runs only when they win
+// clearly.
+TPacking ChoosePacking(const TPicture& p) {
+    if (std::int64_t(p.Width) * p.Height < kSmallPicture) return kStringSearch;
+    std::vector<png_bytep> rows;
+    const int bands = std::max(1, std::min(kProbeBands, p.Height / kProbeBandRows));
+    for (int band = 0; band < bands; ++band) {
+        const int top =
+            int(std::int64_t(p.Height - kProbeBandRows) * band / std::max(1, bands - 1));
+        for (int y = top; y < std::min(p.Height, top + kProbeBandRows); ++y)
+            rows.push_back(const_cast<png_bytep>(p.ScanLine(y)));
+    }
+    const double runs = double(PackedSize(p, rows, kRunsOnly));
+    const double strings = double(PackedSize(p, rows, kQuickStringSearch));
+    return runs <= kRunsMargin * strings ? kRunsOnly : kStringSearch;
+}
+
+struct TFileGuard {
+    std::FILE* File = nullptr;
+    ~TFileGuard() {
+        if (File) std::fclose(File);
+    }
+};
+
+void Encode(const std::string& tempName, const TPicture& p) {
+    const TPacking packing = ChoosePacking(p);
+    std::vector<png_bytep> rows(std::size_t(p.Height));
     for (int y = 0; y < p.Height; ++y)
         rows[std::size_t(y)] = const_cast<png_bytep>(p.ScanLine(y));
+    TPngErrors errors;
+    TFileGuard file; // closed after libpng is done with it
+    TWriteGuard guard;
+    file.File = std::fopen(tempName.c_str(), "wb");
+    if (!file.File) throw EImageError("Cannot create file \"" + tempName + "\"");
+    guard.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngError, PngWarning);
+    if (!guard.Png) throw EImageError("Out of memory writing PNG");
+    guard.Info = png_create_info_struct(guard.Png);
+    if (!guard.Info) throw EImageError("Out of memory writing PNG");
+    if (setjmp(png_jmpbuf(guard.Png)))
+        throw EImageError(std::string("Cannot write PNG: ") + errors.Message);
+    png_init_io(guard.Png, file.File);
+    SetUpWrite(guard.Png, guard.Info, p, p.Height, packing);
     png_write_image(guard.Png, rows.data());
     png_write_end(guard.Png, nullptr);
-    const int closed = std::fclose(guard.File);
-    guard.File = nullptr;
+    const int closed = std::fclose(file.File);
+    file.File = nullptr;
     if (closed != 0) throw EImageError("Cannot write file \"" + tempName + "\"");
 }
 

@@ -148,6 +148,88 @@ TEST_F(BatchConverterTest, FormatsWithOptionsUseTheGivenOptions) {
     EXPECT_EQ(Load("out/p.ada").Pixel(7, 7), Color32(10, 200, 30));
 }
 
+TEST_F(BatchConverterTest, AnyNumberOfWorkersReportsEveryFileInListOrder) {
+    // A large file first, so that the small ones after it are done before it.
+    const struct {
+        const char* Name;
+        int Width;
+        TColor32 Colour;
+    } files[] = {{"big.png", 1500, Color32(200, 10, 10)},
+                 {"a.png", 3, Color32(1, 2, 3)},
+                 {"broken.png", 0, 0},
+                 {"b.png", 5, Color32(4, 5, 6)},
+                 {"c.png", 7, Color32(7, 8, 9)},
+                 {"d.png", 9, Color32(10, 11, 12)}};
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& file : files) {
+        const std::string source = "in/" + std::string(file.Name);
+        if (file.Width > 0)
+            WritePng(source, file.Width, 1000, file.Colour);
+        else
+            std::ofstream(Path(source)) << "no picture";
+        entries.emplace_back(file.Name, Path(source));
+    }
+    for (const int workers : {1, 2, 3}) {
+        SCOPED_TRACE(workers);
+        fs::remove_all(Path("out"));
+        fs::create_directories(Path("out"));
+        const auto jobs = PlanConversion(entries, Path("out"), ".bmp");
+        TBatchConverter converter(jobs, DefaultSaveOptions(), workers);
+        EXPECT_EQ(converter.Workers(), workers);
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const TConvertOutcome outcome = converter.Step();
+            EXPECT_EQ(outcome.Job, jobs[i]);
+            EXPECT_EQ(outcome.Ok(), files[i].Width > 0) << outcome.Error;
+            if (!outcome.Ok()) continue;
+            const TBitmap32 written = Load("out/" + fs::path(jobs[i].Target).filename().string());
+            EXPECT_EQ(written.Width(), files[i].Width);
+            EXPECT_EQ(written.Pixel(written.Width() - 1, 999), files[i].Colour);
+        }
+        EXPECT_TRUE(converter.Finished());
+    }
+}
+
+TEST_F(BatchConverterTest, ASourceThatTheBatchWritesIsReadAfterItIsWritten) {
+    WritePng("in/red.png", 6, 6, Color32(255, 0, 0));
+    WritePng("out/old.png", 6, 6, Color32(0, 0, 255));
+    // The first file replaces out/old.png; the second converts out/old.png, as it is
+    // then, which a plain loop over the list would read.
+    const std::vector<TConvertJob> jobs{{Path("in/red.png"), Path("out/old.png")},
+                                        {Path("out/../out/old.png"), Path("out/copy.bmp")}};
+    TBatchConverter converter(jobs, DefaultSaveOptions(), 2);
+    EXPECT_EQ(converter.Workers(), 1);
+    EXPECT_TRUE(converter.Step().Ok());
+    EXPECT_TRUE(converter.Step().Ok());
+    EXPECT_EQ(Load("out/copy.bmp").Pixel(3, 3), Color32(255, 0, 0));
+
+    // A file converted onto itself needs no such care.
+    const std::vector<TConvertJob> self{{Path("out/old.png"), Path("out/old.png")},
+                                        {Path("in/red.png"), Path("out/red.png")}};
+    EXPECT_EQ(TBatchConverter(self, DefaultSaveOptions(), 2).Workers(), 2);
+}
+
+TEST_F(BatchConverterTest, StoppingMidwayLeavesOnlyWholeFiles) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        WritePng("in/" + name, 900, 700, Color32(std::uint8_t(i * 30), 40, 50));
+        entries.emplace_back(name, Path("in/" + name));
+    }
+    const auto jobs = PlanConversion(entries, Path("out"), ".png");
+    {
+        TBatchConverter converter(jobs, DefaultSaveOptions(), 2);
+        EXPECT_TRUE(converter.Step().Ok());
+    }
+    // Whatever the workers had started is complete; nothing else is in the folder.
+    for (const fs::directory_entry& entry : fs::directory_iterator(Path("out"))) {
+        const std::string name = entry.path().filename().string();
+        ASSERT_EQ(name.size(), 6u) << name;
+        const TBitmap32 written = Load("out/" + name);
+        EXPECT_EQ(written.Width(), 900) << name;
+        EXPECT_EQ(written.Pixel(899, 699), Color32(std::uint8_t((name[1] - '0') * 30), 40, 50));
+    }
+}
+
 TEST_F(BatchConverterTest, AnUnwritableExtensionIsReported) {
     WritePng("in/p.png", 4, 4, Color32(1, 2, 3));
     TBatchConverter converter(PlanConversion({{"p.png", Path("in/p.png")}}, Path("out"), ".xyz"),

@@ -8,7 +8,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace vz {
 namespace {
@@ -239,6 +242,96 @@ TEST(PngFormat, OpaqueDocumentStillGetsAnAlphaChannel) {
     const std::vector<std::uint32_t> pixels = PeerDecode(folder / "doc.png", hasAlpha);
     EXPECT_TRUE(hasAlpha);
     EXPECT_EQ(pixels, std::vector<std::uint32_t>(16, 0xFF336699));
+}
+
+// Samples of large pictures of the kinds the writer packs differently: a grainy
+// photograph, smooth gradients, drawn text on a plain background, an ordered dither.
+using TSampleOf = std::uint8_t (*)(int x, int y, int channel, std::uint32_t noise);
+
+std::uint32_t Noise(int x, int y, int channel) {
+    std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u ^
+                      std::uint32_t(channel) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
+}
+
+std::uint8_t GrainyPhoto(int x, int y, int channel, std::uint32_t noise) {
+    const double base = 120 + 80 * std::sin(x * 0.011 + channel) * std::cos(y * 0.007);
+    return std::uint8_t(std::clamp(int(base) + int(noise % 13) - 6, 0, 255));
+}
+
+std::uint8_t Gradient(int x, int y, int channel, std::uint32_t) {
+    return std::uint8_t((x * (channel + 1) + y * 2) / 5);
+}
+
+// Rows of 6 x 9 glyphs from a small font of random shapes, in varied order.
+std::uint8_t Text(int x, int y, int, std::uint32_t) {
+    const int row = y / 12, line = y % 12, column = x / 7, dot = x % 7;
+    if (line >= 9 || dot >= 6 || (column + row) % 9 == 0) return 250;
+    const std::uint32_t glyph = Noise(column, row, 0) % 40;
+    return Noise(int(glyph), line, dot) % 3 == 0 ? 20 : 250;
+}
+
+std::uint8_t Dither(int x, int y, int channel, std::uint32_t) {
+    static constexpr int kBayer[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const int level = (x + y * (channel + 1)) % 1024 / 4;
+    return level % 16 > kBayer[y % 4][x % 4] ? 255 : std::uint8_t(level / 16 * 16);
+}
+
+// The same pixels as a picture (B, G, R[, A]) and as libpng rows (R, G, B[, A]).
+struct TLargePicture {
+    TPicture Picture;
+    TPngShape Shape;
+};
+
+TLargePicture MakeLargePicture(TSampleOf sample, int width, int height, bool alpha) {
+    TLargePicture large;
+    const int channels = alpha ? 4 : 3;
+    large.Picture.SetSize(alpha ? TPixelFormat::Bit32 : TPixelFormat::Bit24, width, height);
+    large.Shape = {width, height, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, 8};
+    large.Shape.Rows.reserve(std::size_t(width) * height * channels);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* out = large.Picture.ScanLine(y);
+        for (int x = 0; x < width; ++x, out += channels) {
+            std::uint8_t rgba[4];
+            for (int c = 0; c < 3; ++c)
+                rgba[c] = sample(x, y, c, Noise(x, y, c));
+            rgba[3] = std::uint8_t(255 - x % 200);
+            out[0] = rgba[2], out[1] = rgba[1], out[2] = rgba[0];
+            if (alpha) out[3] = rgba[3];
+            large.Shape.Rows.insert(large.Shape.Rows.end(), rgba, rgba + channels);
+        }
+    }
+    return large;
+}
+
+// Lossless whatever the packing chosen, and never more than 5 % above what libpng
+// makes of the same pixels with its own settings.
+TEST(PngFormat, LargePicturesKeepTheirPixelsAndStayCloseToLibpngsSize) {
+    const struct {
+        const char* Name;
+        TSampleOf Sample;
+        bool Alpha;
+    } cases[] = {
+        {"grainy photo", GrainyPhoto, false}, {"grainy photo with alpha", GrainyPhoto, true},
+        {"gradients", Gradient, false},       {"text", Text, false},
+        {"text with alpha", Text, true},      {"ordered dither", Dither, false},
+    };
+    test::TTempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TLargePicture large = MakeLargePicture(c.Sample, 640, 480, c.Alpha);
+        const std::string file = folder / "large.png";
+        WritePng(file, large.Picture);
+        TPicture back;
+        ReadPng(file, back);
+        ASSERT_EQ(back.PixelFormat, large.Picture.PixelFormat);
+        EXPECT_EQ(test::PixelsOf(back), test::PixelsOf(large.Picture));
+        const double libpngSize = double(MakePng(large.Shape).size());
+        EXPECT_LE(double(std::filesystem::file_size(file)), 1.05 * libpngSize);
+    }
 }
 
 TEST(PngFormat, BadFilesRaiseErrorsNamingTheProblem) {
