@@ -43,4 +43,16 @@ int TNaturalOrder::Compare(const QString& a, const QString& b) const {
     return a.compare(b);
 }
 
+TNaturalOrder::TKey::TKey(QCollatorSortKey collated, QString name)
+    : collated_(std::move(collated)), name_(std::move(name)) {}
+
+int TNaturalOrder::TKey::Compare(const TKey& other) const {
+    if (const int order = collated_.compare(other.collated_); order != 0) return order;
+    return name_.compare(other.name_);
+}
+
+TNaturalOrder::TKey TNaturalOrder::Key(const QString& name) const {
+    return TKey(collator_.sortKey(SortKey(name)), name);
+}
+
 } // namespace vz

@@ -87,9 +87,61 @@ std::vector<TAlbumItem> TAlbumModel::ReadFolder() const {
         item.IconKey = type.IconKey;
         items.push_back(std::move(item));
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [this](const TAlbumItem& a, const TAlbumItem& b) { return Less(a, b); });
+    SortItems(items);
     return items;
+}
+
+void TAlbumModel::SortItems(std::vector<TAlbumItem>& items) const {
+    // Collating is slow: a folder of 100,000 files would collate millions of pairs.
+    // Every name gets its key once, every type name its rank once.
+    std::vector<QString> typeNames;
+    for (const TAlbumItem& item : items)
+        typeNames.push_back(item.TypeName);
+    std::sort(typeNames.begin(), typeNames.end());
+    typeNames.erase(std::unique(typeNames.begin(), typeNames.end()), typeNames.end());
+    std::stable_sort(typeNames.begin(), typeNames.end(), [](const QString& a, const QString& b) {
+        return a.localeAwareCompare(b) < 0;
+    });
+    QHash<QString, int> typeRank;
+    for (std::size_t i = 0, rank = 0; i < typeNames.size(); ++i) {
+        if (i > 0 && typeNames[i - 1].localeAwareCompare(typeNames[i]) != 0) ++rank;
+        typeRank.insert(typeNames[i], int(rank));
+    }
+    struct TEntry {
+        std::size_t Index;
+        int TypeRank;
+        TNaturalOrder::TKey Key;
+    };
+    std::vector<TEntry> entries;
+    entries.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        entries.push_back({i, typeRank.value(items[i].TypeName), nameOrder_.Key(items[i].Name)});
+    const auto compare = [&](const TEntry& a, const TEntry& b) {
+        const TAlbumItem &x = items[a.Index], &y = items[b.Index];
+        switch (sortColumn_) {
+        case ColSize:
+            if (x.Size != y.Size) return x.Size < y.Size ? -1 : 1;
+            break;
+        case ColType:
+            if (a.TypeRank != b.TypeRank) return a.TypeRank < b.TypeRank ? -1 : 1;
+            break;
+        case ColModified:
+            if (x.Modified != y.Modified) return x.Modified < y.Modified ? -1 : 1;
+            break;
+        default:
+            break;
+        }
+        return a.Key.Compare(b.Key);
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
+        const int c = compare(a, b);
+        return sortOrder_ == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    std::vector<TAlbumItem> sorted;
+    sorted.reserve(items.size());
+    for (const TEntry& entry : entries)
+        sorted.push_back(std::move(items[entry.Index]));
+    items = std::move(sorted);
 }
 
 bool TAlbumModel::Less(const TAlbumItem& a, const TAlbumItem& b) const {
@@ -121,6 +173,7 @@ void TAlbumModel::SetFolder(const QString& folder, const QString& maskList) {
     folder_ = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
     masks_ = maskList;
     items_ = ReadFolder();
+    rowOfPath_.clear();
     endResetModel();
     Watch();
     emit folderRead();
@@ -135,6 +188,7 @@ void TAlbumModel::Close() {
     beginResetModel();
     folder_.clear();
     items_.clear();
+    rowOfPath_.clear();
     endResetModel();
     Watch();
 }
@@ -145,6 +199,7 @@ void TAlbumModel::Refresh() {
         // The folder itself went away: nothing is left to show.
         beginResetModel();
         items_.clear();
+        rowOfPath_.clear();
         endResetModel();
         emit folderRead();
         return;
@@ -160,6 +215,7 @@ void TAlbumModel::Refresh() {
         if (found == freshByName.end()) {
             beginRemoveRows({}, row, row);
             items_.erase(items_.begin() + row);
+            rowOfPath_.clear();
             endRemoveRows();
             continue;
         }
@@ -180,6 +236,7 @@ void TAlbumModel::Refresh() {
         const int row = int(at - items_.begin());
         beginInsertRows({}, row, row);
         items_.insert(at, std::move(fresh[i]));
+        rowOfPath_.clear();
         endInsertRows();
     }
     Watch();
@@ -188,9 +245,10 @@ void TAlbumModel::Refresh() {
 
 int TAlbumModel::RowOf(const QString& path) const {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].Path == absolute) return int(i);
-    return -1;
+    if (rowOfPath_.isEmpty())
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            rowOfPath_.insert(items_[i].Path, int(i));
+    return rowOfPath_.value(absolute, -1);
 }
 
 TThumbnailKey TAlbumModel::KeyOf(int row, int boxWidth, int boxHeight) const {
@@ -288,6 +346,7 @@ bool TAlbumModel::Rename(int row, const QString& newName) {
     }
     item.Name = newName;
     item.Path = QFileInfo(target).absoluteFilePath();
+    rowOfPath_.clear();
     const TTypeInfo& type = TypeOf(newName);
     item.TypeName = type.Name;
     item.IconKey = type.IconKey;
@@ -309,8 +368,8 @@ void TAlbumModel::sort(int column, Qt::SortOrder order) {
         paths.push_back(Item(i.row()).Path);
     sortColumn_ = column;
     sortOrder_ = order;
-    std::stable_sort(items_.begin(), items_.end(),
-                     [this](const TAlbumItem& a, const TAlbumItem& b) { return Less(a, b); });
+    SortItems(items_);
+    rowOfPath_.clear();
     QHash<QString, int> rows;
     for (std::size_t i = 0; i < items_.size(); ++i)
         rows.insert(items_[i].Path, int(i));
