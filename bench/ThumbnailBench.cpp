@@ -152,9 +152,9 @@ std::vector<std::string> VipsCommand(const TFolder& folder) {
 std::vector<std::string> GmCommand(const TFolder& folder) {
     const std::string size = std::to_string(kThumbSize);
     const std::string twice = std::to_string(2 * kThumbSize);
-    std::vector<std::string> command{"gm",    "mogrify",           "-output-directory",
-                                     OutFolder("gm"), "-size", twice + "x" + twice,
-                                     "-thumbnail", size + "x" + size};
+    std::vector<std::string> command{
+        "gm",    "mogrify",           "-output-directory", OutFolder("gm"),
+        "-size", twice + "x" + twice, "-thumbnail",        size + "x" + size};
     command.insert(command.end(), folder.Names.begin(), folder.Names.end());
     return command;
 }

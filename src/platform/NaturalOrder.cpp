@@ -52,7 +52,8 @@ int TNaturalOrder::TKey::Compare(const TKey& other) const {
 }
 
 TNaturalOrder::TKey TNaturalOrder::Key(const QString& name) const {
-    return TKey(collator_.sortKey(SortKey(name)), name);
+    // In the C locale Qt's sort keys keep letter case even when comparisons do not.
+    return TKey(collator_.sortKey(SortKey(name).toCaseFolded()), name);
 }
 
 } // namespace vz

@@ -96,7 +96,7 @@ private:
     mutable QHash<QString, TTypeInfo> types_;
     mutable QHash<QString, QIcon> icons_;
     mutable QHash<QString, int> rowOfPath_; // made on demand, emptied when rows change
-    TNaturalOrder nameOrder_; // the viewer steps through a folder in this order too
+    TNaturalOrder nameOrder_;               // the viewer steps through a folder in this order too
 };
 
 // Size column text: whole kilobytes rounded up, as file lists show them ("1 KB").

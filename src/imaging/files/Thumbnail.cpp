@@ -150,8 +150,8 @@ TThumbnail JpegThumbnail(const std::string& fileName, int boxWidth, int boxHeigh
     const int storedBoxWidth = swap ? boxHeight : boxWidth;
     const int storedBoxHeight = swap ? boxWidth : boxHeight;
     std::optional<TScaledJpeg> embedded = EmbeddedThumbnail(bytes, storedBoxWidth, storedBoxHeight);
-    TScaledJpeg jpeg = embedded ? std::move(*embedded)
-                                : DecodeJpegScaled(bytes, storedBoxWidth, storedBoxHeight);
+    TScaledJpeg jpeg =
+        embedded ? std::move(*embedded) : DecodeJpegScaled(bytes, storedBoxWidth, storedBoxHeight);
     OrientBitmap(jpeg.Bitmap, orientation);
     if (swap) std::swap(jpeg.SourceWidth, jpeg.SourceHeight);
     TThumbnail thumbnail =

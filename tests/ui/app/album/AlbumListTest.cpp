@@ -18,6 +18,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -446,7 +448,8 @@ private slots:
 
         // A file that goes and one that comes are merged at their places.
         QVERIFY(QFile::remove(dir.filePath(QStringLiteral("img20000.jpg"))));
-        std::ofstream(QFile::encodeName(dir.filePath(QStringLiteral("img15000b.jpg"))).toStdString());
+        std::ofstream(
+            QFile::encodeName(dir.filePath(QStringLiteral("img15000b.jpg"))).toStdString());
         model.Refresh();
         QCOMPARE(model.rowCount(), kJpegs + kPngs);
         QCOMPARE(model.Item(0).Name, QStringLiteral("img19999.jpg"));
@@ -462,7 +465,8 @@ private slots:
         for (int i = 0; i < kFiles; ++i)
             std::filesystem::create_hard_link(
                 QFile::encodeName(picture).toStdString(),
-                QFile::encodeName(dir.filePath(QStringLiteral("p%1.jpg").arg(i, 5, 10, QLatin1Char('0'))))
+                QFile::encodeName(
+                    dir.filePath(QStringLiteral("p%1.jpg").arg(i, 5, 10, QLatin1Char('0'))))
                     .toStdString());
         TAlbumList list(nullptr, 1);
         QStringList made; // in the order the thumbnails were made
@@ -519,6 +523,10 @@ private slots:
         QCOMPARE(othersBefore(mark, visible), 0);
         QVERIFY(!known(5000)); // passed over, never asked for
         QVERIFY(!known(kFiles - 1));
+        // A line of cells cut by the top edge is still in view.
+        QScrollBar* bar = list.ListView()->verticalScrollBar();
+        bar->setValue(bar->value() + box.height() / 2);
+        QCOMPARE(list.VisibleRows(), inView());
 
         // Columns flow top to bottom in the list style: the search runs across.
         list.SetViewStyle(2);

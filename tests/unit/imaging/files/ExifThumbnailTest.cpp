@@ -19,8 +19,7 @@ namespace {
 using test::TBytes;
 using test::TTempFolder;
 
-constexpr TColor32 kRed = 0xFFC02020, kGreen = 0xFF20C020, kBlue = 0xFF2020C0,
-                   kYellow = 0xFFC0C020;
+constexpr TColor32 kRed = 0xFFC02020, kGreen = 0xFF20C020, kBlue = 0xFF2020C0, kYellow = 0xFFC0C020;
 
 // A left half of one colour and a right half of another, to see orientation.
 TBitmap32 TwoHalves(int w, int h, TColor32 left, TColor32 right) {
@@ -81,9 +80,8 @@ TEST(ExifThumbnail, UsedOnlyWhenItCoversTheThumbnailAndHasThePicturesProportions
     TTempFolder folder;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        const TBytes file =
-            WithExif(Jpeg(TBitmap32(c.PictureWidth, c.PictureHeight, kRed)),
-                     Jpeg(TBitmap32(c.ThumbWidth, c.ThumbHeight, kBlue)), 0);
+        const TBytes file = WithExif(Jpeg(TBitmap32(c.PictureWidth, c.PictureHeight, kRed)),
+                                     Jpeg(TBitmap32(c.ThumbWidth, c.ThumbHeight, kBlue)), 0);
         const TExifThumbnail found = FindExifThumbnail(file);
         EXPECT_EQ(found.PictureWidth, c.PictureWidth);
         EXPECT_EQ(found.PictureHeight, c.PictureHeight);
@@ -92,8 +90,7 @@ TEST(ExifThumbnail, UsedOnlyWhenItCoversTheThumbnailAndHasThePicturesProportions
 
         test::WriteBytes(folder / "photo.jpg", file);
         const TThumbnail thumbnail = MakeThumbnail(folder / "photo.jpg", c.Box, c.Box);
-        const TThumbnailSize size =
-            ThumbnailSizeOf(c.PictureWidth, c.PictureHeight, c.Box, c.Box);
+        const TThumbnailSize size = ThumbnailSizeOf(c.PictureWidth, c.PictureHeight, c.Box, c.Box);
         EXPECT_EQ(thumbnail.Bitmap.Width(), size.Width);
         EXPECT_EQ(thumbnail.Bitmap.Height(), size.Height);
         EXPECT_EQ(thumbnail.SourceWidth, c.PictureWidth);
@@ -121,8 +118,8 @@ TEST(ExifThumbnail, IsTurnedUprightLikeThePictureAndCarriesItsColourProfile) {
                                .Make();
     const TBytes thumb = Jpeg(TwoHalves(160, 120, kBlue, kYellow));
     TTempFolder folder;
-    for (const auto& [orientation, top, bottom] : {std::tuple{6, kBlue, kYellow},
-                                                   std::tuple{8, kYellow, kBlue}}) {
+    for (const auto& [orientation, top, bottom] :
+         {std::tuple{6, kBlue, kYellow}, std::tuple{8, kYellow, kBlue}}) {
         SCOPED_TRACE(orientation);
         test::WriteBytes(folder / "turned.jpg", WithExif(picture, thumb, orientation));
         const TThumbnail made = MakeThumbnail(folder / "turned.jpg", 130, 130);
@@ -137,8 +134,8 @@ TEST(ExifThumbnail, IsTurnedUprightLikeThePictureAndCarriesItsColourProfile) {
 }
 
 TEST(ExifThumbnail, DamagedBlocksAreIgnoredAndThePictureIsDecoded) {
-    const TBytes good = WithExif(Jpeg(TBitmap32(400, 300, kRed)),
-                                 Jpeg(TBitmap32(160, 120, kBlue)), 1);
+    const TBytes good =
+        WithExif(Jpeg(TBitmap32(400, 300, kRed)), Jpeg(TBitmap32(160, 120, kBlue)), 1);
     // The metadata library writes little-endian entries: JPEGInterchangeFormatLength
     // (0x0202), type LONG, one value.
     const std::size_t lengthEntry = Find(good, {0x02, 0x02, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00});
