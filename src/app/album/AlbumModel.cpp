@@ -13,7 +13,12 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace vz {
 
@@ -31,7 +36,8 @@ bool ValidName(const QString& name) {
 } // namespace
 
 const TAlbumModel::TTypeInfo& TAlbumModel::TypeOf(const QString& fileName) const {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
     if (const auto it = types_.constFind(suffix); it != types_.constEnd()) return *it;
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     TTypeInfo info;
@@ -68,25 +74,34 @@ TAlbumModel::TAlbumModel(QObject* parent) : QAbstractTableModel(parent) {
 std::vector<TAlbumItem> TAlbumModel::ReadFolder() const {
     std::vector<TAlbumItem> items;
     if (folder_.isEmpty()) return items;
-    const std::string masks = masks_.toStdString();
-    // Regular files and links to them, hidden ones included; no folders, devices,
-    // pipes or sockets (reading one could block).
-    const QFileInfoList infos =
-        QDir(folder_).entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
-    items.reserve(std::size_t(infos.size()));
-    for (const QFileInfo& info : infos) {
-        const QString path = info.absoluteFilePath();
-        if (!AlbumShowsItem(path.toStdString(), false, masks)) continue;
+    // Plain directory reading: a folder of 100,000 files costs one stat per listed
+    // file, relative to the open folder, and no per-file objects beyond the item.
+    DIR* dir = opendir(QFile::encodeName(folder_).constData());
+    if (!dir) return items;
+    const TAlbumMask mask(masks_.toStdString());
+    const QString prefix = folder_.endsWith(QLatin1Char('/')) ? folder_ : folder_ + u'/';
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            continue;
+        if (!mask.Shows(name, false)) continue;
+        // Regular files and links to them, hidden ones included; no folders, devices,
+        // pipes or sockets (reading one could block).
+        struct stat status {};
+        if (fstatat(dirfd(dir), name, &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
         TAlbumItem item;
-        item.Name = info.fileName();
-        item.Path = path;
-        item.Size = info.size();
-        item.Modified = info.lastModified().toMSecsSinceEpoch();
+        item.Name = QFile::decodeName(name);
+        item.Path = prefix + item.Name;
+        item.Size = qint64(status.st_size);
+        item.Modified =
+            qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1000000;
         const TTypeInfo& type = TypeOf(item.Name);
         item.TypeName = type.Name;
         item.IconKey = type.IconKey;
         items.push_back(std::move(item));
     }
+    closedir(dir);
     SortItems(items);
     return items;
 }
