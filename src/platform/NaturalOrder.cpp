@@ -38,15 +38,22 @@ TNaturalOrder::TNaturalOrder() {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
-QCollatorSortKey TNaturalOrder::Key(const QString& name) const {
-    // Not every collation back end folds letter case in its keys as it does when
-    // comparing: the key is made of the folded text.
-    return collator_.sortKey(SortKey(name).toCaseFolded());
-}
-
 int TNaturalOrder::Compare(const QString& a, const QString& b) const {
     if (const int order = collator_.compare(SortKey(a), SortKey(b)); order != 0) return order;
     return a.compare(b);
+}
+
+TNaturalOrder::TKey::TKey(QCollatorSortKey collated, QString name)
+    : collated_(std::move(collated)), name_(std::move(name)) {}
+
+int TNaturalOrder::TKey::Compare(const TKey& other) const {
+    if (const int order = collated_.compare(other.collated_); order != 0) return order;
+    return name_.compare(other.name_);
+}
+
+TNaturalOrder::TKey TNaturalOrder::Key(const QString& name) const {
+    // In the C locale Qt's sort keys keep letter case even when comparisons do not.
+    return TKey(collator_.sortKey(SortKey(name).toCaseFolded()), name);
 }
 
 } // namespace vz

@@ -13,13 +13,23 @@ class TNaturalOrder {
 public:
     TNaturalOrder();
 
+    // A name's place in the order, made once: two keys compare as Compare compares
+    // their names, many times faster, for sorting many names.
+    class TKey {
+    public:
+        int Compare(const TKey& other) const;
+
+    private:
+        friend class TNaturalOrder;
+        TKey(QCollatorSortKey collated, QString name);
+        QCollatorSortKey collated_;
+        QString name_;
+    };
+
     // Negative, zero or positive as `a` sorts before, with or after `b`.
     int Compare(const QString& a, const QString& b) const;
     bool operator()(const QString& a, const QString& b) const { return Compare(a, b) < 0; }
-    // A key per name that orders as Compare does up to names that differ only in
-    // letter case (which Compare then tells apart by their text): sorting many names
-    // makes each key once instead of twice per comparison.
-    QCollatorSortKey Key(const QString& name) const;
+    TKey Key(const QString& name) const;
 
 private:
     QCollator collator_;

@@ -267,11 +267,30 @@ void TAlbumList::ScheduleThumbnails() {
 }
 
 QList<int> TAlbumList::VisibleRows() const {
+    // The cells lie in the flow's order (line by line, or column by column), so the
+    // first one in view is found by halving and the scan stops at the first one
+    // past the view: a folder of any size costs a screenful of cells.
     QList<int> rows;
     const QRect viewport = list_->viewport()->rect();
-    const int count = model_->rowCount();
-    for (int row = 0; row < count; ++row)
-        if (list_->visualRect(model_->index(row, 0)).intersects(viewport)) rows.push_back(row);
+    const bool lines = list_->flow() == QListView::LeftToRight;
+    const auto cell = [this](int row) { return list_->visualRect(model_->index(row, 0)); };
+    const auto before = [&](int row) {
+        const QRect r = cell(row);
+        return lines ? r.bottom() < viewport.top() : r.right() < viewport.left();
+    };
+    int first = 0, end = model_->rowCount();
+    while (first < end) {
+        const int middle = first + (end - first) / 2;
+        if (before(middle))
+            first = middle + 1;
+        else
+            end = middle;
+    }
+    for (int row = first; row < model_->rowCount(); ++row) {
+        const QRect r = cell(row);
+        if (lines ? r.top() > viewport.bottom() : r.left() > viewport.right()) break;
+        if (r.intersects(viewport)) rows.push_back(row);
+    }
     return rows;
 }
 

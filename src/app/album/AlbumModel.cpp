@@ -13,7 +13,12 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace vz {
 
@@ -31,7 +36,8 @@ bool ValidName(const QString& name) {
 } // namespace
 
 const TAlbumModel::TTypeInfo& TAlbumModel::TypeOf(const QString& fileName) const {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
     if (const auto it = types_.constFind(suffix); it != types_.constEnd()) return *it;
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     TTypeInfo info;
@@ -68,28 +74,89 @@ TAlbumModel::TAlbumModel(QObject* parent) : QAbstractTableModel(parent) {
 std::vector<TAlbumItem> TAlbumModel::ReadFolder() const {
     std::vector<TAlbumItem> items;
     if (folder_.isEmpty()) return items;
-    const std::string masks = masks_.toStdString();
-    // Regular files and links to them, hidden ones included; no folders, devices,
-    // pipes or sockets (reading one could block).
-    const QFileInfoList infos =
-        QDir(folder_).entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
-    items.reserve(std::size_t(infos.size()));
-    for (const QFileInfo& info : infos) {
-        const QString path = info.absoluteFilePath();
-        if (!AlbumShowsItem(path.toStdString(), false, masks)) continue;
+    // Plain directory reading: a folder of 100,000 files costs one stat per listed
+    // file, relative to the open folder, and no per-file objects beyond the item.
+    DIR* dir = opendir(QFile::encodeName(folder_).constData());
+    if (!dir) return items;
+    const TAlbumMask mask(masks_.toStdString());
+    const QString prefix = folder_.endsWith(QLatin1Char('/')) ? folder_ : folder_ + u'/';
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            continue;
+        if (!mask.Shows(name, false)) continue;
+        // Regular files and links to them, hidden ones included; no folders, devices,
+        // pipes or sockets (reading one could block).
+        struct stat status {};
+        if (fstatat(dirfd(dir), name, &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
         TAlbumItem item;
-        item.Name = info.fileName();
-        item.Path = path;
-        item.Size = info.size();
-        item.Modified = info.lastModified().toMSecsSinceEpoch();
+        item.Name = QFile::decodeName(name);
+        item.Path = prefix + item.Name;
+        item.Size = qint64(status.st_size);
+        item.Modified =
+            qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1000000;
         const TTypeInfo& type = TypeOf(item.Name);
         item.TypeName = type.Name;
         item.IconKey = type.IconKey;
         items.push_back(std::move(item));
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [this](const TAlbumItem& a, const TAlbumItem& b) { return Less(a, b); });
+    closedir(dir);
+    SortItems(items);
     return items;
+}
+
+void TAlbumModel::SortItems(std::vector<TAlbumItem>& items) const {
+    // Collating is slow: a folder of 100,000 files would collate millions of pairs.
+    // Every name gets its key once, every type name its rank once.
+    std::vector<QString> typeNames;
+    for (const TAlbumItem& item : items)
+        typeNames.push_back(item.TypeName);
+    std::sort(typeNames.begin(), typeNames.end());
+    typeNames.erase(std::unique(typeNames.begin(), typeNames.end()), typeNames.end());
+    std::stable_sort(typeNames.begin(), typeNames.end(), [](const QString& a, const QString& b) {
+        return a.localeAwareCompare(b) < 0;
+    });
+    QHash<QString, int> typeRank;
+    for (std::size_t i = 0, rank = 0; i < typeNames.size(); ++i) {
+        if (i > 0 && typeNames[i - 1].localeAwareCompare(typeNames[i]) != 0) ++rank;
+        typeRank.insert(typeNames[i], int(rank));
+    }
+    struct TEntry {
+        std::size_t Index;
+        int TypeRank;
+        TNaturalOrder::TKey Key;
+    };
+    std::vector<TEntry> entries;
+    entries.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        entries.push_back({i, typeRank.value(items[i].TypeName), nameOrder_.Key(items[i].Name)});
+    const auto compare = [&](const TEntry& a, const TEntry& b) {
+        const TAlbumItem &x = items[a.Index], &y = items[b.Index];
+        switch (sortColumn_) {
+        case ColSize:
+            if (x.Size != y.Size) return x.Size < y.Size ? -1 : 1;
+            break;
+        case ColType:
+            if (a.TypeRank != b.TypeRank) return a.TypeRank < b.TypeRank ? -1 : 1;
+            break;
+        case ColModified:
+            if (x.Modified != y.Modified) return x.Modified < y.Modified ? -1 : 1;
+            break;
+        default:
+            break;
+        }
+        return a.Key.Compare(b.Key);
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
+        const int c = compare(a, b);
+        return sortOrder_ == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    std::vector<TAlbumItem> sorted;
+    sorted.reserve(items.size());
+    for (const TEntry& entry : entries)
+        sorted.push_back(std::move(items[entry.Index]));
+    items = std::move(sorted);
 }
 
 bool TAlbumModel::Less(const TAlbumItem& a, const TAlbumItem& b) const {
@@ -121,6 +188,7 @@ void TAlbumModel::SetFolder(const QString& folder, const QString& maskList) {
     folder_ = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
     masks_ = maskList;
     items_ = ReadFolder();
+    rowOfPath_.clear();
     endResetModel();
     Watch();
     emit folderRead();
@@ -135,6 +203,7 @@ void TAlbumModel::Close() {
     beginResetModel();
     folder_.clear();
     items_.clear();
+    rowOfPath_.clear();
     endResetModel();
     Watch();
 }
@@ -145,6 +214,7 @@ void TAlbumModel::Refresh() {
         // The folder itself went away: nothing is left to show.
         beginResetModel();
         items_.clear();
+        rowOfPath_.clear();
         endResetModel();
         emit folderRead();
         return;
@@ -160,6 +230,7 @@ void TAlbumModel::Refresh() {
         if (found == freshByName.end()) {
             beginRemoveRows({}, row, row);
             items_.erase(items_.begin() + row);
+            rowOfPath_.clear();
             endRemoveRows();
             continue;
         }
@@ -180,6 +251,7 @@ void TAlbumModel::Refresh() {
         const int row = int(at - items_.begin());
         beginInsertRows({}, row, row);
         items_.insert(at, std::move(fresh[i]));
+        rowOfPath_.clear();
         endInsertRows();
     }
     Watch();
@@ -188,9 +260,10 @@ void TAlbumModel::Refresh() {
 
 int TAlbumModel::RowOf(const QString& path) const {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].Path == absolute) return int(i);
-    return -1;
+    if (rowOfPath_.isEmpty())
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            rowOfPath_.insert(items_[i].Path, int(i));
+    return rowOfPath_.value(absolute, -1);
 }
 
 TThumbnailKey TAlbumModel::KeyOf(int row, int boxWidth, int boxHeight) const {
@@ -288,6 +361,7 @@ bool TAlbumModel::Rename(int row, const QString& newName) {
     }
     item.Name = newName;
     item.Path = QFileInfo(target).absoluteFilePath();
+    rowOfPath_.clear();
     const TTypeInfo& type = TypeOf(newName);
     item.TypeName = type.Name;
     item.IconKey = type.IconKey;
@@ -309,8 +383,8 @@ void TAlbumModel::sort(int column, Qt::SortOrder order) {
         paths.push_back(Item(i.row()).Path);
     sortColumn_ = column;
     sortOrder_ = order;
-    std::stable_sort(items_.begin(), items_.end(),
-                     [this](const TAlbumItem& a, const TAlbumItem& b) { return Less(a, b); });
+    SortItems(items_);
+    rowOfPath_.clear();
     QHash<QString, int> rows;
     for (std::size_t i = 0; i < items_.size(); ++i)
         rows.insert(items_[i].Path, int(i));

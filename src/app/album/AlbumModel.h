@@ -81,6 +81,8 @@ private:
     QIcon IconFor(const QString& iconKey) const;
     std::vector<TAlbumItem> ReadFolder() const;
     bool Less(const TAlbumItem& a, const TAlbumItem& b) const;
+    // Sorts by the column and order, as Less would, with each name collated once.
+    void SortItems(std::vector<TAlbumItem>& items) const;
     void Watch();
     bool Rename(int row, const QString& newName);
 
@@ -93,7 +95,8 @@ private:
     QTimer changeTimer_;
     mutable QHash<QString, TTypeInfo> types_;
     mutable QHash<QString, QIcon> icons_;
-    TNaturalOrder nameOrder_; // the viewer steps through a folder in this order too
+    mutable QHash<QString, int> rowOfPath_; // made on demand, emptied when rows change
+    TNaturalOrder nameOrder_;               // the viewer steps through a folder in this order too
 };
 
 // Size column text: whole kilobytes rounded up, as file lists show them ("1 KB").

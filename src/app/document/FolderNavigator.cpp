@@ -26,7 +26,7 @@ namespace {
 void SortFileNames(QStringList& files) {
     const TNaturalOrder order;
     struct TEntry {
-        QCollatorSortKey Key;
+        TNaturalOrder::TKey Key;
         QString Name;
     };
     std::vector<TEntry> entries;
@@ -34,8 +34,7 @@ void SortFileNames(QStringList& files) {
     for (QString& name : files)
         entries.push_back({order.Key(name), std::move(name)});
     std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
-        if (const int byKey = a.Key.compare(b.Key); byKey != 0) return byKey < 0;
-        return a.Name.compare(b.Name) < 0;
+        return a.Key.Compare(b.Key) < 0;
     });
     for (qsizetype i = 0; i < files.size(); ++i)
         files[i] = std::move(entries[std::size_t(i)].Name);

@@ -14,4 +14,15 @@ inline constexpr char kAnyFileMask[] = "*.*";
 // begins a listed one (".JP" in "*.jpg") does.
 bool AlbumShowsItem(const std::string& path, bool isFolder, const std::string& maskList);
 
+// The same rule with the mask list prepared once, for checking a whole folder.
+class TAlbumMask {
+public:
+    explicit TAlbumMask(const std::string& maskList);
+    bool Shows(const std::string& path, bool isFolder) const;
+
+private:
+    bool any_;
+    std::string upperMasks_;
+};
+
 } // namespace vz

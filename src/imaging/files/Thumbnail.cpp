@@ -4,16 +4,21 @@
 #include "imaging/core/PixelMath.h"
 #include "imaging/effects/Orientation.h"
 #include "imaging/effects/Resampler.h"
+#include "imaging/files/ExifThumbnail.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/FormatTable.h"
 #include "imaging/files/ImagePlugins.h"
+#include "imaging/files/JpegFormat.h"
 #include "imaging/files/JpegThumbnail.h"
 #include "imaging/files/MetadataOrientation.h"
 #include "imaging/files/UnsupportedFormatError.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace vz {
@@ -98,14 +103,55 @@ TBitmap32 StretchBitmap(const TBitmap32& bitmap, int width, int height) {
 
 namespace {
 
-// A JPEG decoded at a reduced scale, turned upright as the viewer shows it.
+// Whether a thumbnail of thumbWidth x thumbHeight has the proportions of the
+// picture: the picture fitted into the thumbnail's size gives that size within a
+// pixel of rounding on either side.
+bool SameProportions(int thumbWidth, int thumbHeight, int width, int height) {
+    const TThumbnailSize fitted = ThumbnailSizeOf(width, height, thumbWidth, thumbHeight);
+    return std::abs(fitted.Width - thumbWidth) <= 1 && std::abs(fitted.Height - thumbHeight) <= 1;
+}
+
+// The camera's embedded thumbnail, decoded, when it can stand for the picture: it
+// covers the thumbnail wanted in the box (already turned to the stored rows) and
+// has the picture's proportions, so a letterboxed or too small one is never used.
+std::optional<TScaledJpeg> EmbeddedThumbnail(std::span<const std::uint8_t> bytes, int boxWidth,
+                                             int boxHeight) {
+    TExifThumbnail embedded = FindExifThumbnail(bytes);
+    if (embedded.Jpeg.empty() || embedded.PictureWidth < 1 || embedded.PictureHeight < 1)
+        return std::nullopt;
+    const TThumbnailSize wanted =
+        ThumbnailSizeOf(embedded.PictureWidth, embedded.PictureHeight, boxWidth, boxHeight);
+    TScaledJpeg thumbnail;
+    try {
+        // A picture the reader would refuse is refused by the scaled decode too.
+        CheckJpegJustified(std::uint32_t(embedded.PictureWidth),
+                           std::uint32_t(embedded.PictureHeight), false, bytes.size());
+        thumbnail = DecodeJpegScaled(embedded.Jpeg, wanted.Width, wanted.Height);
+    } catch (const EImageError&) {
+        return std::nullopt;
+    }
+    if (thumbnail.SourceWidth < wanted.Width || thumbnail.SourceHeight < wanted.Height ||
+        !SameProportions(thumbnail.SourceWidth, thumbnail.SourceHeight, embedded.PictureWidth,
+                         embedded.PictureHeight))
+        return std::nullopt;
+    thumbnail.SourceWidth = embedded.PictureWidth;
+    thumbnail.SourceHeight = embedded.PictureHeight;
+    thumbnail.IccProfile = std::move(embedded.IccProfile);
+    return thumbnail;
+}
+
+// A JPEG from its embedded thumbnail or decoded at a reduced scale, turned upright
+// as the viewer shows it.
 TThumbnail JpegThumbnail(const std::string& fileName, int boxWidth, int boxHeight) {
     const std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
     const int orientation =
         TFormatDispatcher::DefaultApplyOrientation() ? ReadOrientation(bytes, fileName) : 1;
     const bool swap = OrientationSwapsSides(orientation);
+    const int storedBoxWidth = swap ? boxHeight : boxWidth;
+    const int storedBoxHeight = swap ? boxWidth : boxHeight;
+    std::optional<TScaledJpeg> embedded = EmbeddedThumbnail(bytes, storedBoxWidth, storedBoxHeight);
     TScaledJpeg jpeg =
-        DecodeJpegScaled(bytes, swap ? boxHeight : boxWidth, swap ? boxWidth : boxHeight);
+        embedded ? std::move(*embedded) : DecodeJpegScaled(bytes, storedBoxWidth, storedBoxHeight);
     OrientBitmap(jpeg.Bitmap, orientation);
     if (swap) std::swap(jpeg.SourceWidth, jpeg.SourceHeight);
     TThumbnail thumbnail =

@@ -37,15 +37,16 @@ TThumbnailSize FitDownSizeOf(int width, int height, int boxWidth, int boxHeight)
 // Channels are filtered independently, alpha included.
 TBitmap32 StretchBitmap(const TBitmap32& bitmap, int width, int height);
 
-// The album's thumbnail maker. JPEG files (".jpg", ".jpeg", ".jif", ".jfif") are
-// decoded with libjpeg's scaled decoding at the smallest scale that still covers
-// the thumbnail; the formats only plug-ins read go to their plug-in with the
-// thumbnail's size (a camera raw file then gives its embedded preview when that
-// is large enough); every other file is read with LoadImage of a TFormatDispatcher of its own.
-// The picture is then stretched to ThumbnailSizeOf its size in the box. Safe to run
-// on several threads at once: it touches no shared program data. A file the
-// registry cannot read raises EUnsupportedFormatError; a reader error raises its
-// EImageError.
+// The album's thumbnail maker. JPEG files (".jpg", ".jpeg", ".jif", ".jfif") give
+// the thumbnail a camera embedded in their EXIF block when it covers the thumbnail
+// and has the picture's proportions (it is turned upright and carries the picture's
+// colour profile like the picture), else they are decoded with libjpeg's scaled
+// decoding at the smallest scale that still covers the thumbnail; the formats only plug-ins read go
+// to their plug-in with the thumbnail's size (a camera raw file then gives its embedded preview
+// when that is large enough); every other file is read with LoadImage of a TFormatDispatcher of its
+// own. The picture is then stretched to ThumbnailSizeOf its size in the box. Safe to run on several
+// threads at once: it touches no shared program data. A file the registry cannot read raises
+// EUnsupportedFormatError; a reader error raises its EImageError.
 TThumbnail MakeThumbnail(const std::string& fileName, int boxWidth, int boxHeight);
 
 } // namespace vz

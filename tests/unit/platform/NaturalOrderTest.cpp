@@ -31,9 +31,13 @@ TEST(NaturalOrderTest, NumbersByValueLetterCaseAside) {
     };
     const TNaturalOrder order;
     for (const Case& c : cases) {
-        const int result = order.Compare(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+        const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+        const int result = order.Compare(a, b);
         EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " / " << c.b;
-        EXPECT_EQ(order(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.sign < 0);
+        EXPECT_EQ(order(a, b), c.sign < 0);
+        // Keys made once give the same order.
+        const int byKey = order.Key(a).Compare(order.Key(b));
+        EXPECT_EQ((byKey > 0) - (byKey < 0), c.sign) << "keys of " << c.a << " / " << c.b;
     }
 }
 

@@ -18,6 +18,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,6 +27,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
 using namespace vz;
 using namespace vz::test;
@@ -408,6 +413,128 @@ private slots:
         QCOMPARE(made.State, TAlbumThumbnails::TState::Ready);
         QCOMPARE(made.Image.size(), QSize(60, 45));
         QCOMPARE(made.SourceWidth, 200);
+    }
+
+    void bigFolderIsListedByTypeThenNaturalNameAndFindsRows() {
+        // Created in a shuffled order, so that the folder's own order is not the answer.
+        QTemporaryDir dir;
+        constexpr int kJpegs = 20000, kPngs = 20;
+        std::vector<QString> names;
+        for (int i = 1; i <= kJpegs; ++i)
+            names.push_back(QStringLiteral("img%1.jpg").arg(i));
+        for (int i = 1; i <= kPngs; ++i)
+            names.push_back(QStringLiteral("a%1.png").arg(i));
+        std::shuffle(names.begin(), names.end(), std::mt19937(19));
+        for (const QString& name : names)
+            std::ofstream(QFile::encodeName(dir.filePath(name)).toStdString());
+
+        TAlbumModel model;
+        model.SetFolder(dir.path(), QStringLiteral("*.*"));
+        QCOMPARE(model.rowCount(), kJpegs + kPngs);
+        // By type first ("JPEG image" before "PNG image"), then numbers by value.
+        for (int row = 0; row < kJpegs; ++row)
+            QCOMPARE(model.Item(row).Name, QStringLiteral("img%1.jpg").arg(row + 1));
+        for (int k = 0; k < kPngs; ++k)
+            QCOMPARE(model.Item(kJpegs + k).Name, QStringLiteral("a%1.png").arg(k + 1));
+        QCOMPARE(model.RowOf(dir.filePath(QStringLiteral("img12345.jpg"))), 12344);
+        QCOMPARE(model.RowOf(dir.filePath(QStringLiteral("a7.png"))), kJpegs + 6);
+        QCOMPARE(model.RowOf(dir.filePath(QStringLiteral("img0.jpg"))), -1);
+
+        model.sort(TAlbumModel::ColName, Qt::DescendingOrder);
+        QCOMPARE(model.Item(0).Name, QStringLiteral("img20000.jpg"));
+        QCOMPARE(model.Item(kJpegs - 1).Name, QStringLiteral("img1.jpg"));
+        QCOMPARE(model.Item(kJpegs + kPngs - 1).Name, QStringLiteral("a1.png"));
+        QCOMPARE(model.RowOf(dir.filePath(QStringLiteral("img12345.jpg"))), kJpegs - 12345);
+
+        // A file that goes and one that comes are merged at their places.
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("img20000.jpg"))));
+        std::ofstream(
+            QFile::encodeName(dir.filePath(QStringLiteral("img15000b.jpg"))).toStdString());
+        model.Refresh();
+        QCOMPARE(model.rowCount(), kJpegs + kPngs);
+        QCOMPARE(model.Item(0).Name, QStringLiteral("img19999.jpg"));
+        QCOMPARE(model.RowOf(dir.filePath(QStringLiteral("img15000b.jpg"))), 19999 - 15000);
+        QCOMPARE(model.RowOf(dir.filePath(QStringLiteral("img20000.jpg"))), -1);
+    }
+
+    void bigFolderThumbnailsComeVisibleFirstAndFollowTheScroll() {
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("source.jpg"));
+        WriteJpeg(picture, TBitmap32(80, 60, 0xFF336699));
+        constexpr int kFiles = 20000;
+        for (int i = 0; i < kFiles; ++i)
+            std::filesystem::create_hard_link(
+                QFile::encodeName(picture).toStdString(),
+                QFile::encodeName(
+                    dir.filePath(QStringLiteral("p%1.jpg").arg(i, 5, 10, QLatin1Char('0'))))
+                    .toStdString());
+        TAlbumList list(nullptr, 1);
+        QStringList made; // in the order the thumbnails were made
+        connect(&list.Thumbnails(), &TAlbumThumbnails::thumbnailReady, &list,
+                [&](const QString& path) { made << path; });
+        list.resize(400, 300);
+        list.SetThumbnailSize(60, 60);
+        list.BrowseTo(dir.path());
+        list.SetActive(true);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.Model().rowCount(), kFiles + 1);
+        const QSize box = list.ThumbnailSize();
+        const auto known = [&](int row) {
+            return list.Thumbnails().Known(list.Model().KeyOf(row, box.width(), box.height()));
+        };
+        // Every row whose cell meets the viewport, the slow way.
+        const auto inView = [&] {
+            QList<int> rows;
+            const QRect viewport = list.ListView()->viewport()->rect();
+            for (int row = 0; row < list.Model().rowCount(); ++row)
+                if (list.ListView()->visualRect(list.Model().index(row, 0)).intersects(viewport))
+                    rows << row;
+            return rows;
+        };
+        // How many thumbnails of other rows were made, from `from` on, before the
+        // last of `rows`.
+        const auto othersBefore = [&](qsizetype from, const QList<int>& rows) {
+            QSet<QString> waiting;
+            for (int row : rows)
+                waiting.insert(list.Model().Item(row).Path);
+            const QSet<QString> wanted = waiting;
+            int others = 0;
+            for (qsizetype i = from; i < made.size() && !waiting.isEmpty(); ++i)
+                if (!waiting.remove(made[i]) && !wanted.contains(made[i])) ++others;
+            return others;
+        };
+
+        QList<int> visible = list.VisibleRows();
+        QCOMPARE(visible, inView());
+        QVERIFY(!visible.isEmpty() && visible.size() < 40);
+        QTRY_VERIFY(std::all_of(visible.begin(), visible.end(), known));
+        // At most the one job the worker had started for an earlier layout.
+        QVERIFY(othersBefore(0, visible) <= 1);
+        QTRY_COMPARE(list.Thumbnails().Pending(), 0);
+        QVERIFY(!known(5000));
+
+        list.ListView()->scrollTo(list.Model().index(12000, 0), QAbstractItemView::PositionAtTop);
+        const qsizetype mark = made.size();
+        visible = list.VisibleRows();
+        QCOMPARE(visible, inView());
+        QVERIFY(visible.contains(12000));
+        QTRY_VERIFY(std::all_of(visible.begin(), visible.end(), known));
+        QCOMPARE(othersBefore(mark, visible), 0);
+        QVERIFY(!known(5000)); // passed over, never asked for
+        QVERIFY(!known(kFiles - 1));
+        // A line of cells cut by the top edge is still in view.
+        QScrollBar* bar = list.ListView()->verticalScrollBar();
+        bar->setValue(bar->value() + box.height() / 2);
+        QCOMPARE(list.VisibleRows(), inView());
+
+        // Columns flow top to bottom in the list style: the search runs across.
+        list.SetViewStyle(2);
+        list.ListView()->scrollTo(list.Model().index(15000, 0));
+        QApplication::processEvents();
+        visible = list.VisibleRows();
+        QVERIFY(visible.contains(15000));
+        QCOMPARE(visible, inView());
     }
 
     void failedThumbnailsAreMarked() {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <map>
 
@@ -103,6 +105,35 @@ TEST_F(ThumbnailQueue, FailuresAreReportedWithTheReasonAndAllJobsFinish) {
             EXPECT_EQ(r.Thumbnail.Bitmap.Height(), 24);
         }
     }
+}
+
+TEST_F(ThumbnailQueue, OneWorkerPerCoreAndTheyMakeThumbnailsAtTheSameTime) {
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(TThumbnailQueue(0, [](TThumbnailResult) {}).Workers(), cores);
+    EXPECT_EQ(TThumbnailQueue(-3, [](TThumbnailResult) {}).Workers(), cores);
+
+    // Each result waits on its worker until another job has been made: with the
+    // workers serialised (a lock held while making or reporting), the first result
+    // would wait for ever, here until the deadline.
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int made = 0;
+    bool overlapped = true;
+    TThumbnailQueue queue(2, [&](TThumbnailResult r) {
+        EXPECT_FALSE(r.Failed) << r.Error;
+        std::unique_lock lock(mutex);
+        ++made;
+        arrived.notify_all();
+        const int target = made + 1;
+        if (made <= 2 &&
+            !arrived.wait_for(lock, std::chrono::seconds(20), [&] { return made >= target; }))
+            overlapped = false;
+    });
+    for (std::uint64_t id = 1; id <= 4; ++id)
+        queue.Add(Job(id));
+    queue.WaitIdle();
+    EXPECT_TRUE(overlapped);
+    EXPECT_EQ(made, 4);
 }
 
 TEST_F(ThumbnailQueue, DestructionDropsWaitingJobs) {
