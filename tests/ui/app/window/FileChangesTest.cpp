@@ -4,6 +4,7 @@
 
 #include "ui/app/window/WindowFixture.h"
 
+#include <QThread>
 #include <QtTest>
 
 using namespace vz;
@@ -94,7 +95,9 @@ private slots:
 
     void changeWhileTheListingRunsIsNotLost() {
         TWindowFixture f("B.png");
-        // The listing that started with the window predates the rename.
+        // The listing that started with the window is done on its worker, from before
+        // the rename, but not handed over yet (no events have run).
+        QThread::msleep(200);
         f.Frame().InputBox = [](const QString&, const QString&, const QString&) {
             return QStringLiteral("d.png");
         };
