@@ -111,8 +111,7 @@ void TFolderNavigator::SetFile(const QString& fileName) {
 
 void TFolderNavigator::SetFileUnlisted(const QString& fileName) {
     FileName = fileName;
-    const int slash = fileName.lastIndexOf(u'/');
-    Folder = slash < 0 ? QString() : fileName.left(slash + 1);
+    Folder = FolderOf(fileName);
     Files.clear();
     listed_ = false;
 }
@@ -141,9 +140,35 @@ void TFolderNavigator::SetMasks(const QString& masks) {
     SetFile(FileName);
 }
 
+QString TFolderNavigator::FolderOf(const QString& fileName) {
+    const int slash = fileName.lastIndexOf(u'/');
+    return slash < 0 ? QString() : fileName.left(slash + 1);
+}
+
+bool TFolderNavigator::Belongs(const QString& fileName) const {
+    if (FolderOf(fileName) != Folder) return false;
+    const QFileInfo info(fileName);
+    return info.isFile() && MaskExpression(Masks).match(info.fileName()).hasMatch();
+}
+
+void TFolderNavigator::Added(const QString& fileName) {
+    if (!listed_ || !Belongs(fileName) || ExactIndex(fileName) >= 0) return;
+    Files.insert(std::lower_bound(Files.begin(), Files.end(), fileName, TNaturalOrder()), fileName);
+}
+
+void TFolderNavigator::Removed(const QString& fileName) {
+    if (const int index = ExactIndex(fileName); listed_ && index >= 0) Files.removeAt(index);
+}
+
+int TFolderNavigator::ExactIndex(const QString& fileName) const {
+    const auto place = std::lower_bound(Files.begin(), Files.end(), fileName, TNaturalOrder());
+    if (place != Files.end() && *place == fileName) return int(place - Files.begin());
+    // Files handed over by SetListing in another order still find their names.
+    return int(Files.indexOf(fileName));
+}
+
 int TFolderNavigator::IndexOf(const QString& fileName) const {
-    const int exact = Files.indexOf(fileName);
-    if (exact >= 0) return exact;
+    if (const int exact = ExactIndex(fileName); exact >= 0) return exact;
     for (int i = 0; i < Files.size(); ++i)
         if (Files[i].compare(fileName, Qt::CaseInsensitive) == 0) return i;
     return -1;

@@ -29,7 +29,8 @@ QRegularExpression MaskExpression(const QString& masks);
 // order (TNaturalOrder: "img2" before "img10", letter case ignored) and rebuilt
 // only by SetFile and SetMasks; stepping never re-reads the folder. A large folder
 // can be listed elsewhere instead (SetFileUnlisted, then ListFolder on a worker and
-// SetListing with its result). `FileName` need
+// SetListing with its result); a file the program itself renamed, removed or wrote
+// is put in or taken out of the sorted list in place (Added, Removed). `FileName` need
 // not exist nor be listed: an unlisted name (a file just moved to the trash) steps
 // to the files sorted next to where it would be.
 class TFolderNavigator {
@@ -57,8 +58,19 @@ public:
     // for the working folder) and `masks`; reads nothing else, safe on any thread.
     static QStringList ListFolder(const QString& folder, const QString& masks);
 
-    // Position of `fileName` in Files: the exact spelling first, else the first
-    // entry equal to it without regard to letter case; -1 when absent.
+    // Keeps a listed Files as a new listing would have it after `fileName` appeared
+    // on disk (added at its sort place when it is in Folder and matches Masks, once)
+    // or vanished (taken out). Nothing happens before the folder is listed.
+    void Added(const QString& fileName);
+    void Removed(const QString& fileName);
+    // The folder part of `fileName` with its trailing "/" (empty without one).
+    static QString FolderOf(const QString& fileName);
+    // Whether a listing of Folder with Masks would hold `fileName`.
+    bool Belongs(const QString& fileName) const;
+
+    // Position of `fileName` in Files: the exact spelling first (found by binary
+    // search, Files being sorted), else the first entry equal to it without regard to
+    // letter case; -1 when absent.
     int IndexOf(const QString& fileName) const;
 
     // Where `fileName` is in Files, or where it would be inserted when it is not.
@@ -81,6 +93,8 @@ public:
     static void RenameFile(const QString& from, const QString& to);
 
 private:
+    int ExactIndex(const QString& fileName) const;
+
     bool listed_ = false;
 };
 

@@ -53,6 +53,11 @@ bool TFolderWatcher::Listing() const {
     return watching_ && (running_ || settle_.isActive());
 }
 
+void TFolderWatcher::Outdate() {
+    // Arrived starts the new listing when the outdated one comes back.
+    if (running_) ++serial_;
+}
+
 void TFolderWatcher::StartListing() {
     if (!watching_) return;
     if (running_) {

@@ -29,6 +29,10 @@ public:
     bool Watching(const QString& folder, const QString& masks) const;
     // A listing runs or waits for the folder to settle.
     bool Listing() const;
+    // The owner changed the folder itself (and updated its copy of the listing): a
+    // listing under way may have missed the change, so its result is dropped and the
+    // folder listed again.
+    void Outdate();
     // Blocks until a running listing has arrived (Listed is emitted before it
     // returns); a change waiting to settle is listed at once.
     void Finish();

@@ -217,6 +217,7 @@ void TImageLoader::Start(const QString& fileName, bool preview, const TViewHint&
                         picture->Width = jpeg.SourceWidth;
                         picture->Height = jpeg.SourceHeight;
                         picture->IccProfile = std::move(jpeg.IccProfile);
+                        picture->Times = ReadFileTimesOf(fileName);
                         shown = std::move(picture);
                     }
                 } catch (const std::exception&) {

@@ -42,6 +42,7 @@ struct TPreviewPicture {
     int Width = 0;
     int Height = 0;
     std::vector<std::uint8_t> IccProfile;
+    TFileTimes Times; // the file's dates, read with the preview
 };
 
 // Decodes picture files off the user-interface thread (TDocument::DecodeFile), scales

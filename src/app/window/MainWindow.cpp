@@ -938,10 +938,14 @@ bool TMainWindow::KeyDown(const QKeyEvent& event) {
 
 void TMainWindow::UpdateStatus() {
     if (const TPreviewPicture* preview = viewerFrame_->Preview()) {
-        // The file's facts come with its full decode; its name and size are known.
+        // The file's name, size and dates are known; its depth comes with the full
+        // decode, and the previous picture's would be wrong meanwhile.
         setWindowTitle(QString::fromLatin1(ProductTitle) + QStringLiteral(" - [") +
                        preview->FileName + u']');
         sizeLabel_->setText(QStringLiteral("%1 x %2").arg(preview->Width).arg(preview->Height));
+        depthLabel_->clear();
+        transparencyLabel_->clear();
+        ShowFileTimes(preview->Times);
         UpdateZoomLabel();
         return;
     }
@@ -953,16 +957,20 @@ void TMainWindow::UpdateStatus() {
     transparencyLabel_->setText(document_.DepthLabel == QLatin1String("32 bit True Colors")
                                     ? QStringLiteral("Transparent")
                                     : QStringLiteral("Classic"));
-    dateLabel_->setText(document_.ModifiedDate);
-    timeLabel_->setText(document_.ModifiedTime);
-    const QString hint =
-        QStringLiteral("Created: %1 %2\nAccessed: %3 %4\nModified: %5 %6")
-            .arg(document_.CreatedDate, document_.CreatedTime, document_.AccessedDate,
-                 document_.AccessedTime, document_.ModifiedDate, document_.ModifiedTime);
-    dateLabel_->setToolTip(hint);
-    timeLabel_->setToolTip(hint);
+    ShowFileTimes({document_.CreatedDate, document_.CreatedTime, document_.AccessedDate,
+                   document_.AccessedTime, document_.ModifiedDate, document_.ModifiedTime});
     UpdateZoomLabel();
     RefreshEditItems();
+}
+
+void TMainWindow::ShowFileTimes(const TFileTimes& times) {
+    dateLabel_->setText(times.ModifiedDate);
+    timeLabel_->setText(times.ModifiedTime);
+    const QString hint = QStringLiteral("Created: %1 %2\nAccessed: %3 %4\nModified: %5 %6")
+                             .arg(times.CreatedDate, times.CreatedTime, times.AccessedDate,
+                                  times.AccessedTime, times.ModifiedDate, times.ModifiedTime);
+    dateLabel_->setToolTip(hint);
+    timeLabel_->setToolTip(hint);
 }
 
 void TMainWindow::ShowAnimationFrame(int index, int count) {
@@ -1048,9 +1056,7 @@ bool TMainWindow::SaveChanges() {
     try {
         TFormatDispatcher images;
         if (images.WriteKindOf(document_.FileName.toStdString()) == TWriteKind::None) {
-            if (!viewerFrame_->SaveAsDialog()) return false;
-            viewerFrame_->RefreshAfterFileChange();
-            return true;
+            return viewerFrame_->SaveAsDialog();
         }
         TWaitCursor wait;
         return document_.SaveToFile(document_.FileName);

@@ -160,6 +160,7 @@ private:
     // The Album page's own keys (Ctrl+Num+, Ctrl+Num-); false for any other key.
     bool AlbumKeyDown(const QKeyEvent& event);
     void UpdateZoomLabel();
+    void ShowFileTimes(const TFileTimes& times);
     void ShowAnimationFrame(int index, int count);
     void SelectTab(int page);
     void SelectAllAlbum(bool on);

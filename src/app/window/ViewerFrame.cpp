@@ -305,13 +305,13 @@ bool TViewerFrame::RunOperation(int code, int argument) {
         MoveImage(0, movement);
         return false;
     case acRecycleImage:
-        if (RecycleCurrent()) RefreshAfterFileChange();
+        RecycleCurrent();
         return false;
     case acRenameImage:
-        if (RenameCurrent()) RefreshAfterFileChange();
+        RenameCurrent();
         return false;
     case acSaveImage:
-        if (SaveAsDialog()) RefreshAfterFileChange();
+        SaveAsDialog();
         return false;
     case acZoomIn:
         document_.ZoomIn();
@@ -513,15 +513,31 @@ bool TViewerFrame::SaveAsDialog() {
     // A name typed with an extension that has no writer would otherwise write
     // nothing without a word.
     if (!written) host_.ShowMessage(QStringLiteral("Unsupported file format!"));
+    if (written) RefreshAfterFileChange({}, name);
     return written;
 }
 
-void TViewerFrame::RefreshAfterFileChange() {
+// One entry of a folder of perhaps 100,000 changed: the sorted list is updated in
+// place rather than read again, and the folder watcher lists it off the interface
+// thread once the change has settled on disk.
+void TViewerFrame::RefreshAfterFileChange(const QString& removed, const QString& added) {
     host_.RefreshAlbum();
     TFolderNavigator& list = document_.FileList;
-    list.SetFile(document_.FileName);
-    // A listing under way may predate the change: it is dropped for a new one.
-    folderWatcher_.Watch(list.Folder, list.Masks);
+    if (TFolderNavigator::FolderOf(document_.FileName) != list.Folder) {
+        // Moved to another folder by a rename: the navigator follows it there.
+        list.SetFileUnlisted(document_.FileName);
+        ListFolder();
+        return;
+    }
+    list.Removed(removed);
+    list.Added(added);
+    // A deleted file keeps its place as an unlisted name, so that stepping goes on
+    // from where it was.
+    list.FileName = document_.FileName;
+    if (folderWatcher_.Watching(list.Folder, list.Masks))
+        folderWatcher_.Outdate();
+    else
+        folderWatcher_.Watch(list.Folder, list.Masks);
     UpdateReadAhead();
 }
 
@@ -529,13 +545,18 @@ bool TViewerFrame::RenameCurrent() {
     const QString answer =
         InputBox(QStringLiteral("Rename File"), QStringLiteral("New Filename"), document_.FileName);
     if (answer == document_.FileName) return false;
-    return document_.RenameCurrent(answer);
+    const QString from = document_.FileName;
+    if (!document_.RenameCurrent(answer)) return false;
+    RefreshAfterFileChange(from, document_.FileName);
+    return true;
 }
 
 bool TViewerFrame::RecycleCurrent() {
     if (!QFileInfo::exists(document_.FileName)) return false;
     if (!Confirm(TFolderNavigator::RecycleQuestion(document_.FileName))) return false;
-    return document_.RecycleCurrent();
+    if (!document_.RecycleCurrent()) return false;
+    RefreshAfterFileChange(document_.FileName, {});
+    return true;
 }
 
 } // namespace vz

@@ -157,8 +157,9 @@ public:
     void StopAnimation();
     const TAnimationPlayer& Animation() const { return animation_; }
 
+    // Each returns whether the file changed on disk; the navigator's list and the
+    // album follow the change without the folder being read again here.
     bool SaveAsDialog();
-    void RefreshAfterFileChange();
     bool RenameCurrent();
     bool RecycleCurrent();
 
@@ -195,6 +196,7 @@ private:
     void ApplyListing(const QString& folder, const QString& masks, const QStringList& files);
     void WaitForListing();
     void UpdateReadAhead();
+    void RefreshAfterFileChange(const QString& removed, const QString& added);
     QStringList ReadAheadFiles() const;
     TViewHint ViewHint() const;
     bool RunOperation(int code, int argument);

@@ -2,7 +2,6 @@
 
 #include "app/album/AlbumList.h"
 #include "app/album/AlbumPage.h"
-#include "app/album/AlbumPreview.h"
 #include "app/document/Document.h"
 #include "app/window/MainWindow.h"
 #include "features/lists/FavoritesDialog.h"
@@ -101,16 +100,8 @@ void TFavoritesMenu::ManageFavorites() {
 void TFavoritesMenu::LoadFavoriteItem(const QString& title) {
     const std::string value = fFavorites_.Get(ToListText(title));
     if (value == TListFile::kMissing) return;
-    if (!window_.MayLeavePicture()) return;
-    document_.FileList.SetFile(FromListText(value));
-    try {
-        document_.Reload();
-    } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
-    }
-    window_.ViewerFrame().Render();
-    window_.AlbumPage().Preview->SetPicture(document_.Bitmap, document_.ColourProfile);
-    window_.UpdateStatus();
+    // As any opened file: the picture first, its folder listed off the interface thread.
+    window_.OpenFile(FromListText(value));
     window_.ShowViewPage();
 }
 

@@ -643,6 +643,8 @@ private slots:
 
     void saveAsProposesANameAndWrites() {
         TWindowFixture f;
+        // The list follows the save in place once the folder has been listed.
+        QTRY_VERIFY(f.document->FileList.Listed());
         QString proposed;
         f.Frame().AskSaveFileName = [&](const QString& name, const QString& filter) {
             proposed = name;
@@ -811,6 +813,7 @@ private slots:
     void renameAndRecycle() {
         TWindowFixture f;
         TViewerFrame& frame = f.Frame();
+        QTRY_VERIFY(f.document->FileList.Listed());
         QString answer = f.Picture("missing-folder/z.png");
         frame.InputBox = [&](const QString&, const QString& prompt, const QString& text) {
             [&] { QCOMPARE(prompt, QStringLiteral("New Filename")); }();

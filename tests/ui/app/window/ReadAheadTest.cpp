@@ -325,6 +325,51 @@ private slots:
         QCOMPARE(f.document->Bitmap.Width(), 3200);
     }
 
+    void previewShowsItsFilesDateAndNoOtherFilesDepth() {
+        TWindowFixture f("c.png"); // 32-bit: its depth label differs from a JPEG's
+        TViewerFrame& frame = f.Frame();
+        f.document->Zoom = kAutoZoom;
+        frame.Image->setFixedSize(400, 300);
+        f.window->show();
+        QTRY_COMPARE(frame.Image->size(), QSize(400, 300));
+        const QString big = f.Picture("d.jpg");
+        WriteJpeg(big, 3200, 2400);
+        const QDateTime stamp(QDate(2001, 2, 3), QTime(4, 5, 6));
+        {
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(f.document->FileList.Files.contains(big), 5000);
+        QVERIFY(Settled(frame.Loader()));
+        frame.CancelLoading();
+        const QString depthBefore = Control<QLabel>(*f.window, "ColorResolution").text();
+        const QString dateBefore = Control<QLabel>(*f.window, "Date").text();
+        const QString expectedDate = QLocale().toString(stamp.date(), QLocale::ShortFormat);
+        QVERIFY(!depthBefore.isEmpty());
+        QVERIFY(dateBefore != expectedDate);
+
+        QStringList atPreview;
+        connect(&frame, &TViewerFrame::PreviewShown, this, [&] {
+            for (const char* label : {"Date", "Time", "ColorResolution", "Transparent"})
+                atPreview << Control<QLabel>(*f.window, label).text();
+            atPreview << Control<QLabel>(*f.window, "Date").toolTip();
+        });
+        frame.RunAction(acNextImage);
+        QVERIFY(f.WaitForPicture("d.jpg"));
+        QCOMPARE(atPreview.size(), 5);
+        QCOMPARE(atPreview[0], expectedDate);
+        QCOMPARE(atPreview[1], Control<QLabel>(*f.window, "Time").text());
+        QVERIFY(atPreview[4].contains("Modified: " + expectedDate));
+        QCOMPARE(atPreview[2], QString()); // the depth comes with the full picture
+        QCOMPARE(atPreview[3], QString());
+        // The full picture brings its own depth and keeps the file's date.
+        const QString depthAfter = Control<QLabel>(*f.window, "ColorResolution").text();
+        QVERIFY(!depthAfter.isEmpty());
+        QVERIFY(depthAfter != depthBefore);
+        QCOMPARE(Control<QLabel>(*f.window, "Date").text(), expectedDate);
+    }
+
     void stepBeforeTheListingWaitsForIt() {
         TWindowFixture f("B.png");
         // Stepping right away: the listing of the folder may not have arrived yet.

@@ -73,6 +73,28 @@ private slots:
         QCOMPARE(f.document->FileName, f.Picture("a.png"));
     }
 
+    void favoriteOpensBeforeItsFolderIsListed() {
+        TWindowFixture f;
+        const QString other = f.home.path() + "/other/";
+        QDir().mkpath(other);
+        for (const char* name : {"x1.png", "x2.png", "x3.png"})
+            WritePicture(other + name, 8, 6, qRgb(0, 0, 9));
+        WriteList(DataFile(f), {{"second", other + "x2.png"}});
+        TFavoritesMenu* favorites = InstallFavorites(*f.window, *f.document);
+        QVERIFY(favorites);
+        favorites->Items().at(0)->trigger();
+        // Shown at once; the folder, however large, is listed off the interface thread.
+        QCOMPARE(f.document->FileName, other + "x2.png");
+        QCOMPARE(f.document->Bitmap.Width(), 8);
+        QVERIFY(!f.document->FileList.Listed());
+        QCOMPARE(f.document->FileList.Folder, other);
+        QTRY_VERIFY(f.document->FileList.Listed());
+        QCOMPARE(f.document->FileList.Files,
+                 (QStringList{other + "x1.png", other + "x2.png", other + "x3.png"}));
+        f.Frame().RunAction(acNextImage);
+        QVERIFY(QTest::qWaitFor([&] { return f.document->FileName == other + "x3.png"; }));
+    }
+
     void favoriteWithUnsavedEditsAsksFirst() {
         TWindowFixture f;
         WriteList(DataFile(f), {{"green", f.Picture("B.png")}});

@@ -131,6 +131,58 @@ TEST_F(TFolderNavigatorTest, ListingSortsAsTheNaturalOrderComparesEveryPair) {
     EXPECT_EQ(TFolderNavigator(dir_ + "ab.png").Files, expected);
 }
 
+TEST_F(TFolderNavigatorTest, ChangesInPlaceGiveWhatANewListingGives) {
+    // Names that stress the sort: case, numbers by value, accents, punctuation.
+    const QStringList present{"img10.png", "IMG2.png", "Éte.png", "a b.png", "x007.png",
+                              "zz.png",    "_x.png",   "9.png",   "AB.png"};
+    for (const QString& name : present)
+        Touch(name);
+    struct Case {
+        const char* name;
+        bool create; // else the name is deleted
+    };
+    const Case cases[] = {
+        {"img9.png", true},   {"img02.png", true}, {"ete.png", true},   {"ab.png", true},
+        {"a-b.png", true},    {"x7.png", true},    {"Zz1.png", true},   {"10.png", true},
+        {"img10.png", false}, {"Éte.png", false},  {"_x.png", false},   {"zz.png", false},
+        {"AA.PNG", true},     {"first.png", true}, {"img9.png", false}, {"AB.png", false},
+    };
+    TFolderNavigator list;
+    list.Masks = "*.png";
+    list.SetFile(dir_ + "9.png");
+    for (const Case& c : cases) {
+        const QString path = dir_ + QString::fromUtf8(c.name);
+        if (c.create) {
+            Touch(QString::fromUtf8(c.name));
+            list.Added(path);
+            list.Added(path); // once only
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+            list.Removed(path);
+        }
+        ASSERT_EQ(list.Files, TFolderNavigator::ListFolder(dir_, "*.png")) << c.name;
+        if (c.create) EXPECT_EQ(list.Files.value(list.IndexOf(path)), path) << c.name;
+    }
+
+    // Only what a listing would hold: not another folder, another mask, a missing
+    // file or a folder.
+    const QStringList before = list.Files;
+    QDir().mkpath(dir_ + "sub");
+    Touch("sub/in-sub.png");
+    Touch("notes.txt");
+    QDir().mkpath(dir_ + "dir.png");
+    for (const QString& name : {"sub/in-sub.png", "notes.txt", "missing.png", "dir.png"})
+        list.Added(dir_ + name);
+    list.Removed(dir_ + "missing.png");
+    EXPECT_EQ(list.Files, before);
+
+    // Before the folder is listed there is nothing to change.
+    list.SetFileUnlisted(dir_ + "9.png");
+    list.Added(dir_ + "ab.png");
+    EXPECT_TRUE(list.Files.isEmpty());
+    EXPECT_FALSE(list.Listed());
+}
+
 TEST_F(TFolderNavigatorTest, UnlistedNavigatorTakesTheListingItIsHanded) {
     for (const char* name : {"b.jpg", "a.jpg", "c.txt"})
         Touch(name);
