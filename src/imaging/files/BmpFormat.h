@@ -16,7 +16,8 @@ void ReadBmp(const std::string& fileName, TPicture& picture);
 TPicture DecodeBmp(std::span<const std::uint8_t> bytes);
 // The file as the document's bitmap (what ReadBmp's picture becomes once widened to
 // 24 or 32 bits); 24-bit and plain 32-bit rows are decoded straight into it. The
-// picture returned describes the file without pixels: depth, size, palette.
+// picture returned describes the file without pixels: depth, size, palette. After an
+// error the bitmap holds nothing of use.
 TPicture ReadBmpInto(const std::string& fileName, TBitmap32& bitmap);
 TPicture DecodeBmpInto(std::span<const std::uint8_t> bytes, TBitmap32& bitmap);
 

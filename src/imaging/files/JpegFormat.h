@@ -17,6 +17,7 @@ void ReadJpeg(const std::string& fileName, TPicture& picture);
 TPicture DecodeJpeg(std::span<const std::uint8_t> bytes);
 // The same pixels decoded straight into the bitmap (opaque); the picture returned is
 // what ReadJpeg would give without its pixels: depth, size, palette and profile.
+// After an error the bitmap holds nothing of use.
 TPicture ReadJpegInto(const std::string& fileName, TBitmap32& bitmap);
 TPicture DecodeJpegInto(std::span<const std::uint8_t> bytes, TBitmap32& bitmap);
 
