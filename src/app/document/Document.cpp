@@ -290,7 +290,7 @@ void TDocument::ReadFileTimes(const QString& name) {
 }
 
 void TDocument::UpdateImages() {
-    Images->SetBitmap(Bitmap);
+    Images->TakeBitmap(Bitmap);
     DepthLabel = QString::fromStdString(Images->DepthLabel);
 }
 

@@ -289,6 +289,11 @@ std::string TFormatDispatcher::WriteFile(TWriteKind kind, const std::string& fil
 }
 
 void TFormatDispatcher::SetBitmap(const TBitmap32& bitmap) {
+    TakeBitmap(bitmap);
+    PreparedPicture();
+}
+
+void TFormatDispatcher::TakeBitmap(const TBitmap32& bitmap) {
     TPicture description;
     description.PixelFormat = TPixelFormat::Bit32;
     description.Width = bitmap.Width();

@@ -44,9 +44,10 @@ public:
     bool LoadImage(const std::string& fileName, TBitmap32& bitmap);
     bool SaveImage(const std::string& fileName);
 
-    // `Picture` becomes the bitmap as a 32-bit picture, labelled "32 bit True Colors";
-    // the bitmap's pixels are copied only when a save needs them.
+    // `Picture` becomes a 32-bit copy of the bitmap, labelled "32 bit True Colors".
     void SetBitmap(const TBitmap32& bitmap);
+    // The same, with the copy made only when a save or PreparedPicture needs it.
+    void TakeBitmap(const TBitmap32& bitmap);
     // `Picture` becomes `description` (a loaded file's depth, size and profile, as
     // LoadImage with a bitmap leaves it) standing for `bitmap`.
     void SetLoadedBitmap(const TBitmap32& bitmap, TPicture description);

@@ -290,8 +290,9 @@ TEST(FormatDispatcher, AnEditedBitmapIsWrittenAsIts32BitPicture) {
         SCOPED_TRACE(target);
         TFormatDispatcher lazy;
         lazy.AskSaveOptions = false;
-        lazy.SetBitmap(edited);
+        lazy.TakeBitmap(edited);
         EXPECT_EQ(lazy.DepthLabel, "32 bit True Colors");
+        EXPECT_TRUE(lazy.Picture.Data.empty()) << "made before a save needed it";
         TFormatDispatcher eager;
         eager.AskSaveOptions = false;
         eager.Picture = Bitmap32ToPicture(edited);
@@ -304,7 +305,7 @@ TEST(FormatDispatcher, AnEditedBitmapIsWrittenAsIts32BitPicture) {
     // A picture assigned after the bitmap is the one written.
     TFormatDispatcher images;
     images.AskSaveOptions = false;
-    images.SetBitmap(edited);
+    images.TakeBitmap(edited);
     images.Picture = PatternPicture(3, 2, TPixelFormat::Bit24);
     ASSERT_TRUE(images.SaveImage(folder / "assigned.bmp"));
     EXPECT_EQ(PixelsOf(DecodeBmp(test::ReadBytes(folder / "assigned.bmp"))),
