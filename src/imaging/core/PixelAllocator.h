@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -46,7 +47,24 @@ public:
 };
 
 template <typename T> using TPixelVector = std::vector<T, TPixelAllocator<T>>;
-using TPixelBytes = TPixelVector<std::uint8_t>;
+
+// Bytes in pixel memory that also take, and compare with, plain byte vectors, as
+// the codecs and libraries hand them over.
+class TPixelBytes : public TPixelVector<std::uint8_t> {
+public:
+    using TPixelVector<std::uint8_t>::TPixelVector;
+    TPixelBytes() = default;
+    TPixelBytes(const std::vector<std::uint8_t>& bytes)
+        : TPixelVector<std::uint8_t>(bytes.begin(), bytes.end()) {}
+    TPixelBytes& operator=(const std::vector<std::uint8_t>& bytes) {
+        assign(bytes.begin(), bytes.end());
+        return *this;
+    }
+    TPixelBytes& operator=(std::initializer_list<std::uint8_t> bytes) {
+        assign(bytes);
+        return *this;
+    }
+};
 
 // Byte buffers compare by content whichever allocator holds them.
 bool operator==(const TPixelBytes& a, const std::vector<std::uint8_t>& b);
