@@ -294,10 +294,13 @@ void TFormatDispatcher::SetBitmap(const TBitmap32& bitmap) {
 }
 
 void TFormatDispatcher::TakeBitmap(const TBitmap32& bitmap) {
+    // An empty bitmap gives the empty picture, labelled as it always was.
     TPicture description;
-    description.PixelFormat = TPixelFormat::Bit32;
-    description.Width = bitmap.Width();
-    description.Height = bitmap.Height();
+    if (!bitmap.Empty()) {
+        description.PixelFormat = TPixelFormat::Bit32;
+        description.Width = bitmap.Width();
+        description.Height = bitmap.Height();
+    }
     SetLoadedBitmap(bitmap, std::move(description));
     DepthLabel = DepthLabelOf(Picture.PixelFormat);
 }
