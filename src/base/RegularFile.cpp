@@ -34,16 +34,21 @@ std::vector<std::uint8_t> TRegularFile::Read(std::uint64_t offset, std::size_t c
     if (offset >= size_) return {};
     if (count > size_ - offset) count = std::size_t(size_ - offset);
     std::vector<std::uint8_t> bytes(count);
+    bytes.resize(ReadInto(offset, bytes));
+    return bytes;
+}
+
+std::size_t TRegularFile::ReadInto(std::uint64_t offset, std::span<std::uint8_t> into) const {
     std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd_, bytes.data() + done, count - done, off_t(offset + done));
+    while (done < into.size()) {
+        const ssize_t n =
+            ::pread(fd_, into.data() + done, into.size() - done, off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EFileError(SystemFileErrorText("Cannot read file", name_));
         if (n == 0) break; // the file shrank while being read
         done += std::size_t(n);
     }
-    bytes.resize(done);
-    return bytes;
+    return done;
 }
 
 std::vector<std::uint8_t> TRegularFile::ReadAll() const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     std::vector<std::uint8_t> Read(std::uint64_t offset, std::size_t count) const;
     // The whole file as it was when opened (less if it shrank since).
     std::vector<std::uint8_t> ReadAll() const;
+    // Fills `into` from `offset` on into the caller's memory; the count of bytes read
+    // (fewer at the end of the file).
+    std::size_t ReadInto(std::uint64_t offset, std::span<std::uint8_t> into) const;
 
     // Gives the descriptor to the caller, who closes it from now on.
     int Release();

@@ -14,7 +14,7 @@ int RunConvert(TCommandLine& args) {
     TFormatDispatcher images;
     TBitmap32 bitmap;
     LoadAsDocument(images, args.Positional()[0], bitmap);
-    images.SetBitmap(bitmap);
+    images.TakeBitmap(bitmap);
     images.AskSaveOptions = false;
     images.SetSaveOptions(options);
     if (!images.SaveImage(args.Positional()[1])) throw EUnsupportedFormatError();

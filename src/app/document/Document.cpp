@@ -190,11 +190,10 @@ TDecodedFile TDocument::DecodeFile(const QString& name) {
         TFormatDispatcher images;
         // An extension without a reader is told like any reader error, never
         // shown as an empty or unchanged picture.
-        if (!images.LoadImage(path)) throw EUnsupportedFormatError();
+        if (!images.LoadImage(path, decoded.Bitmap)) throw EUnsupportedFormatError();
         decoded.Read = true;
         decoded.Picture = std::move(images.Picture);
         decoded.DepthLabel = std::move(images.DepthLabel);
-        decoded.Bitmap = PictureToBitmap32(decoded.Picture);
         decoded.Origin = std::move(images.MetadataOrigin);
     } catch (...) {
         decoded.Error = std::current_exception();
@@ -240,7 +239,7 @@ void TDocument::LoadDecoded(TDecodedFile decoded) {
         return;
     }
     FileName = decoded.FileName;
-    Images->Picture = std::move(decoded.Picture);
+    Images->SetLoadedBitmap(decoded.Bitmap, std::move(decoded.Picture));
     Images->DepthLabel = std::move(decoded.DepthLabel);
     Images->MetadataOrigin = std::move(decoded.Origin);
     ColourProfile = Images->Picture.IccProfile;
@@ -277,7 +276,7 @@ bool TDocument::SaveToFile(const QString& name) {
 }
 
 const TPicture& TDocument::Picture() const {
-    return Images->Picture;
+    return Images->PreparedPicture();
 }
 
 void TDocument::ReadFileTimes(const QString& name) {
@@ -291,7 +290,7 @@ void TDocument::ReadFileTimes(const QString& name) {
 }
 
 void TDocument::UpdateImages() {
-    Images->SetBitmap(Bitmap);
+    Images->TakeBitmap(Bitmap);
     DepthLabel = QString::fromStdString(Images->DepthLabel);
 }
 

@@ -51,9 +51,11 @@ struct TDecodedFile {
     bool Exists = false;      // a file of that name exists
     bool Read = false;        // a reader for the extension ran and succeeded
     std::exception_ptr Error; // what the reader raised, if it did
-    TPicture Picture;         // 24- or 32-bit, when Read
-    std::string DepthLabel;   // the file's colour depth, when Read
-    TBitmap32 Bitmap;         // Picture as the document's bitmap, when Read
+    // When Read: the file's depth (24- or 32-bit), size and profile, without pixels;
+    // the pixels are Bitmap's (TFormatDispatcher::SetLoadedBitmap).
+    TPicture Picture;
+    std::string DepthLabel; // the file's colour depth, when Read
+    TBitmap32 Bitmap;       // the document's bitmap, when Read
     TFileTimes Times;
     bool HasExif = false, HasIptc = false, HasComment = false;
     TMetadataOrigin Origin; // the file and whether its pixels were turned upright
@@ -65,8 +67,8 @@ struct TDecodedFile {
 //
 // Bitmap, UndoBitmap and RedoBitmap share pixel memory until one of them is changed
 // (TBitmap32 is copy-on-write). After every change of Bitmap, Images holds it as
-// its 32-bit Picture
-// and DepthLabel its label. Loading a file never renders; callers render afterwards.
+// its 32-bit Picture (made from Bitmap when a save needs it) and DepthLabel its label. Loading a
+// file never renders; callers render afterwards.
 class TDocument {
 public:
     // Opens the settings; the navigator starts on CommandLineFile(arguments) when
@@ -161,6 +163,8 @@ public:
     // restore, loading a file and a successful save clear it.
     bool Modified() const { return modified_; }
 
+    // The picture a save writes; its pixels are made from Bitmap on the first call
+    // after a change.
     const TPicture& Picture() const;
     void ReadFileTimes(const QString& name);
 

@@ -10,22 +10,43 @@ TBitmap32::TBitmap32(int width, int height, TColor32 fill) {
     SetSize(width, height, fill);
 }
 
-void TBitmap32::SetSize(int width, int height, TColor32 fill) {
+// Takes the new size, or empties the bitmap for a size below 1; true when there
+// are pixels to make.
+bool TBitmap32::TakeSize(int width, int height) {
     if (width <= 0 || height <= 0) {
         width_ = height_ = 0;
         pixels_.reset();
-        return;
+        return false;
     }
     CheckImageSize(width, height);
     width_ = width;
     height_ = height;
-    pixels_ = std::make_shared<std::vector<TColor32>>(std::size_t(width) * height, fill);
+    return true;
+}
+
+void TBitmap32::SetSize(int width, int height, TColor32 fill) {
+    if (TakeSize(width, height))
+        pixels_ = std::make_shared<TPixels>(std::size_t(width) * height, fill);
+}
+
+void TBitmap32::SetSizeUninitialised(int width, int height) {
+    // The old pixels go first: a picture replaced by a new one of its size never
+    // needs both in memory. A failed allocation leaves an empty bitmap.
+    const bool any = TakeSize(width, height);
+    pixels_.reset();
+    if (!any) return;
+    width_ = height_ = 0;
+    auto pixels = std::make_shared<TPixels>();
+    pixels->resize(std::size_t(width) * height);
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
 }
 
 void TBitmap32::Clear(TColor32 fill) {
     if (Empty()) return;
     if (pixels_.use_count() > 1)
-        pixels_ = std::make_shared<std::vector<TColor32>>(std::size_t(width_) * height_, fill);
+        pixels_ = std::make_shared<TPixels>(std::size_t(width_) * height_, fill);
     else
         std::fill(pixels_->begin(), pixels_->end(), fill);
 }
@@ -36,8 +57,7 @@ TColor32* TBitmap32::Bits() {
 }
 
 void TBitmap32::Detach() {
-    if (pixels_ && pixels_.use_count() > 1)
-        pixels_ = std::make_shared<std::vector<TColor32>>(*pixels_);
+    if (pixels_ && pixels_.use_count() > 1) pixels_ = std::make_shared<TPixels>(*pixels_);
 }
 
 bool TBitmap32::SharesPixelsWith(const TBitmap32& other) const {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "imaging/core/PixelAllocator.h"
+
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace vz {
 
@@ -42,6 +43,9 @@ public:
 
     // Resizes to width x height filled with `fill`; sizes below 1 give an empty bitmap.
     void SetSize(int width, int height, TColor32 fill = 0);
+    // The same with fresh pixels left as the memory gives them, for a caller that
+    // writes every pixel next (a decoder, a whole-picture operation).
+    void SetSizeUninitialised(int width, int height);
     void Clear(TColor32 fill);
 
     const TColor32* Bits() const { return pixels_ ? pixels_->data() : nullptr; }
@@ -58,11 +62,14 @@ public:
     bool operator==(const TBitmap32& other) const;
 
 private:
+    using TPixels = TPixelVector<TColor32>;
+
     void Detach();
+    bool TakeSize(int width, int height);
 
     int width_ = 0;
     int height_ = 0;
-    std::shared_ptr<std::vector<TColor32>> pixels_;
+    std::shared_ptr<TPixels> pixels_;
 };
 
 } // namespace vz

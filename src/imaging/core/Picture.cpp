@@ -37,6 +37,17 @@ void TPicture::SetSize(TPixelFormat format, int width, int height) {
     Data.assign(Stride() * std::size_t(height), 0);
 }
 
+void TPicture::SetSizeUninitialised(TPixelFormat format, int width, int height) {
+    CheckImageSize(width, height);
+    PixelFormat = format;
+    Width = width;
+    Height = height;
+    // A buffer of another size is let go before the new one is taken.
+    const std::size_t bytes = Stride() * std::size_t(height);
+    if (Data.size() != bytes) TPixelBytes().swap(Data);
+    Data.resize(bytes);
+}
+
 std::string DepthLabelOf(TPixelFormat format) {
     switch (format) {
     case TPixelFormat::Device:
@@ -105,14 +116,24 @@ TColor32 PicturePixel(const TPicture& p, int x, int y) {
     }
 }
 
+TPixelFormat NormalizedFormatOf(TPixelFormat format) {
+    switch (format) {
+    case TPixelFormat::Bit32:
+    case TPixelFormat::Device:
+    case TPixelFormat::Custom:
+        return TPixelFormat::Bit32;
+    default:
+        return TPixelFormat::Bit24;
+    }
+}
+
 void NormalizeTo24Or32(TPicture& picture) {
     if (picture.PixelFormat == TPixelFormat::Bit24 || picture.PixelFormat == TPixelFormat::Bit32)
         return;
-    const bool keepAlpha =
-        picture.PixelFormat == TPixelFormat::Device || picture.PixelFormat == TPixelFormat::Custom;
+    const TPixelFormat format = NormalizedFormatOf(picture.PixelFormat);
+    const bool keepAlpha = format == TPixelFormat::Bit32;
     TPicture out;
-    out.SetSize(keepAlpha ? TPixelFormat::Bit32 : TPixelFormat::Bit24, picture.Width,
-                picture.Height);
+    out.SetSizeUninitialised(format, picture.Width, picture.Height);
     const int bytes = keepAlpha ? 4 : 3;
     for (int y = 0; y < picture.Height; ++y) {
         std::uint8_t* d = out.ScanLine(y);
@@ -131,7 +152,7 @@ void NormalizeTo24Or32(TPicture& picture) {
 TBitmap32 PictureToBitmap32(const TPicture& picture) {
     TBitmap32 bitmap;
     if (picture.Empty()) return bitmap;
-    bitmap.SetSize(picture.Width, picture.Height);
+    bitmap.SetSizeUninitialised(picture.Width, picture.Height);
     const bool is32 = picture.PixelFormat == TPixelFormat::Bit32;
     const bool is24 = picture.PixelFormat == TPixelFormat::Bit24;
     for (int y = 0; y < picture.Height; ++y) {
@@ -154,7 +175,7 @@ TBitmap32 PictureToBitmap32(const TPicture& picture) {
 TPicture Bitmap32ToPicture(const TBitmap32& bitmap) {
     TPicture picture;
     if (bitmap.Empty()) return picture;
-    picture.SetSize(TPixelFormat::Bit32, bitmap.Width(), bitmap.Height());
+    picture.SetSizeUninitialised(TPixelFormat::Bit32, bitmap.Width(), bitmap.Height());
     for (int y = 0; y < bitmap.Height(); ++y) {
         const TColor32* s = bitmap.ScanLine(y);
         std::uint8_t* d = picture.ScanLine(y);
@@ -163,6 +184,23 @@ TPicture Bitmap32ToPicture(const TBitmap32& bitmap) {
             d[1] = GreenOf(s[x]);
             d[2] = RedOf(s[x]);
             d[3] = AlphaOf(s[x]);
+        }
+    }
+    return picture;
+}
+
+TPicture BitmapToPicture(const TBitmap32& bitmap, TPixelFormat format) {
+    if (format != TPixelFormat::Bit24) return Bitmap32ToPicture(bitmap);
+    TPicture picture;
+    if (bitmap.Empty()) return picture;
+    picture.SetSizeUninitialised(TPixelFormat::Bit24, bitmap.Width(), bitmap.Height());
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const TColor32* s = bitmap.ScanLine(y);
+        std::uint8_t* d = picture.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x, d += 3) {
+            d[0] = BlueOf(s[x]);
+            d[1] = GreenOf(s[x]);
+            d[2] = RedOf(s[x]);
         }
     }
     return picture;

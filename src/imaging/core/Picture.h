@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/core/Bitmap32.h"
+#include "imaging/core/PixelAllocator.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,7 @@ struct TPicture {
     int Width = 0;
     int Height = 0;
     std::vector<TColor32> Palette;
-    std::vector<std::uint8_t> Data;
+    TPixelBytes Data;
     // The depth the file stores, when the reader widened it to 32-bit to keep its
     // transparency (grey with alpha, a palette with a transparent colour): the depth
     // label names the file's depth, not the widened one.
@@ -36,6 +37,9 @@ struct TPicture {
 
     // Sizes the pixel storage (zeroed) after checking the image size limits.
     void SetSize(TPixelFormat format, int width, int height);
+    // The same with the bytes left as the memory gives them, for a caller that
+    // writes every byte of every row next.
+    void SetSizeUninitialised(TPixelFormat format, int width, int height);
 };
 
 int BitsPerPixel(TPixelFormat format);
@@ -45,6 +49,8 @@ std::string DepthLabelOf(TPixelFormat format);
 
 // Converts any stored format to 24-bit, or to 32-bit when it already is 32-bit.
 void NormalizeTo24Or32(TPicture& picture);
+// The format NormalizeTo24Or32 gives a picture of `format`.
+TPixelFormat NormalizedFormatOf(TPixelFormat format);
 
 // A 24/32-bit picture to the document's bitmap: a 32-bit picture keeps its
 // fourth byte as alpha, any other becomes opaque.
@@ -52,6 +58,8 @@ TBitmap32 PictureToBitmap32(const TPicture& picture);
 
 // The document's bitmap as a 32-bit picture (alpha in the fourth byte).
 TPicture Bitmap32ToPicture(const TBitmap32& bitmap);
+// The bitmap as a 24-bit picture (alpha dropped) for Bit24, else as Bitmap32ToPicture.
+TPicture BitmapToPicture(const TBitmap32& bitmap, TPixelFormat format);
 
 // Reads pixel x of row y of any format as 0xAARRGGBB (opaque unless 32-bit).
 TColor32 PicturePixel(const TPicture& picture, int x, int y);

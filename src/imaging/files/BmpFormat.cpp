@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 
 namespace vz {
 
@@ -302,24 +303,86 @@ TPicture DecodeBmp(std::span<const std::uint8_t> bytes) {
     }
 }
 
-void ReadBmp(const std::string& fileName, TPicture& picture) {
-    picture = DecodeBmp(ReadFileBytes(fileName));
+namespace {
+
+// 24-bit and plain 32-bit rows go straight into the bitmap; false for every other
+// layout, which goes through a picture.
+bool DecodeDirect(std::span<const std::uint8_t> bytes, const TBmpHeader& h, TBitmap32& bitmap,
+                  TPicture& description) {
+    const bool plain32 =
+        h.BitCount == 32 && (h.Compression == kRgb ||
+                             ((h.Compression == kBitFields || h.Compression == kAlphaBitFields) &&
+                              BitFieldFormat(h) == TPixelFormat::Bit32));
+    const bool plain24 = h.BitCount == 24 && h.Compression == kRgb;
+    if (!plain32 && !plain24) return false;
+    const int width = int(h.Width);
+    const int height = int(h.Height < 0 ? -h.Height : h.Height);
+    const int pixelBytes = plain32 ? 4 : 3;
+    const std::size_t fileStride = ((std::size_t(width) * h.BitCount + 31) / 32) * 4;
+    const std::size_t need = fileStride * std::size_t(height - 1) + std::size_t(width) * pixelBytes;
+    if (h.PixelOffset > bytes.size() || bytes.size() - h.PixelOffset < need)
+        Fail("the pixel data is truncated");
+    bitmap.SetSizeUninitialised(width, height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* s = bytes.data() + h.PixelOffset + fileStride * std::size_t(y);
+        TColor32* d = bitmap.ScanLine(TargetRow(h, height, y));
+        if (plain32) {
+            for (int x = 0; x < width; ++x, s += 4)
+                d[x] = Color32(s[2], s[1], s[0], s[3]);
+        } else {
+            for (int x = 0; x < width; ++x, s += 3)
+                d[x] = Color32(s[2], s[1], s[0]);
+        }
+    }
+    description.PixelFormat = plain32 ? TPixelFormat::Bit32 : TPixelFormat::Bit24;
+    description.Width = width;
+    description.Height = height;
+    return true;
 }
 
-void WriteBmp(const std::string& fileName, const TPicture& picture) {
-    if (picture.Empty()) throw EImageError("Cannot write an empty picture");
-    TPicture converted;
-    const TPicture* source = &picture;
-    if (picture.PixelFormat == TPixelFormat::Device ||
-        picture.PixelFormat == TPixelFormat::Custom) {
-        converted = picture;
-        converted.PixelFormat = TPixelFormat::Bit32; // stored as blue, green, red, alpha
-        source = &converted;
-    }
-    const TPicture& p = *source;
-    const int bits = BitsPerPixel(p.PixelFormat);
+} // namespace
+
+void ReadBmp(const std::string& fileName, TPicture& picture) {
+    picture = DecodeBmp(ReadFileBuffer(fileName));
+}
+
+TPicture DecodeBmpInto(std::span<const std::uint8_t> bytes, TBitmap32& bitmap) {
+    TPicture description;
+    if (DecodeDirect(bytes, ParseHeader(bytes), bitmap, description)) return description;
+    TPicture picture = DecodeBmp(bytes);
+    description.PixelFormat = picture.PixelFormat;
+    description.Width = picture.Width;
+    description.Height = picture.Height;
+    description.Palette = picture.Palette;
+    NormalizeTo24Or32(picture);
+    bitmap = PictureToBitmap32(picture);
+    return description;
+}
+
+TPicture ReadBmpInto(const std::string& fileName, TBitmap32& bitmap) {
+    return DecodeBmpInto(ReadFileBuffer(fileName), bitmap);
+}
+
+namespace {
+
+// Rows handed out bottom row first, each `Stride` bytes without the file's padding.
+struct TBmpSource {
+    TPixelFormat Format = TPixelFormat::Bit24;
+    int Width = 0;
+    int Height = 0;
+    const std::vector<TColor32>* Palette = nullptr;
+    std::size_t Stride = 0;
+    std::function<void(int y, std::uint8_t* into)> Row;
+};
+
+// Big enough that the file goes out in a few hundred writes, small enough to stay
+// in the cache while it is filled.
+constexpr std::size_t kWritePieceBytes = std::size_t(1) << 20;
+
+void WriteBmpRows(const std::string& fileName, const TBmpSource& p) {
+    const int bits = BitsPerPixel(p.Format);
     const bool indexed = bits <= 8;
-    const bool masks = p.PixelFormat == TPixelFormat::Bit16;
+    const bool masks = p.Format == TPixelFormat::Bit16;
     const std::uint32_t paletteCount = indexed ? 1u << bits : 0;
     const std::size_t fileStride = ((std::size_t(p.Width) * bits + 31) / 32) * 4;
     const std::size_t headerBytes = kFileHeaderSize + 40 + (masks ? 12 : 0) + paletteCount * 4;
@@ -327,7 +390,7 @@ void WriteBmp(const std::string& fileName, const TPicture& picture) {
     if (headerBytes + imageBytes > 0xFFFFFFFFu) throw EImageError("Image too large for a BMP file");
 
     std::vector<std::uint8_t> out;
-    out.reserve(headerBytes + imageBytes);
+    out.reserve(std::max(headerBytes, std::min(kWritePieceBytes, imageBytes) + fileStride));
     out.push_back('B');
     out.push_back('M');
     PutLe32(out, std::uint32_t(headerBytes + imageBytes));
@@ -350,19 +413,64 @@ void WriteBmp(const std::string& fileName, const TPicture& picture) {
         PutLe32(out, 0x001F);
     }
     for (std::uint32_t i = 0; i < paletteCount; ++i) {
-        const TColor32 c = i < p.Palette.size() ? p.Palette[i] : 0;
+        const TColor32 c = p.Palette && i < p.Palette->size() ? (*p.Palette)[i] : 0;
         out.push_back(std::uint8_t(BlueOf(c)));
         out.push_back(std::uint8_t(GreenOf(c)));
         out.push_back(std::uint8_t(RedOf(c)));
         out.push_back(0);
     }
-    const std::size_t rowBytes = p.Stride();
-    for (int y = p.Height - 1; y >= 0; --y) {
-        const std::uint8_t* row = p.ScanLine(y);
-        out.insert(out.end(), row, row + rowBytes);
-        out.insert(out.end(), fileStride - rowBytes, 0);
-    }
-    WriteFileBytes(fileName, out);
+    WriteFilePieces(fileName, [&](const TBytesSink& put) {
+        for (int y = p.Height - 1; y >= 0; --y) {
+            const std::size_t at = out.size();
+            out.resize(at + fileStride); // the padding stays zero
+            p.Row(y, out.data() + at);
+            if (out.size() >= kWritePieceBytes) {
+                put(out);
+                out.clear();
+            }
+        }
+        put(out);
+    });
+}
+
+} // namespace
+
+void WriteBmp(const std::string& fileName, const TPicture& picture) {
+    if (picture.Empty()) throw EImageError("Cannot write an empty picture");
+    // The custom and device formats are stored as blue, green, red, alpha.
+    const bool wide =
+        picture.PixelFormat == TPixelFormat::Device || picture.PixelFormat == TPixelFormat::Custom;
+    const std::size_t stride = picture.Stride();
+    WriteBmpRows(fileName,
+                 {wide ? TPixelFormat::Bit32 : picture.PixelFormat, picture.Width, picture.Height,
+                  &picture.Palette, stride, [&](int y, std::uint8_t* into) {
+                      std::copy_n(picture.ScanLine(y), stride, into);
+                  }});
+}
+
+void WriteBmp(const std::string& fileName, const TBitmap32& bitmap, TPixelFormat format) {
+    if (bitmap.Empty()) throw EImageError("Cannot write an empty picture");
+    const bool with24 = format == TPixelFormat::Bit24;
+    const int width = bitmap.Width();
+    WriteBmpRows(fileName,
+                 {with24 ? TPixelFormat::Bit24 : TPixelFormat::Bit32, width, bitmap.Height(),
+                  nullptr, std::size_t(width) * (with24 ? 3 : 4), [&](int y, std::uint8_t* d) {
+                      const TColor32* s = bitmap.ScanLine(y);
+                      if (with24) {
+                          for (int x = 0; x < width; ++x, d += 3) {
+                              d[0] = std::uint8_t(BlueOf(s[x]));
+                              d[1] = std::uint8_t(GreenOf(s[x]));
+                              d[2] = std::uint8_t(RedOf(s[x]));
+                          }
+                          return;
+                      }
+                      for (int x = 0; x < width; ++x, d += 4) {
+                          d[0] = std::uint8_t(BlueOf(s[x]));
+                          d[1] = std::uint8_t(GreenOf(s[x]));
+                          d[2] = std::uint8_t(RedOf(s[x]));
+                          d[3] = std::uint8_t(AlphaOf(s[x]));
+                      }
+                  }});
 }
 
 } // namespace vz

@@ -40,6 +40,16 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName) {
     return bytes;
 }
 
+TPixelBytes ReadFileBuffer(const std::string& fileName) {
+    const std::unique_ptr<TRegularFile> file = OpenPictureFile(fileName);
+    TPixelBytes bytes;
+    AsImageError([&] {
+        bytes.resize(std::size_t(file->Size()));
+        bytes.resize(file->ReadInto(0, bytes));
+    });
+    return bytes;
+}
+
 void WriteThroughTempFile(const std::string& fileName,
                           const std::function<void(const std::string& tempName)>& write) {
     std::optional<TAtomicFile> file;
@@ -50,6 +60,14 @@ void WriteThroughTempFile(const std::string& fileName,
 
 void WriteFileBytes(const std::string& fileName, std::span<const std::uint8_t> bytes) {
     AsImageError([&] { ReplaceFileContents(fileName, bytes); });
+}
+
+void WriteFilePieces(const std::string& fileName,
+                     const std::function<void(const TBytesSink& put)>& fill) {
+    std::optional<TAtomicFile> file;
+    AsImageError([&] { file.emplace(fileName); });
+    fill([&](std::span<const std::uint8_t> piece) { AsImageError([&] { file->Write(piece); }); });
+    AsImageError([&] { file->Commit(); });
 }
 
 } // namespace vz

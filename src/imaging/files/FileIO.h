@@ -20,6 +20,9 @@ std::unique_ptr<TRegularFile> OpenPictureFile(const std::string& fileName);
 
 // The bytes of a regular file, read through OpenPictureFile.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName);
+// The same in pixel memory (core/PixelAllocator.h) that is not cleared before the
+// file fills it: for the readers of large pictures.
+TPixelBytes ReadFileBuffer(const std::string& fileName);
 
 // Every writer refuses a picture without pixels the same way, before it creates
 // anything: EImageError("Cannot write an empty picture").
@@ -34,5 +37,11 @@ void WriteThroughTempFile(const std::string& fileName,
 
 // Writes the bytes to the file in the same safe way.
 void WriteFileBytes(const std::string& fileName, std::span<const std::uint8_t> bytes);
+
+// The same for a file made in pieces, so that a large picture is never copied whole
+// into one buffer: `fill` hands the pieces in order to the sink it is given.
+using TBytesSink = std::function<void(std::span<const std::uint8_t>)>;
+void WriteFilePieces(const std::string& fileName,
+                     const std::function<void(const TBytesSink& put)>& fill);
 
 } // namespace vz

@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace vz {
 
@@ -196,14 +197,59 @@ bool TFormatDispatcher::LoadImage(const std::string& fileName) {
     TPicture loaded;
     ReadByKind(kind, extension_, fileName, loaded);
     Picture = std::move(loaded);
+    pictureSource_ = TBitmap32();
     LabelAndNormalize();
     MetadataOrigin = {fileName, TurnUpright(kind, fileName)};
     return true;
 }
 
+bool TFormatDispatcher::LoadImage(const std::string& fileName, TBitmap32& bitmap) {
+    const TReadKind kind = ReadKindOf(fileName);
+    if (kind == TReadKind::None) return false;
+    TBitmap32 loaded;
+    TPicture description;
+    if (kind == TReadKind::Jpeg) {
+        description = ReadJpegInto(fileName, loaded);
+    } else if (kind == TReadKind::Bmp) {
+        description = ReadBmpInto(fileName, loaded);
+    } else {
+        ReadByKind(kind, extension_, fileName, description);
+        const std::optional<TPixelFormat> stored = description.StoredFormat;
+        const TPixelFormat format = description.PixelFormat;
+        NormalizeTo24Or32(description);
+        loaded = PictureToBitmap32(description);
+        TPixelBytes().swap(description.Data);
+        // The label below names the file's depth, not the widened one.
+        description.StoredFormat = stored;
+        description.PixelFormat = format;
+    }
+    DepthLabel = DepthLabelOf(description.StoredFormat.value_or(description.PixelFormat));
+    if (description.PixelFormat != TPixelFormat::Bit24 &&
+        description.PixelFormat != TPixelFormat::Bit32) {
+        // What NormalizeTo24Or32 makes of the picture.
+        description.PixelFormat = NormalizedFormatOf(description.PixelFormat);
+        description.StoredFormat.reset();
+        description.Palette.clear();
+    }
+    const int orientation = UprightTurn(kind, fileName);
+    if (orientation != 1) {
+        OrientBitmap(loaded, orientation);
+        description.Width = loaded.Width();
+        description.Height = loaded.Height();
+    }
+    SetLoadedBitmap(loaded, std::move(description));
+    MetadataOrigin = {fileName, orientation != 1};
+    bitmap = std::move(loaded);
+    return true;
+}
+
+int TFormatDispatcher::UprightTurn(TReadKind kind, const std::string& fileName) {
+    if (!ApplyOrientation || !CarriesOrientation(kind, extension_)) return 1;
+    return ReadOrientation(fileName);
+}
+
 bool TFormatDispatcher::TurnUpright(TReadKind kind, const std::string& fileName) {
-    if (!ApplyOrientation || !CarriesOrientation(kind, extension_)) return false;
-    const int orientation = ReadOrientation(fileName);
+    const int orientation = UprightTurn(kind, fileName);
     if (orientation == 1) return false;
     OrientPicture(Picture, orientation);
     return true;
@@ -221,6 +267,11 @@ bool TFormatDispatcher::SaveImage(const std::string& fileName) {
 }
 
 std::string TFormatDispatcher::WriteFile(TWriteKind kind, const std::string& fileName) {
+    if (kind == TWriteKind::Bmp && PicturePending()) {
+        WriteBmp(fileName, pictureSource_, Picture.PixelFormat);
+        return fileName;
+    }
+    PreparedPicture();
     if (kind == TWriteKind::Plugin) {
         TImagePlugins::ProgramPlugins().SaveKeepingAlpha(fileName, extension_, Picture,
                                                          saveOptions_.PluginOptions);
@@ -238,8 +289,43 @@ std::string TFormatDispatcher::WriteFile(TWriteKind kind, const std::string& fil
 }
 
 void TFormatDispatcher::SetBitmap(const TBitmap32& bitmap) {
-    Picture = Bitmap32ToPicture(bitmap);
+    TakeBitmap(bitmap);
+    PreparedPicture();
+}
+
+void TFormatDispatcher::TakeBitmap(const TBitmap32& bitmap) {
+    // An empty bitmap gives the empty picture, labelled as it always was.
+    TPicture description;
+    if (!bitmap.Empty()) {
+        description.PixelFormat = TPixelFormat::Bit32;
+        description.Width = bitmap.Width();
+        description.Height = bitmap.Height();
+    }
+    SetLoadedBitmap(bitmap, std::move(description));
     DepthLabel = DepthLabelOf(Picture.PixelFormat);
+}
+
+void TFormatDispatcher::SetLoadedBitmap(const TBitmap32& bitmap, TPicture description) {
+    TPixelBytes().swap(description.Data);
+    Picture = std::move(description);
+    pictureSource_ = bitmap;
+}
+
+bool TFormatDispatcher::PicturePending() const {
+    return Picture.Data.empty() && !Picture.Empty() && pictureSource_.Width() == Picture.Width &&
+           pictureSource_.Height() == Picture.Height;
+}
+
+const TPicture& TFormatDispatcher::PreparedPicture() {
+    if (PicturePending()) {
+        TPicture made = BitmapToPicture(pictureSource_, Picture.PixelFormat);
+        made.Palette = std::move(Picture.Palette);
+        made.StoredFormat = Picture.StoredFormat;
+        made.IccProfile = std::move(Picture.IccProfile);
+        Picture = std::move(made);
+    }
+    pictureSource_ = TBitmap32();
+    return Picture;
 }
 
 void TFormatDispatcher::LabelAndNormalize() {
@@ -248,9 +334,7 @@ void TFormatDispatcher::LabelAndNormalize() {
 }
 
 bool LoadBitmap32(TFormatDispatcher& images, const std::string& fileName, TBitmap32& bitmap) {
-    if (!images.LoadImage(fileName)) return false;
-    bitmap = PictureToBitmap32(images.Picture);
-    return true;
+    return images.LoadImage(fileName, bitmap);
 }
 
 } // namespace vz

@@ -37,10 +37,23 @@ public:
     bool HasSaveOptions(const std::string& fileName);
 
     bool LoadImage(const std::string& fileName);
+    // Loads the file as the document's bitmap (opaque unless the file gave a 32-bit
+    // picture). JPEG and BMP files are decoded straight into it. `Picture` then
+    // describes the file (24- or 32-bit, size, profile) and stands for `bitmap`: its
+    // pixels are made from the bitmap when a save or PreparedPicture needs them.
+    bool LoadImage(const std::string& fileName, TBitmap32& bitmap);
     bool SaveImage(const std::string& fileName);
 
     // `Picture` becomes a 32-bit copy of the bitmap, labelled "32 bit True Colors".
     void SetBitmap(const TBitmap32& bitmap);
+    // The same, with the copy made only when a save or PreparedPicture needs it.
+    void TakeBitmap(const TBitmap32& bitmap);
+    // `Picture` becomes `description` (a loaded file's depth, size and profile, as
+    // LoadImage with a bitmap leaves it) standing for `bitmap`.
+    void SetLoadedBitmap(const TBitmap32& bitmap, TPicture description);
+    // `Picture` with its pixels, made now from the bitmap it stands for if they were
+    // left for later.
+    const TPicture& PreparedPicture();
     void SetSaveOptions(const TSaveOptions& options) { saveOptions_ = options; }
     const TSaveOptions& SaveOptions() const { return saveOptions_; }
 
@@ -66,14 +79,18 @@ public:
 
 private:
     void LabelAndNormalize();
+    int UprightTurn(TReadKind kind, const std::string& fileName);
     bool TurnUpright(TReadKind kind, const std::string& fileName);
+    bool PicturePending() const;
     std::string WriteFile(TWriteKind kind, const std::string& fileName);
 
     std::string extension_;
     TSaveOptions saveOptions_;
+    // The bitmap `Picture` stands for while its pixels are not made yet.
+    TBitmap32 pictureSource_;
 };
 
-// Loads a file as the document does: through TFormatDispatcher, then into a 32-bit bitmap
+// Loads a file as the document does: through TFormatDispatcher into a 32-bit bitmap
 // (opaque unless the file gave a 32-bit picture). Returns false for an extension
 // without a reader.
 bool LoadBitmap32(TFormatDispatcher& images, const std::string& fileName, TBitmap32& bitmap);

@@ -57,38 +57,53 @@ struct TCompressGuard {
     }
 };
 
-// Adobe CMYK/YCCK files store inverted ink values.
-void CmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, int width, bool inverted) {
-    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+// Adobe CMYK/YCCK files store inverted ink values. `step` is 3 for blue, green,
+// red rows and 4 for the bitmap's words, whose fourth byte becomes opaque alpha.
+void CmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, int width, bool inverted, int step) {
+    for (int x = 0; x < width; ++x, cmyk += 4, bgr += step) {
         unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
         if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
         bgr[0] = std::uint8_t((y * k + 127) / 255);
         bgr[1] = std::uint8_t((m * k + 127) / 255);
         bgr[2] = std::uint8_t((c * k + 127) / 255);
+        if (step == 4) bgr[3] = 255;
     }
 }
 
-void ReadRows(jpeg_decompress_struct& info, TPicture& picture, bool cmyk,
+// Where the decoded rows go: `Row(y)` is row y of the target, `Step` its bytes per pixel.
+struct TRowTarget {
+    std::uint8_t* Bits = nullptr;
+    std::size_t Stride = 0;
+    int Step = 3;
+    std::uint8_t* Row(int y) const { return Bits + Stride * std::size_t(y); }
+};
+
+void ReadRows(jpeg_decompress_struct& info, const TRowTarget& target, bool cmyk,
               std::vector<std::uint8_t>& cmykRow) {
-    if (cmyk) cmykRow.resize(std::size_t(picture.Width) * 4);
+    const int width = int(info.output_width);
+    if (cmyk) cmykRow.resize(std::size_t(width) * 4);
     JSAMPROW rows[16];
     while (info.output_scanline < info.output_height) {
         const int first = int(info.output_scanline);
         if (cmyk) {
             rows[0] = cmykRow.data();
             jpeg_read_scanlines(&info, rows, 1);
-            CmykRowToBgr(cmykRow.data(), picture.ScanLine(first), picture.Width,
-                         info.saw_Adobe_marker);
+            CmykRowToBgr(cmykRow.data(), target.Row(first), width, info.saw_Adobe_marker,
+                         target.Step);
             continue;
         }
         const int count = std::min<int>(16, int(info.output_height) - first);
         for (int i = 0; i < count; ++i)
-            rows[i] = picture.ScanLine(first + i);
+            rows[i] = target.Row(first + i);
         jpeg_read_scanlines(&info, rows, JDIMENSION(count));
     }
 }
 
-TPicture Decode(std::span<const std::uint8_t> bytes) {
+// Decodes into a picture of the file's own depth or, given `bitmap`, straight into
+// that bitmap: libjpeg writes the bitmap's blue, green, red, alpha bytes itself, so a
+// photo never passes through a 24-bit copy. With a bitmap the picture returned
+// describes the file (depth, size, palette, profile) without pixels.
+TPicture Decode(std::span<const std::uint8_t> bytes, TBitmap32* bitmap) {
     if (bytes.empty()) throw EImageError("Invalid JPEG file: the file is empty");
     if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         throw EImageError("Invalid JPEG file: missing start-of-image marker");
@@ -109,16 +124,32 @@ TPicture Decode(std::span<const std::uint8_t> bytes) {
     CheckJpegJustified(info.image_width, info.image_height, info.arith_code, bytes.size());
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    if (cmyk)
+        info.out_color_space = JCS_CMYK;
+    else if (bitmap)
+        info.out_color_space = JCS_EXT_BGRA; // alpha comes out as 255
+    else
+        info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_start_decompress(&info);
-    picture.SetSize(grey ? TPixelFormat::Bit8 : TPixelFormat::Bit24, int(info.output_width),
-                    int(info.output_height));
+    const int width = int(info.output_width), height = int(info.output_height);
+    const TPixelFormat format = grey ? TPixelFormat::Bit8 : TPixelFormat::Bit24;
     if (grey) {
         picture.Palette.resize(256);
         for (unsigned i = 0; i < 256; ++i)
             picture.Palette[i] = Color32(i, i, i);
     }
-    ReadRows(info, picture, cmyk, cmykRow);
+    TRowTarget target;
+    if (bitmap) {
+        picture.PixelFormat = format;
+        picture.Width = width;
+        picture.Height = height;
+        bitmap->SetSizeUninitialised(width, height);
+        target = {reinterpret_cast<std::uint8_t*>(bitmap->Bits()), std::size_t(width) * 4, 4};
+    } else {
+        picture.SetSizeUninitialised(format, width, height);
+        target = {picture.Data.data(), picture.Stride(), 3};
+    }
+    ReadRows(info, target, cmyk, cmykRow);
     jpeg_finish_decompress(&info);
     return picture;
 }
@@ -181,11 +212,19 @@ void CheckJpegJustified(std::uint32_t width, std::uint32_t height, bool arithmet
 }
 
 TPicture DecodeJpeg(std::span<const std::uint8_t> bytes) {
-    return Decode(bytes);
+    return Decode(bytes, nullptr);
+}
+
+TPicture DecodeJpegInto(std::span<const std::uint8_t> bytes, TBitmap32& bitmap) {
+    return Decode(bytes, &bitmap);
 }
 
 void ReadJpeg(const std::string& fileName, TPicture& picture) {
-    picture = Decode(ReadFileBytes(fileName));
+    picture = Decode(ReadFileBuffer(fileName), nullptr);
+}
+
+TPicture ReadJpegInto(const std::string& fileName, TBitmap32& bitmap) {
+    return Decode(ReadFileBuffer(fileName), &bitmap);
 }
 
 std::vector<std::uint8_t> EncodeJpeg(const TPicture& picture, int quality, bool progressive) {

@@ -15,6 +15,11 @@ namespace vz {
 // 8-bit picture with a grey palette.
 void ReadJpeg(const std::string& fileName, TPicture& picture);
 TPicture DecodeJpeg(std::span<const std::uint8_t> bytes);
+// The same pixels decoded straight into the bitmap (opaque); the picture returned is
+// what ReadJpeg would give without its pixels: depth, size, palette and profile.
+// After an error the bitmap holds nothing of use.
+TPicture ReadJpegInto(const std::string& fileName, TBitmap32& bitmap);
+TPicture DecodeJpegInto(std::span<const std::uint8_t> bytes, TBitmap32& bitmap);
 
 // Encodes a picture of any depth (alpha is dropped) or a bitmap as a colour JPEG
 // with quality 0..100 and optionally progressive.

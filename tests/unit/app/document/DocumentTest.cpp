@@ -768,10 +768,9 @@ TEST_F(TDocumentTest, APhotoShowsUprightAndItsSavesKeepItsMetadataUntilThePictur
 TEST_F(TDocumentTest, APictureWithoutAFileIsNotShownInTheFilesColourProfile) {
     const std::vector<std::uint8_t> profile = test::ProPhotoProfile();
     const QString tagged = work_ + "tagged.jpg";
-    test::WriteBytes(tagged.toStdString(), test::TJpegMaker()
-                                               .Colours(test::TJpegColours::Rgb)
-                                               .IccProfile(profile)
-                                               .Make());
+    test::WriteBytes(
+        tagged.toStdString(),
+        test::TJpegMaker().Colours(test::TJpegColours::Rgb).IccProfile(profile).Make());
     auto doc = NewDocument();
     doc->LoadFile(tagged);
     EXPECT_EQ(doc->ColourProfile, profile);
@@ -779,6 +778,43 @@ TEST_F(TDocumentTest, APictureWithoutAFileIsNotShownInTheFilesColourProfile) {
     EXPECT_EQ(doc->ColourProfile, profile);
     doc->ForgetFileMetadata(); // a capture, a scan, a paste into nothing
     EXPECT_TRUE(doc->ColourProfile.empty());
+}
+
+TEST_F(TDocumentTest, AnUnchangedPhotoIsSavedAsTheFilesPicture) {
+    const QString photo = work_ + "photo.jpg";
+    test::WriteBytes(photo.toStdString(),
+                     test::TJpegMaker()
+                         .Size(33, 18)
+                         .Colours(test::TJpegColours::Rgb)
+                         .Sample([](int x, int y, int c) { return std::uint8_t(x * 7 + y * c); })
+                         .IccProfile(test::AdobeRgbProfile())
+                         .Make());
+    {
+        auto image = Exiv2::ImageFactory::open(photo.toStdString());
+        image->readMetadata();
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Orientation"] = std::uint16_t(6);
+        image->setExifData(exif);
+        image->writeMetadata();
+    }
+    auto doc = NewDocument();
+    doc->LoadFile(photo);
+    ASSERT_EQ(doc->Bitmap.Width(), 18);
+    TFormatDispatcher loaded;
+    loaded.AskSaveOptions = false;
+    ASSERT_TRUE(loaded.LoadImage(photo.toStdString()));
+    for (const QString extension : {QStringLiteral("bmp"), QStringLiteral("png")}) {
+        SCOPED_TRACE(extension.toStdString());
+        const std::string fromDocument = (work_ + "document." + extension).toStdString();
+        const std::string fromPicture = (work_ + "picture." + extension).toStdString();
+        ASSERT_TRUE(doc->SaveToFile(QString::fromStdString(fromDocument)));
+        ASSERT_TRUE(loaded.SaveImage(fromPicture));
+        EXPECT_EQ(test::ReadBytes(fromDocument), test::ReadBytes(fromPicture));
+    }
+    EXPECT_EQ(doc->Picture().PixelFormat, TPixelFormat::Bit24);
+    EXPECT_EQ(PictureToBitmap32(doc->Picture()), PictureToBitmap32(loaded.Picture));
+    EXPECT_EQ(doc->Picture().IccProfile, test::AdobeRgbProfile());
+    EXPECT_EQ(doc->DepthLabel, QString::fromStdString(loaded.DepthLabel));
 }
 
 } // namespace

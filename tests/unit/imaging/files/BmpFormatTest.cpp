@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 namespace vz {
 namespace {
 
@@ -308,6 +311,116 @@ TEST(BmpFormat, MissingFileNamesTheFile) {
     } catch (const EImageError& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/folder/x.bmp"), std::string::npos);
     }
+}
+
+std::vector<std::uint32_t> PixelsOfBitmap(const TBitmap32& bitmap) {
+    const TColor32* bits = bitmap.Bits();
+    return {bits, bits + std::size_t(bitmap.Width()) * bitmap.Height()};
+}
+
+TEST(BmpFormat, DecodingIntoTheBitmapGivesThePicturesPixels) {
+    std::vector<TDecodeCase> cases = DecodeCases();
+    // Wider rows with padding, both row orders, for the rows copied straight.
+    TBmpShape wide{.Width = 5, .Height = -3, .Bits = 24};
+    std::vector<std::uint32_t> argb;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const std::uint8_t b = std::uint8_t(10 * x + y), g = std::uint8_t(40 + x), r = 200;
+            wide.Pixels.insert(wide.Pixels.end(), {b, g, r});
+            argb.push_back(Color32(r, g, b));
+        }
+        wide.Pixels.push_back(0); // 15 bytes padded to 16
+    }
+    cases.push_back({"24 bit top-down", wide, TPixelFormat::Bit24, argb});
+    TBmpShape bottomUp = wide;
+    bottomUp.Height = 3;
+    std::vector<std::uint32_t> flipped;
+    for (int y = 2; y >= 0; --y)
+        flipped.insert(flipped.end(), argb.begin() + 5 * y, argb.begin() + 5 * y + 5);
+    cases.push_back({"24 bit bottom-up", bottomUp, TPixelFormat::Bit24, flipped});
+    cases.push_back({"32 bit top-down",
+                     {.Width = 2,
+                      .Height = -2,
+                      .Bits = 32,
+                      .Pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0, 0, 255}},
+                     TPixelFormat::Bit32,
+                     {0x04030201, 0x08070605, 0x0C0B0A09, 0xFF000000}});
+    for (const TDecodeCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBitmap32 bitmap(2, 2, 0x11223344); // replaced whole
+        const TPicture described = DecodeBmpInto(MakeBmp(c.Shape), bitmap);
+        EXPECT_EQ(PixelsOfBitmap(bitmap), c.Argb);
+        const TPicture picture = DecodeBmp(MakeBmp(c.Shape));
+        EXPECT_EQ(described.PixelFormat, c.Format);
+        EXPECT_EQ(described.Width, picture.Width);
+        EXPECT_EQ(described.Height, picture.Height);
+        EXPECT_EQ(described.Palette, picture.Palette);
+        EXPECT_TRUE(described.Data.empty());
+    }
+}
+
+TEST(BmpFormat, DecodingIntoTheBitmapRefusesBadFilesLikeThePicturePath) {
+    TByteVector cut24 =
+        MakeBmp({.Width = 4, .Height = 4, .Bits = 24, .Pixels = TByteVector(48, 7)});
+    cut24.resize(cut24.size() - 5);
+    TByteVector cut32 =
+        MakeBmp({.Width = 3, .Height = -2, .Bits = 32, .Pixels = TByteVector(24, 7)});
+    cut32.resize(cut32.size() - 1);
+    const TByteVector offsetPastEnd = [] {
+        TByteVector b = MakeBmp({.Width = 1, .Height = 1, .Bits = 24, .Pixels = {1, 2, 3, 0}});
+        b[10] = 0xF0; // pixel offset beyond the file
+        return b;
+    }();
+    const TByteVector fields24 =
+        MakeBmp({.Width = 1, .Height = 1, .Bits = 24, .Compression = 3, .Masks = {1, 2, 4}});
+    for (const TByteVector& bytes : {cut24, cut32, offsetPastEnd, fields24, TByteVector{}}) {
+        SCOPED_TRACE(bytes.size());
+        std::string viaPicture, viaBitmap;
+        try {
+            DecodeBmp(bytes);
+        } catch (const EImageError& e) {
+            viaPicture = e.what();
+        }
+        TBitmap32 bitmap;
+        try {
+            DecodeBmpInto(bytes, bitmap);
+        } catch (const EImageError& e) {
+            viaBitmap = e.what();
+        }
+        EXPECT_FALSE(viaBitmap.empty());
+        EXPECT_EQ(viaBitmap, viaPicture);
+    }
+    const TByteVector plain =
+        MakeBmp({.Width = 20000, .Height = 20000, .Bits = 24, .Pixels = TByteVector(1000, 1)});
+    EXPECT_EQ(test::RejectionWithinMemory([&] {
+                  TBitmap32 bitmap;
+                  DecodeBmpInto(plain, bitmap);
+              }),
+              "Invalid BMP file: the pixel data is truncated");
+}
+
+TEST(BmpFormat, WritingABitmapGivesTheFileOfItsPicture) {
+    test::TTempFolder folder;
+    // 700 x 500 at 32 bits crosses the size of the pieces the file is written in.
+    for (const auto& [width, height] : {std::pair{1, 1}, {3, 2}, {7, 5}, {700, 500}}) {
+        const TPicture pattern = test::PatternPicture(width, height, TPixelFormat::Bit32);
+        const TBitmap32 bitmap = PictureToBitmap32(pattern);
+        for (TPixelFormat format : {TPixelFormat::Bit24, TPixelFormat::Bit32}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", " +
+                         DepthLabelOf(format));
+            WriteBmp(folder / "from-bitmap.bmp", bitmap, format);
+            WriteBmp(folder / "from-picture.bmp", BitmapToPicture(bitmap, format));
+            const TByteVector written = test::ReadBytes(folder / "from-bitmap.bmp");
+            EXPECT_EQ(written, test::ReadBytes(folder / "from-picture.bmp"));
+            const TPicture back = DecodeBmp(written);
+            EXPECT_EQ(back.PixelFormat, format);
+            EXPECT_EQ(format == TPixelFormat::Bit32 ? PixelsOf(back) : test::OpaquePixelsOf(back),
+                      format == TPixelFormat::Bit32 ? PixelsOf(pattern)
+                                                    : test::OpaquePixelsOf(pattern));
+        }
+    }
+    EXPECT_THROW(WriteBmp(folder / "empty.bmp", TBitmap32(), TPixelFormat::Bit32), EImageError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "empty.bmp"));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "imaging/files/FormatDispatcher.h"
 
 #include "imaging/files/BmpFormat.h"
+#include "imaging/files/PngFormat.h"
 #include "imaging/files/SaveOptionRules.h"
 #include "imaging/files/UnsupportedFormatError.h"
+#include "support/JpegMaker.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +199,117 @@ TEST(FormatDispatcher, KindsWithoutAWriterInThisBuildAreUnsupported) {
         EXPECT_STREQ(e.what(), "Unsupported file format");
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "x.jp2"));
+}
+
+// An EXIF segment holding only the orientation tag, as a camera turned on its side
+// writes it.
+std::string ExifOrientation(std::uint8_t orientation) {
+    const char exif[] = {'E', 'x',  'i', 'f', 0,
+                         0,   'I',  'I', 42,  0,
+                         8,   0,    0,   0,   1,
+                         0,   0x12, 1,   3,   0,
+                         1,   0,    0,   0,   char(orientation),
+                         0,   0,    0,   0,   0,
+                         0,   0};
+    return std::string(exif, sizeof exif);
+}
+
+std::uint8_t Colourful(int x, int y, int component) {
+    return std::uint8_t(x * 9 + y * 5 + component * 70);
+}
+
+// Files of the direct readers (JPEG colour, grey, turned by its tag; BMP 24 and
+// 32-bit) and of the others (an 8-bit BMP, a PNG with alpha).
+void MakeSources(const TTempFolder& folder) {
+    test::WriteBytes(
+        folder / "photo.jpg",
+        test::TJpegMaker().Size(41, 23).Colours(test::TJpegColours::Rgb).Sample(Colourful).Make());
+    test::WriteBytes(folder / "grey.jpg", test::TJpegMaker().Size(17, 9).Make());
+    test::WriteBytes(folder / "turned.jpg", test::TJpegMaker()
+                                                .Size(41, 23)
+                                                .Colours(test::TJpegColours::Rgb)
+                                                .Sample(Colourful)
+                                                .Marker(0xE1, ExifOrientation(6))
+                                                .Make());
+    WriteBmp(folder / "rgb.bmp", PatternPicture(9, 7, TPixelFormat::Bit24));
+    WriteBmp(folder / "alpha.bmp", PatternPicture(9, 7, TPixelFormat::Bit32));
+    TPicture indexed;
+    indexed.SetSize(TPixelFormat::Bit8, 6, 5);
+    for (std::size_t i = 0; i < indexed.Data.size(); ++i)
+        indexed.Data[i] = std::uint8_t(i * 3);
+    for (unsigned i = 0; i < 256; ++i)
+        indexed.Palette.push_back(Color32(i, 255 - i, i / 2));
+    WriteBmp(folder / "indexed.bmp", indexed);
+    WritePng(folder / "alpha.png", PatternPicture(9, 7, TPixelFormat::Bit32));
+}
+
+TEST(FormatDispatcher, LoadingIntoABitmapSavesTheFilesLoadingThePictureSaves) {
+    TTempFolder folder;
+    MakeSources(folder);
+    for (const char* source : {"photo.jpg", "grey.jpg", "turned.jpg", "rgb.bmp", "alpha.bmp",
+                               "indexed.bmp", "alpha.png"}) {
+        TFormatDispatcher eager;
+        eager.AskSaveOptions = false;
+        ASSERT_TRUE(eager.LoadImage(folder / source));
+        TFormatDispatcher lazy;
+        lazy.AskSaveOptions = false;
+        TBitmap32 bitmap;
+        ASSERT_TRUE(lazy.LoadImage(folder / source, bitmap));
+        SCOPED_TRACE(source);
+        EXPECT_EQ(bitmap, PictureToBitmap32(eager.Picture));
+        EXPECT_EQ(lazy.DepthLabel, eager.DepthLabel);
+        EXPECT_EQ(lazy.MetadataOrigin.TurnedUpright, eager.MetadataOrigin.TurnedUpright);
+        EXPECT_EQ(lazy.Picture.Width, eager.Picture.Width);
+        EXPECT_EQ(lazy.Picture.Height, eager.Picture.Height);
+        EXPECT_TRUE(lazy.Picture.Data.empty()) << "made before a save needed it";
+        for (const char* target : {"out.bmp", "out.png", "out.tif", "out.jpg"}) {
+            SCOPED_TRACE(target);
+            const std::string fromPicture = folder / (std::string("eager-") + target);
+            const std::string fromBitmap = folder / (std::string("lazy-") + target);
+            ASSERT_TRUE(eager.SaveImage(fromPicture));
+            ASSERT_TRUE(lazy.SaveImage(fromBitmap));
+            EXPECT_EQ(test::ReadBytes(fromBitmap), test::ReadBytes(fromPicture));
+        }
+        const TPicture& prepared = lazy.PreparedPicture();
+        EXPECT_EQ(prepared.PixelFormat, eager.Picture.PixelFormat);
+        EXPECT_EQ(PixelsOf(prepared), PixelsOf(eager.Picture));
+        EXPECT_EQ(prepared.IccProfile, eager.Picture.IccProfile);
+    }
+    TFormatDispatcher turned;
+    TBitmap32 upright;
+    ASSERT_TRUE(turned.LoadImage(folder / "turned.jpg", upright));
+    EXPECT_EQ(upright.Width(), 23);
+    EXPECT_EQ(upright.Height(), 41);
+    EXPECT_TRUE(turned.MetadataOrigin.TurnedUpright);
+}
+
+TEST(FormatDispatcher, AnEditedBitmapIsWrittenAsIts32BitPicture) {
+    TTempFolder folder;
+    const TBitmap32 edited = PictureToBitmap32(PatternPicture(13, 4, TPixelFormat::Bit32));
+    for (const char* target : {"out.bmp", "out.png", "out.tif"}) {
+        SCOPED_TRACE(target);
+        TFormatDispatcher lazy;
+        lazy.AskSaveOptions = false;
+        lazy.TakeBitmap(edited);
+        EXPECT_EQ(lazy.DepthLabel, "32 bit True Colors");
+        EXPECT_TRUE(lazy.Picture.Data.empty()) << "made before a save needed it";
+        TFormatDispatcher eager;
+        eager.AskSaveOptions = false;
+        eager.Picture = Bitmap32ToPicture(edited);
+        const std::string fromPicture = folder / (std::string("eager-") + target);
+        const std::string fromBitmap = folder / (std::string("lazy-") + target);
+        ASSERT_TRUE(eager.SaveImage(fromPicture));
+        ASSERT_TRUE(lazy.SaveImage(fromBitmap));
+        EXPECT_EQ(test::ReadBytes(fromBitmap), test::ReadBytes(fromPicture));
+    }
+    // A picture assigned after the bitmap is the one written.
+    TFormatDispatcher images;
+    images.AskSaveOptions = false;
+    images.TakeBitmap(edited);
+    images.Picture = PatternPicture(3, 2, TPixelFormat::Bit24);
+    ASSERT_TRUE(images.SaveImage(folder / "assigned.bmp"));
+    EXPECT_EQ(PixelsOf(DecodeBmp(test::ReadBytes(folder / "assigned.bmp"))),
+              PixelsOf(PatternPicture(3, 2, TPixelFormat::Bit24)));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/OptionWriters.h"
 #include "imaging/files/SaveOptionRules.h"
+#include "support/IccProfiles.h"
 #include "support/JpegMaker.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
 
@@ -206,6 +207,111 @@ TEST(JpegFormat, TheFileSizeMustJustifyThePictureSize) {
             EXPECT_EQ(std::string(e.what()), c.Error) << c.Width << " x " << c.Height;
         }
     }
+}
+
+// What the document's bitmap is when the picture path reads the file.
+TBitmap32 BitmapThroughPicture(const TByteVector& bytes) {
+    TPicture picture = DecodeJpeg(bytes);
+    NormalizeTo24Or32(picture);
+    return PictureToBitmap32(picture);
+}
+
+// A sample that differs in every component from pixel to pixel.
+std::uint8_t Colourful(int x, int y, int component) {
+    return std::uint8_t(x * 7 + y * 13 + component * 85 + (x * y) % 5);
+}
+
+// libjpeg's own decode of the file as 0xAARRGGBB: RGB samples as they are, grey
+// samples in all three channels, Adobe CMYK (inverted inks) times black.
+TBitmap32 LibjpegBitmap(const TByteVector& bytes, int width, int height, int components) {
+    const TByteVector samples = test::DecodeJpegSamples(bytes);
+    EXPECT_EQ(samples.size(), std::size_t(width) * height * components);
+    TBitmap32 bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* s = samples.data() + (std::size_t(y) * width + x) * components;
+            if (components == 1) {
+                bitmap.SetPixel(x, y, Color32(s[0], s[0], s[0]));
+            } else if (components == 3) {
+                bitmap.SetPixel(x, y, Color32(s[0], s[1], s[2]));
+            } else {
+                const unsigned k = s[3];
+                bitmap.SetPixel(x, y,
+                                Color32((s[0] * k + 127) / 255, (s[1] * k + 127) / 255,
+                                        (s[2] * k + 127) / 255));
+            }
+        }
+    return bitmap;
+}
+
+TEST(JpegFormat, DecodingIntoTheBitmapGivesLibjpegsPixelsOpaque) {
+    const struct {
+        test::TJpegColours Colours;
+        int Width, Height;
+        TPixelFormat Format;
+    } cases[] = {
+        {test::TJpegColours::Rgb, 37, 21, TPixelFormat::Bit24},
+        {test::TJpegColours::Rgb, 1, 1, TPixelFormat::Bit24},
+        {test::TJpegColours::Rgb, 300, 40, TPixelFormat::Bit24}, // rows in several batches
+        {test::TJpegColours::Grey, 37, 21, TPixelFormat::Bit8},
+        {test::TJpegColours::Cmyk, 37, 21, TPixelFormat::Bit24},
+    };
+    for (const auto& c : cases) {
+        const int components = int(c.Colours);
+        SCOPED_TRACE(std::to_string(components) + " components, " + std::to_string(c.Width) +
+                     " x " + std::to_string(c.Height));
+        const TByteVector bytes = test::TJpegMaker()
+                                      .Size(c.Width, c.Height)
+                                      .Colours(c.Colours)
+                                      .Quality(90)
+                                      .Sample(Colourful)
+                                      .IccProfile(test::AdobeRgbProfile())
+                                      .Make();
+        TBitmap32 bitmap(3, 3, 0x12345678); // replaced whole
+        const TPicture described = DecodeJpegInto(bytes, bitmap);
+        ASSERT_EQ(bitmap.Width(), c.Width);
+        ASSERT_EQ(bitmap.Height(), c.Height);
+        EXPECT_EQ(bitmap, LibjpegBitmap(bytes, c.Width, c.Height, components));
+        EXPECT_EQ(bitmap, BitmapThroughPicture(bytes));
+
+        const TPicture full = DecodeJpeg(bytes);
+        EXPECT_EQ(described.PixelFormat, c.Format);
+        EXPECT_EQ(described.Width, c.Width);
+        EXPECT_EQ(described.Height, c.Height);
+        EXPECT_EQ(described.Palette, full.Palette);
+        EXPECT_FALSE(described.IccProfile.empty());
+        EXPECT_EQ(described.IccProfile, full.IccProfile);
+        EXPECT_TRUE(described.Data.empty());
+    }
+}
+
+TEST(JpegFormat, DecodingIntoTheBitmapRefusesBadFilesLikeThePicturePath) {
+    const TByteVector good = EncodeJpeg(Gradient(64, 64), 90, false);
+    const TByteVector truncated(good.begin(), good.begin() + long(good.size() / 2));
+    for (const TByteVector& bytes : {TByteVector{}, truncated, WithFrameSize(good, 40000, 10)}) {
+        SCOPED_TRACE(bytes.size());
+        std::string viaPicture, viaBitmap;
+        try {
+            DecodeJpeg(bytes);
+        } catch (const EImageError& e) {
+            viaPicture = e.what();
+        }
+        TBitmap32 bitmap;
+        try {
+            DecodeJpegInto(bytes, bitmap);
+        } catch (const EImageError& e) {
+            viaBitmap = e.what();
+        }
+        EXPECT_FALSE(viaBitmap.empty());
+        EXPECT_EQ(viaBitmap, viaPicture);
+    }
+    const TByteVector small = EncodeJpeg(Gradient(16, 16), 90, false);
+    const TByteVector claimsHuge = WithFrameSize(small, 20000, 20000);
+    EXPECT_EQ(test::RejectionWithinMemory([&] {
+                  TBitmap32 bitmap;
+                  DecodeJpegInto(claimsHuge, bitmap);
+              }),
+              "Invalid JPEG file: the data is too short for a 20000 x 20000 image");
 }
 
 } // namespace
