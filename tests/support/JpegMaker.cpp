@@ -181,4 +181,11 @@ TBytes DecodeJpegSamples(const TBytes& jpeg) {
     return samples;
 }
 
+std::string ExifOrientation(int orientation) {
+    const char ifd[] = {'I', 'I', 0x2A, 0,    8, 0, 0, 0, // little-endian TIFF, IFD at 8
+                        1,   0,   0x12, 0x01, 3, 0, 1, 0, 0, 0, char(orientation),
+                        0,   0,   0,    0,    0, 0, 0};
+    return std::string("Exif\0\0", 6) + std::string(ifd, sizeof ifd);
+}
+
 } // namespace vz::test

@@ -63,6 +63,10 @@ struct TJpegExtras {
 };
 TBytes WithSegments(const TBytes& jpeg, const TJpegExtras& extras);
 
+// The payload of an APP1 EXIF segment holding only the orientation tag, as a camera
+// turned on its side writes it.
+std::string ExifOrientation(int orientation);
+
 // The samples libjpeg decodes from the file, row by row, as many components per
 // pixel as the file has.
 TBytes DecodeJpegSamples(const TBytes& jpeg);

@@ -18,14 +18,6 @@ using namespace vz::test;
 
 namespace {
 
-// An EXIF segment holding only the orientation tag.
-std::string ExifOrientation(int orientation) {
-    const char ifd[] = {'I', 'I', 0x2A, 0,    8, 0, 0, 0, // little-endian TIFF, IFD at 8
-                        1,   0,   0x12, 0x01, 3, 0, 1, 0, 0, 0, char(orientation),
-                        0,   0,   0,    0,    0, 0, 0};
-    return std::string("Exif\0\0", 6) + std::string(ifd, sizeof ifd);
-}
-
 // Left half red, right half blue, as stored in the file.
 std::uint8_t HalvesSample(int width, int x, int component) {
     const bool left = x < width / 2;

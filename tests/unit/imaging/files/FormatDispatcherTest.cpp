@@ -201,19 +201,6 @@ TEST(FormatDispatcher, KindsWithoutAWriterInThisBuildAreUnsupported) {
     EXPECT_FALSE(std::filesystem::exists(folder / "x.jp2"));
 }
 
-// An EXIF segment holding only the orientation tag, as a camera turned on its side
-// writes it.
-std::string ExifOrientation(std::uint8_t orientation) {
-    const char exif[] = {'E', 'x',  'i', 'f', 0,
-                         0,   'I',  'I', 42,  0,
-                         8,   0,    0,   0,   1,
-                         0,   0x12, 1,   3,   0,
-                         1,   0,    0,   0,   char(orientation),
-                         0,   0,    0,   0,   0,
-                         0,   0};
-    return std::string(exif, sizeof exif);
-}
-
 std::uint8_t Colourful(int x, int y, int component) {
     return std::uint8_t(x * 9 + y * 5 + component * 70);
 }
@@ -229,7 +216,7 @@ void MakeSources(const TTempFolder& folder) {
                                                 .Size(41, 23)
                                                 .Colours(test::TJpegColours::Rgb)
                                                 .Sample(Colourful)
-                                                .Marker(0xE1, ExifOrientation(6))
+                                                .Marker(0xE1, test::ExifOrientation(6))
                                                 .Make());
     WriteBmp(folder / "rgb.bmp", PatternPicture(9, 7, TPixelFormat::Bit24));
     WriteBmp(folder / "alpha.bmp", PatternPicture(9, 7, TPixelFormat::Bit32));

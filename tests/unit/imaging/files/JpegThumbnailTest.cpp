@@ -18,14 +18,6 @@
 namespace vz {
 namespace {
 
-// An EXIF segment holding only the orientation tag.
-std::string ExifOrientation(int orientation) {
-    const char ifd[] = {'I', 'I', 0x2A, 0,    8, 0, 0, 0, // little-endian TIFF, IFD at 8
-                        1,   0,   0x12, 0x01, 3, 0, 1, 0, 0, 0, char(orientation),
-                        0,   0,   0,    0,    0, 0, 0};
-    return std::string("Exif\0\0", 6) + std::string(ifd, sizeof ifd);
-}
-
 // Stored with its left half red and its right half blue.
 test::TJpegMaker Halves(int width, int height) {
     test::TJpegMaker maker;
@@ -94,7 +86,7 @@ TEST_F(TJpegForViewTest, PreviewIsUprightAndCoversTheView) {
     for (const TCase& c : cases) {
         TFormatDispatcher::SetDefaultApplyOrientation(c.Apply);
         test::TJpegMaker maker = Halves(1600, 800);
-        maker.Marker(0xE1, ExifOrientation(c.Orientation)).IccProfile(profile);
+        maker.Marker(0xE1, test::ExifOrientation(c.Orientation)).IccProfile(profile);
         const TScaledJpeg view = DecodeJpegForView(Write(maker.Make()), 200, 200);
         const std::string label = std::to_string(c.Orientation) + (c.Apply ? "" : " off");
         EXPECT_EQ(view.ScaleDenominator, 8) << label;
