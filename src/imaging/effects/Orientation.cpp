@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <sys/mman.h>
 
 namespace vz {
@@ -170,13 +171,75 @@ void OrientBitmap(TBitmap32& bitmap, int orientation) {
                        width, height, orientation);
         return;
     }
-    TBitmap32 upright(height, width);
+    TBitmap32 upright;
+    upright.SetSizeUninitialised(height, width); // every pixel is written by the turn
     const TBitmap32& source = bitmap;
     const TPlane plane{
         reinterpret_cast<const std::uint8_t*>(source.Bits()), std::size_t(width) * 4, width, height,
         reinterpret_cast<std::uint8_t*>(upright.Bits()),      std::size_t(height) * 4};
     Transpose<4>(plane, orientation);
     bitmap = std::move(upright);
+}
+
+TUprightPlacer::TUprightPlacer(int storedWidth, int storedHeight, int orientation,
+                               TBitmap32& target)
+    : width_(storedWidth), height_(storedHeight), target_(target) {
+    const TSourceMap map = MapOf(IsValidOrientation(orientation) ? orientation : 1);
+    transpose_ = map.Transpose, mirrorX_ = map.MirrorX, mirrorY_ = map.MirrorY;
+    if (transpose_)
+        target_.SetSizeUninitialised(storedHeight, storedWidth);
+    else
+        target_.SetSizeUninitialised(storedWidth, storedHeight);
+}
+
+void TUprightPlacer::Place(const TColor32* rows, int first, int count) {
+    if (!transpose_) {
+        for (int i = 0; i < count; ++i) {
+            const TColor32* from = rows + std::size_t(i) * std::size_t(width_);
+            const int r = first + i;
+            TColor32* to = target_.ScanLine(mirrorY_ ? height_ - 1 - r : r);
+            if (mirrorX_)
+                std::reverse_copy(from, from + width_, to);
+            else
+                std::copy(from, from + width_, to);
+        }
+        return;
+    }
+    // Stored column c becomes upright row c (mirrored by MirrorX); the band's rows become
+    // `count` neighbouring pixels of that row, so each write fills whole cache lines.
+    TColor32* bits = target_.Bits();
+    const std::size_t outWidth = std::size_t(height_);
+    const int x0 = mirrorY_ ? height_ - first - count : first;
+    if (count == kLine && (reinterpret_cast<std::uintptr_t>(bits) % 16) == 0 &&
+        (outWidth * 4) % 16 == 0 && x0 % 4 == 0) {
+        PlaceFullLines(rows, x0);
+        return;
+    }
+    for (int c = 0; c < width_; ++c) {
+        TColor32* to = bits + std::size_t(mirrorX_ ? width_ - 1 - c : c) * outWidth;
+        for (int i = 0; i < count; ++i) {
+            const int r = first + i;
+            to[mirrorY_ ? height_ - 1 - r : r] = rows[std::size_t(i) * std::size_t(width_) + c];
+        }
+    }
+}
+
+// Writes whole 64-byte lines past the cache: a turned photo's rows are written once and
+// read much later, so fetching each line before filling it would double the traffic.
+void TUprightPlacer::PlaceFullLines(const TColor32* rows, int x0) {
+    TColor32* bits = target_.Bits();
+    const std::size_t outWidth = std::size_t(height_);
+    alignas(16) TColor32 line[kLine];
+    for (int c = 0; c < width_; ++c) {
+        for (int i = 0; i < kLine; ++i)
+            line[mirrorY_ ? kLine - 1 - i : i] = rows[std::size_t(i) * std::size_t(width_) + c];
+        auto* to = reinterpret_cast<__m128i*>(
+            bits + std::size_t(mirrorX_ ? width_ - 1 - c : c) * outWidth + std::size_t(x0));
+        const auto* from = reinterpret_cast<const __m128i*>(line);
+        for (int k = 0; k < kLine / 4; ++k)
+            _mm_stream_si128(to + k, _mm_load_si128(from + k));
+    }
+    _mm_sfence();
 }
 
 void OrientPicture(TPicture& picture, int orientation) {

@@ -19,4 +19,23 @@ void OrientBitmap(TBitmap32& bitmap, int orientation);
 // The same for a 24- or 32-bit picture; other formats raise EImageError.
 void OrientPicture(TPicture& picture, int orientation);
 
+// Turns a picture upright while it is decoded, band by band, so a turned photo costs
+// no second pass over its pixels: the target gets the upright size at construction
+// and every stored row must be placed once.
+class TUprightPlacer {
+public:
+    TUprightPlacer(int storedWidth, int storedHeight, int orientation, TBitmap32& target);
+    // Stored rows [first, first + count), `count` rows of the stored width one after another.
+    void Place(const TColor32* rows, int first, int count);
+    // The band a turn places best: one cache line of upright pixels per stored column.
+    static constexpr int kLine = 16;
+
+private:
+    void PlaceFullLines(const TColor32* rows, int x0);
+
+    int width_, height_;
+    bool transpose_, mirrorX_, mirrorY_;
+    TBitmap32& target_;
+};
+
 } // namespace vz

@@ -208,8 +208,15 @@ bool TFormatDispatcher::LoadImage(const std::string& fileName, TBitmap32& bitmap
     if (kind == TReadKind::None) return false;
     TBitmap32 loaded;
     TPicture description;
+    // A JPEG is turned upright while it is decoded; other files after.
+    int orientation = 1;
+    bool turned = false;
     if (kind == TReadKind::Jpeg) {
-        description = ReadJpegInto(fileName, loaded);
+        const TPixelBytes bytes = ReadFileBuffer(fileName);
+        if (ApplyOrientation && CarriesOrientation(kind, extension_))
+            orientation = ReadOrientation(bytes, fileName);
+        description = DecodeJpegInto(bytes, loaded, orientation);
+        turned = true;
     } else if (kind == TReadKind::Bmp) {
         description = ReadBmpInto(fileName, loaded);
     } else {
@@ -231,9 +238,9 @@ bool TFormatDispatcher::LoadImage(const std::string& fileName, TBitmap32& bitmap
         description.StoredFormat.reset();
         description.Palette.clear();
     }
-    const int orientation = UprightTurn(kind, fileName);
+    if (!turned) orientation = UprightTurn(kind, fileName);
     if (orientation != 1) {
-        OrientBitmap(loaded, orientation);
+        if (!turned) OrientBitmap(loaded, orientation);
         description.Width = loaded.Width();
         description.Height = loaded.Height();
     }

@@ -1,6 +1,7 @@
 #include "imaging/files/JpegFormat.h"
 
 #include "imaging/core/ImageError.h"
+#include "imaging/effects/Orientation.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/IccProfile.h"
 
@@ -8,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -78,24 +80,36 @@ struct TRowTarget {
     std::uint8_t* Row(int y) const { return Bits + Stride * std::size_t(y); }
 };
 
+constexpr int kBandRows = TUprightPlacer::kLine;
+
+// Decodes the rows into `target`; with a placer, `target` holds one band of rows at a
+// time (from its first row) and each full band is placed upright: libjpeg hands out a
+// row or two per call, too few to fill the cache lines a turned band writes.
 void ReadRows(jpeg_decompress_struct& info, const TRowTarget& target, bool cmyk,
-              std::vector<std::uint8_t>& cmykRow) {
-    const int width = int(info.output_width);
+              std::vector<std::uint8_t>& cmykRow, TUprightPlacer* placer = nullptr) {
+    const int width = int(info.output_width), height = int(info.output_height);
     if (cmyk) cmykRow.resize(std::size_t(width) * 4);
-    JSAMPROW rows[16];
+    JSAMPROW rows[kBandRows];
+    int bandFirst = 0;
     while (info.output_scanline < info.output_height) {
         const int first = int(info.output_scanline);
+        const auto row = [&](int y) { return target.Row(placer ? y - bandFirst : y); };
+        const int bandEnd = placer ? std::min(height, bandFirst + kBandRows) : height;
         if (cmyk) {
             rows[0] = cmykRow.data();
             jpeg_read_scanlines(&info, rows, 1);
-            CmykRowToBgr(cmykRow.data(), target.Row(first), width, info.saw_Adobe_marker,
-                         target.Step);
-            continue;
+            CmykRowToBgr(cmykRow.data(), row(first), width, info.saw_Adobe_marker, target.Step);
+        } else {
+            const int count = std::min<int>(kBandRows, bandEnd - first);
+            for (int i = 0; i < count; ++i)
+                rows[i] = row(first + i);
+            jpeg_read_scanlines(&info, rows, JDIMENSION(count));
         }
-        const int count = std::min<int>(16, int(info.output_height) - first);
-        for (int i = 0; i < count; ++i)
-            rows[i] = target.Row(first + i);
-        jpeg_read_scanlines(&info, rows, JDIMENSION(count));
+        if (placer && int(info.output_scanline) >= bandEnd) {
+            placer->Place(reinterpret_cast<const TColor32*>(target.Row(0)), bandFirst,
+                          bandEnd - bandFirst);
+            bandFirst = bandEnd;
+        }
     }
 }
 
@@ -103,13 +117,15 @@ void ReadRows(jpeg_decompress_struct& info, const TRowTarget& target, bool cmyk,
 // that bitmap: libjpeg writes the bitmap's blue, green, red, alpha bytes itself, so a
 // photo never passes through a 24-bit copy. With a bitmap the picture returned
 // describes the file (depth, size, palette, profile) without pixels.
-TPicture Decode(std::span<const std::uint8_t> bytes, TBitmap32* bitmap) {
+TPicture Decode(std::span<const std::uint8_t> bytes, TBitmap32* bitmap, int orientation = 1) {
     if (bytes.empty()) throw EImageError("Invalid JPEG file: the file is empty");
     if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         throw EImageError("Invalid JPEG file: missing start-of-image marker");
     // Everything with a destructor exists before setjmp, so the jump skips none.
     TPicture picture;
     std::vector<std::uint8_t> cmykRow;
+    TBitmap32 band;
+    std::optional<TUprightPlacer> placer;
     jpeg_decompress_struct info{};
     TJpegErrors errors;
     InstallErrors(errors);
@@ -143,13 +159,19 @@ TPicture Decode(std::span<const std::uint8_t> bytes, TBitmap32* bitmap) {
         picture.PixelFormat = format;
         picture.Width = width;
         picture.Height = height;
-        bitmap->SetSizeUninitialised(width, height);
-        target = {reinterpret_cast<std::uint8_t*>(bitmap->Bits()), std::size_t(width) * 4, 4};
+        if (IsValidOrientation(orientation) && orientation != 1) {
+            placer.emplace(width, height, orientation, *bitmap);
+            band.SetSizeUninitialised(width, kBandRows);
+            target = {reinterpret_cast<std::uint8_t*>(band.Bits()), std::size_t(width) * 4, 4};
+        } else {
+            bitmap->SetSizeUninitialised(width, height);
+            target = {reinterpret_cast<std::uint8_t*>(bitmap->Bits()), std::size_t(width) * 4, 4};
+        }
     } else {
         picture.SetSizeUninitialised(format, width, height);
         target = {picture.Data.data(), picture.Stride(), 3};
     }
-    ReadRows(info, target, cmyk, cmykRow);
+    ReadRows(info, target, cmyk, cmykRow, placer ? &*placer : nullptr);
     jpeg_finish_decompress(&info);
     return picture;
 }
@@ -215,16 +237,16 @@ TPicture DecodeJpeg(std::span<const std::uint8_t> bytes) {
     return Decode(bytes, nullptr);
 }
 
-TPicture DecodeJpegInto(std::span<const std::uint8_t> bytes, TBitmap32& bitmap) {
-    return Decode(bytes, &bitmap);
+TPicture DecodeJpegInto(std::span<const std::uint8_t> bytes, TBitmap32& bitmap, int orientation) {
+    return Decode(bytes, &bitmap, orientation);
 }
 
 void ReadJpeg(const std::string& fileName, TPicture& picture) {
     picture = Decode(ReadFileBuffer(fileName), nullptr);
 }
 
-TPicture ReadJpegInto(const std::string& fileName, TBitmap32& bitmap) {
-    return Decode(ReadFileBuffer(fileName), &bitmap);
+TPicture ReadJpegInto(const std::string& fileName, TBitmap32& bitmap, int orientation) {
+    return Decode(ReadFileBuffer(fileName), &bitmap, orientation);
 }
 
 std::vector<std::uint8_t> EncodeJpeg(const TPicture& picture, int quality, bool progressive) {

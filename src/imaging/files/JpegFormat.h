@@ -18,8 +18,11 @@ TPicture DecodeJpeg(std::span<const std::uint8_t> bytes);
 // The same pixels decoded straight into the bitmap (opaque); the picture returned is
 // what ReadJpeg would give without its pixels: depth, size, palette and profile.
 // After an error the bitmap holds nothing of use.
-TPicture ReadJpegInto(const std::string& fileName, TBitmap32& bitmap);
-TPicture DecodeJpegInto(std::span<const std::uint8_t> bytes, TBitmap32& bitmap);
+// Given an EXIF orientation other than 1, the bitmap comes out upright (turned band by
+// band while decoding); the picture returned still describes the stored rows.
+TPicture ReadJpegInto(const std::string& fileName, TBitmap32& bitmap, int orientation = 1);
+TPicture DecodeJpegInto(std::span<const std::uint8_t> bytes, TBitmap32& bitmap,
+                        int orientation = 1);
 
 // Encodes a picture of any depth (alpha is dropped) or a bitmap as a colour JPEG
 // with quality 0..100 and optionally progressive.

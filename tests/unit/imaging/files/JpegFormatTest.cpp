@@ -1,6 +1,7 @@
 #include "imaging/files/JpegFormat.h"
 
 #include "imaging/core/ImageError.h"
+#include "imaging/effects/Orientation.h"
 #include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/OptionWriters.h"
 #include "imaging/files/SaveOptionRules.h"
@@ -283,6 +284,46 @@ TEST(JpegFormat, DecodingIntoTheBitmapGivesLibjpegsPixelsOpaque) {
         EXPECT_EQ(described.IccProfile, full.IccProfile);
         EXPECT_TRUE(described.Data.empty());
     }
+}
+
+// Turning while decoding must give exactly what decoding and then turning gives, for
+// every orientation, with bands cut short at the bottom and every colour kind.
+TEST(JpegFormat, DecodingUprightGivesTheTurnedPixels) {
+    const struct {
+        test::TJpegColours Colours;
+        int Width, Height;
+    } cases[] = {
+        {test::TJpegColours::Rgb, 37, 21},
+        {test::TJpegColours::Rgb, 300, 40},
+        {test::TJpegColours::Rgb, 1, 1},
+        {test::TJpegColours::Grey, 19, 35},
+        {test::TJpegColours::Cmyk, 37, 21},
+    };
+    for (const auto& c : cases) {
+        const TByteVector bytes = test::TJpegMaker()
+                                      .Size(c.Width, c.Height)
+                                      .Colours(c.Colours)
+                                      .Quality(90)
+                                      .Sample(Colourful)
+                                      .Make();
+        TBitmap32 stored;
+        DecodeJpegInto(bytes, stored);
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(std::to_string(int(c.Colours)) + " components, " +
+                         std::to_string(c.Width) + " x " + std::to_string(c.Height) +
+                         ", orientation " + std::to_string(orientation));
+            TBitmap32 expected = stored;
+            OrientBitmap(expected, orientation);
+            TBitmap32 turned(2, 2, 0x12345678);
+            const TPicture described = DecodeJpegInto(bytes, turned, orientation);
+            EXPECT_EQ(turned, expected);
+            EXPECT_EQ(described.Width, c.Width); // the stored rows
+        }
+    }
+    const TByteVector good = EncodeJpeg(Gradient(64, 64), 90, false);
+    const TByteVector truncated(good.begin(), good.begin() + long(good.size() / 2));
+    TBitmap32 bitmap;
+    EXPECT_THROW(DecodeJpegInto(truncated, bitmap, 6), EImageError);
 }
 
 TEST(JpegFormat, DecodingIntoTheBitmapRefusesBadFilesLikeThePicturePath) {
