@@ -2,6 +2,7 @@
 
 #include "app/view/ImageView.h"
 #include "app/view/ViewResampler.h"
+#include "imaging/effects/ParallelRows.h"
 
 #include <QPainter>
 
@@ -10,35 +11,49 @@
 
 namespace vz {
 
+namespace {
+
+// One row as painted: converted for the screen (straight colours), then opaque or
+// premultiplied.
+void PaintRow(const TColor32* in, TColor32* out, int width, bool opaque,
+              const TColourTransform* colour) {
+    std::copy(in, in + width, out);
+    if (colour) colour->Apply(out, std::size_t(width));
+    if (opaque) {
+        for (int x = 0; x < width; ++x)
+            out[x] |= 0xFF000000u;
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        const TColor32 c = out[x];
+        const unsigned a = AlphaOf(c);
+        if (a != 255) {
+            // x * a / 255 rounded, without a division.
+            auto mul = [a](unsigned v) {
+                unsigned t = v * a + 128;
+                return (t + (t >> 8)) >> 8;
+            };
+            out[x] = Color32(mul(RedOf(c)), mul(GreenOf(c)), mul(BlueOf(c)), a);
+        }
+    }
+}
+
+} // namespace
+
 QImage ToPaintImage(const TBitmap32& bitmap, const QRect& part, bool opaque,
                     const TColourTransform* colour) {
     const QRect area = part & QRect(0, 0, bitmap.Width(), bitmap.Height());
     if (area.isEmpty()) return {};
     QImage image(area.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < area.height(); ++y) {
-        const TColor32* in = bitmap.ScanLine(area.top() + y) + area.left();
-        auto* out = reinterpret_cast<TColor32*>(image.scanLine(y));
-        // The conversion works on straight colours, so it runs before premultiplying.
-        std::copy(in, in + area.width(), out);
-        if (colour) colour->Apply(out, std::size_t(area.width()));
-        if (opaque) {
-            for (int x = 0; x < area.width(); ++x)
-                out[x] |= 0xFF000000u;
-            continue;
-        }
-        for (int x = 0; x < area.width(); ++x) {
-            const TColor32 c = out[x];
-            const unsigned a = AlphaOf(c);
-            if (a != 255) {
-                // x * a / 255 rounded, without a division.
-                auto mul = [a](unsigned v) {
-                    unsigned t = v * a + 128;
-                    return (t + (t >> 8)) >> 8;
-                };
-                out[x] = Color32(mul(RedOf(c)), mul(GreenOf(c)), mul(BlueOf(c)), a);
-            }
-        }
-    }
+    uchar* const bits = image.bits(); // detached once, before the bands share it
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    // A screenful of colour conversion is worth both cores.
+    ParallelRows(area.height(), area.width() * (colour ? 16LL : 2LL), [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            PaintRow(bitmap.ScanLine(area.top() + y) + area.left(),
+                     reinterpret_cast<TColor32*>(bits + bytesPerLine * y), area.width(), opaque,
+                     colour);
+    });
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "imaging/effects/ColourTransform.h"
 
 #include "imaging/core/ImageError.h"
+#include "imaging/effects/ParallelRows.h"
 
 #include <lcms2.h>
 
@@ -53,7 +54,14 @@ void TColourTransform::Apply(TColor32* pixels, std::size_t count) const {
 
 void TColourTransform::Apply(TBitmap32& bitmap) const {
     if (bitmap.Empty()) return;
-    Apply(bitmap.Bits(), std::size_t(bitmap.Width()) * std::size_t(bitmap.Height()));
+    // The conversion is shared safely between threads (no one-pixel cache), so the
+    // rows of a screenful are split between the cores.
+    const int width = bitmap.Width();
+    TColor32* bits = bitmap.Bits();
+    ParallelRows(bitmap.Height(), width * 8LL, [&](int first, int last) {
+        Apply(bits + std::size_t(first) * std::size_t(width),
+              std::size_t(last - first) * std::size_t(width));
+    });
 }
 
 } // namespace vz
