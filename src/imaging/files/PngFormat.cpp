@@ -226,6 +226,13 @@ struct TWriteGuard {
     png_structp Png = nullptr;
     png_infop Info = nullptr;
     ~TWriteGuard() { png_destroy_write_struct(&Png, &Info); }
+    // libpng's writer reporting into `errors`; the caller still sets its jump.
+    void Create(TPngErrors& errors) {
+        Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngError, PngWarning);
+        if (!Png) throw EImageError("Out of memory writing PNG");
+        Info = png_create_info_struct(Png);
+        if (!Info) throw EImageError("Out of memory writing PNG");
+    }
 };
 
 void SetUpWrite(png_structp png, png_infop info, const TPicture& p, int height,
@@ -253,10 +260,7 @@ std::uint64_t PackedSize(const TPicture& p, const std::vector<png_bytep>& rows,
     std::uint64_t size = 0;
     TPngErrors errors;
     TWriteGuard guard;
-    guard.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngError, PngWarning);
-    if (!guard.Png) throw EImageError("Out of memory writing PNG");
-    guard.Info = png_create_info_struct(guard.Png);
-    if (!guard.Info) throw EImageError("Out of memory writing PNG");
+    guard.Create(errors);
     if (setjmp(png_jmpbuf(guard.Png)))
         throw EImageError(std::string("Cannot write PNG: ") + errors.Message);
     png_set_write_fn(guard.Png, &size, CountBytes, NoFlush);
@@ -300,10 +304,7 @@ void Encode(const std::string& tempName, const TPicture& p) {
     TWriteGuard guard;
     file.File = std::fopen(tempName.c_str(), "wb");
     if (!file.File) throw EImageError("Cannot create file \"" + tempName + "\"");
-    guard.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, PngError, PngWarning);
-    if (!guard.Png) throw EImageError("Out of memory writing PNG");
-    guard.Info = png_create_info_struct(guard.Png);
-    if (!guard.Info) throw EImageError("Out of memory writing PNG");
+    guard.Create(errors);
     if (setjmp(png_jmpbuf(guard.Png)))
         throw EImageError(std::string("Cannot write PNG: ") + errors.Message);
     png_init_io(guard.Png, file.File);
