@@ -1,5 +1,6 @@
 #include "imaging/files/ExifThumbnail.h"
 
+#include "imaging/files/ByteOrder.h"
 #include "imaging/files/IccProfile.h"
 
 #include <cstring>
@@ -20,10 +21,6 @@ constexpr std::size_t kIfdEntryBytes = 12;
 bool StartsWith(std::span<const std::uint8_t> data, std::span<const std::uint8_t> prefix) {
     return data.size() >= prefix.size() &&
            std::memcmp(data.data(), prefix.data(), prefix.size()) == 0;
-}
-
-std::uint16_t BigEndian16(const std::uint8_t* p) {
-    return std::uint16_t(p[0] << 8 | p[1]);
 }
 
 // The TIFF structure inside the EXIF segment, every read checked against its end.
@@ -82,14 +79,11 @@ public:
 private:
     std::uint32_t U16(std::size_t at) const {
         const std::uint8_t* p = data_.data() + at;
-        return little_ ? std::uint32_t(p[0] | p[1] << 8) : std::uint32_t(p[0] << 8 | p[1]);
+        return little_ ? GetLE16(p) : GetBE16(p);
     }
     std::uint32_t U32(std::size_t at) const {
         const std::uint8_t* p = data_.data() + at;
-        return little_ ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
-                             std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24
-                       : std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
-                             std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+        return little_ ? GetLE32(p) : GetBE32(p);
     }
 
     std::span<const std::uint8_t> data_;
@@ -168,7 +162,7 @@ TExifThumbnail FindExifThumbnail(std::span<const std::uint8_t> file) {
         const std::uint8_t marker = file[at++];
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue; // no length
         if (marker == 0xD9 || marker == 0xDA || file.size() - at < 2) break;
-        const std::size_t length = BigEndian16(&file[at]);
+        const std::size_t length = GetBE16(&file[at]);
         if (length < 2 || file.size() - at < length) break;
         const std::span<const std::uint8_t> data = file.subspan(at + 2, length - 2);
         at += length;
@@ -177,8 +171,8 @@ TExifThumbnail FindExifThumbnail(std::span<const std::uint8_t> file) {
         else if (marker == 0xE2 && StartsWith(data, kIccSignature))
             icc.Add(data);
         else if (IsFrameHeader(marker) && result.PictureWidth == 0 && data.size() >= 5) {
-            result.PictureHeight = BigEndian16(&data[1]);
-            result.PictureWidth = BigEndian16(&data[3]);
+            result.PictureHeight = GetBE16(&data[1]);
+            result.PictureWidth = GetBE16(&data[3]);
         }
     }
     if (!result.Jpeg.empty()) result.IccProfile = icc.Profile();
