@@ -1,7 +1,10 @@
-// Speed of showing pictures in the screen's colours: a 24-megapixel JPEG loaded,
-// made the document's picture and shown in Auto Zoom in a 1920 x 1080 view, without
-// a colour profile and tagged ProPhoto RGB (the conversion then runs on the shown,
-// already reduced pixels); and the conversion alone on a view's worth of pixels.
+// Speed of showing photos upright and in the screen's colours: a 24-megapixel JPEG
+// loaded, made the document's picture and shown in Auto Zoom in a 1920 x 1080 view,
+// plain, tagged ProPhoto RGB (the conversion then runs on the shown, already reduced
+// pixels), and tagged ProPhoto RGB with EXIF orientation 3 (turned half round, shown
+// as large as the plain one) or 6 (a quarter turn; shown smaller, as a portrait).
+// The bar: each tagged run at most 15 % over the plain one. Also the conversion alone
+// on a view's worth of pixels.
 
 #include "BenchSupport.h"
 #include "app/document/AppFolders.h"
@@ -12,6 +15,7 @@
 #include "imaging/effects/ColourTransform.h"
 #include "imaging/files/JpegFormat.h"
 #include "support/IccProfiles.h"
+#include "support/JpegMaker.h"
 
 #include <QApplication>
 #include <QImage>
@@ -30,21 +34,32 @@ using namespace vz;
 
 constexpr int kViewWidth = 1920, kViewHeight = 1080;
 
-// `jpeg` with `profile` in APP2 segments right after its start-of-image marker.
-std::vector<std::uint8_t> WithProfile(const std::vector<std::uint8_t>& jpeg,
-                                      const std::vector<std::uint8_t>& profile) {
+// A JPEG segment: marker, big-endian length, payload.
+std::vector<std::uint8_t> Segment(std::uint8_t marker, const std::string& payload) {
+    const std::size_t length = payload.size() + 2;
+    std::vector<std::uint8_t> out{0xFF, marker, std::uint8_t(length >> 8), std::uint8_t(length)};
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+// `jpeg` with an EXIF orientation (unless 1) and `profile` in APP2 segments right after
+// its start-of-image marker.
+std::vector<std::uint8_t> Tagged(const std::vector<std::uint8_t>& jpeg, int orientation,
+                                 const std::vector<std::uint8_t>& profile) {
     constexpr std::size_t kPart = 65519;
     const std::size_t count = (profile.size() + kPart - 1) / kPart;
     std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+    const auto append = [&out](const std::vector<std::uint8_t>& bytes) {
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    };
+    if (orientation != 1) append(Segment(0xE1, test::ExifOrientation(orientation)));
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t from = i * kPart, to = std::min(profile.size(), from + kPart);
-        const std::size_t length = 2 + 12 + 2 + (to - from);
-        out.insert(out.end(), {0xFF, 0xE2, std::uint8_t(length >> 8), std::uint8_t(length)});
-        const char name[] = "ICC_PROFILE";
-        out.insert(out.end(), name, name + sizeof name);
-        out.push_back(std::uint8_t(i + 1));
-        out.push_back(std::uint8_t(count));
-        out.insert(out.end(), profile.begin() + long(from), profile.begin() + long(to));
+        std::string payload("ICC_PROFILE\0", 12);
+        payload += char(i + 1);
+        payload += char(count);
+        payload.append(profile.begin() + long(from), profile.begin() + long(to));
+        append(Segment(0xE2, payload));
     }
     out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
     return out;
@@ -56,16 +71,20 @@ struct TPhotoFiles {
         qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
         qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
         const std::vector<std::uint8_t> jpeg = EncodeJpeg(vz::bench::GradientPhoto(), 90, false);
-        Write(Untagged, jpeg);
-        Write(Tagged, WithProfile(jpeg, test::ProPhotoProfile()));
+        const std::vector<std::uint8_t> proPhoto = test::ProPhotoProfile();
+        for (const auto& [orientation, profiled] : kVariants)
+            Write(Name(orientation, profiled),
+                  Tagged(jpeg, orientation, profiled ? proPhoto : std::vector<std::uint8_t>{}));
     }
     void Write(const QString& name, const std::vector<std::uint8_t>& bytes) {
         std::ofstream(name.toStdString(), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
+    QString Name(int orientation, bool profiled) const {
+        return dir.path() + QStringLiteral("/photo-%1-%2.jpg").arg(orientation).arg(profiled);
+    }
+    static constexpr std::pair<int, bool> kVariants[] = {{1, false}, {1, true}, {3, true}, {6, true}};
     QTemporaryDir dir;
-    QString Untagged = dir.path() + "/untagged.jpg";
-    QString Tagged = dir.path() + "/prophoto.jpg";
 };
 
 TPhotoFiles& Files() {
@@ -74,7 +93,7 @@ TPhotoFiles& Files() {
 }
 
 void BM_LoadAndShow24MPJpeg(benchmark::State& state) {
-    const QString file = state.range(0) ? Files().Tagged : Files().Untagged;
+    const QString file = Files().Name(int(state.range(0)), state.range(1) != 0);
     TAppFolders folders(QStringLiteral(VZ_BIN_DIR "/"));
     TDocument document({QStringLiteral("vistello")}, folders);
     TMainWindow window(document);
@@ -94,11 +113,14 @@ void BM_LoadAndShow24MPJpeg(benchmark::State& state) {
     }
     state.counters["profile_bytes"] = double(document.ColourProfile.size());
     state.counters["converted"] = frame.ImageLayer()->ColourTransform() ? 1 : 0;
+    state.counters["upright_width"] = document.Bitmap.Width();
 }
 BENCHMARK(BM_LoadAndShow24MPJpeg)
-    ->ArgName("tagged")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"orientation", "profile"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({3, 1})
+    ->Args({6, 1})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -226,15 +226,39 @@ void TUprightPlacer::Place(const TColor32* rows, int first, int count) {
 
 // Writes whole 64-byte lines past the cache: a turned photo's rows are written once and
 // read much later, so fetching each line before filling it would double the traffic.
+// Four stored columns at a time: four 4 x 4 blocks turned in registers give four lines.
 void TUprightPlacer::PlaceFullLines(const TColor32* rows, int x0) {
+    static_assert(kLine == 16, "a line is four blocks of four pixels");
     TColor32* bits = target_.Bits();
     const std::size_t outWidth = std::size_t(height_);
-    alignas(16) TColor32 line[kLine];
-    for (int c = 0; c < width_; ++c) {
-        for (int i = 0; i < kLine; ++i)
-            line[mirrorY_ ? kLine - 1 - i : i] = rows[std::size_t(i) * std::size_t(width_) + c];
-        auto* to = reinterpret_cast<__m128i*>(
+    const TColor32* row[kLine]; // the band row that lands at each place of a line
+    for (int i = 0; i < kLine; ++i)
+        row[i] = rows + std::size_t(mirrorY_ ? kLine - 1 - i : i) * std::size_t(width_);
+    const auto lineOf = [&](int c) {
+        return reinterpret_cast<__m128i*>(
             bits + std::size_t(mirrorX_ ? width_ - 1 - c : c) * outWidth + std::size_t(x0));
+    };
+    int c = 0;
+    for (; c + 4 <= width_; c += 4) {
+        __m128i* to[4] = {lineOf(c), lineOf(c + 1), lineOf(c + 2), lineOf(c + 3)};
+        for (int g = 0; g < 4; ++g) {
+            const auto load = [&](int i) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row[4 * g + i] + c));
+            };
+            const __m128i r0 = load(0), r1 = load(1), r2 = load(2), r3 = load(3);
+            const __m128i low01 = _mm_unpacklo_epi32(r0, r1), low23 = _mm_unpacklo_epi32(r2, r3);
+            const __m128i high01 = _mm_unpackhi_epi32(r0, r1), high23 = _mm_unpackhi_epi32(r2, r3);
+            _mm_stream_si128(to[0] + g, _mm_unpacklo_epi64(low01, low23));
+            _mm_stream_si128(to[1] + g, _mm_unpackhi_epi64(low01, low23));
+            _mm_stream_si128(to[2] + g, _mm_unpacklo_epi64(high01, high23));
+            _mm_stream_si128(to[3] + g, _mm_unpackhi_epi64(high01, high23));
+        }
+    }
+    alignas(16) TColor32 line[kLine];
+    for (; c < width_; ++c) {
+        for (int i = 0; i < kLine; ++i)
+            line[i] = row[i][c];
+        __m128i* to = lineOf(c);
         const auto* from = reinterpret_cast<const __m128i*>(line);
         for (int k = 0; k < kLine / 4; ++k)
             _mm_stream_si128(to + k, _mm_load_si128(from + k));

@@ -295,6 +295,7 @@ TEST(JpegFormat, DecodingUprightGivesTheTurnedPixels) {
     } cases[] = {
         {test::TJpegColours::Rgb, 37, 21},
         {test::TJpegColours::Rgb, 300, 40},
+        {test::TJpegColours::Rgb, 303, 48}, // whole bands, columns left over by fours
         {test::TJpegColours::Rgb, 1, 1},
         {test::TJpegColours::Grey, 19, 35},
         {test::TJpegColours::Cmyk, 37, 21},
