@@ -39,6 +39,18 @@ std::vector<std::uint8_t> AdobeRgbProfile() {
                       {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}}, 563.0 / 256.0);
 }
 
+std::vector<std::uint8_t> RaisedBlackProfile() {
+    // IEC 61966-2.1 style curve with an offset: Y = X^2.2 + 0.05, so black is a dark grey.
+    const double parameters[] = {2.2, 1.0, 0.0, 0.0, 0.0, 0.05, 0.05};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 5, parameters);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return Saved(profile);
+}
+
 std::vector<std::uint8_t> SrgbProfile() {
     return Saved(cmsCreate_sRGBProfile());
 }

@@ -11,6 +11,9 @@ namespace vz::test {
 std::vector<std::uint8_t> ProPhotoProfile();
 // Adobe RGB (1998): D65 white, gamma 563/256.
 std::vector<std::uint8_t> AdobeRgbProfile();
+// sRGB primaries with a tone curve whose black is a dark grey, so a perceptual
+// conversion must scale the black point.
+std::vector<std::uint8_t> RaisedBlackProfile();
 // sRGB as Little CMS builds it.
 std::vector<std::uint8_t> SrgbProfile();
 

@@ -4,13 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace vz {
 
+class TMatrixShaperConversion;
+
 // A perceptual conversion of 0xAARRGGBB pixels from one ICC profile to another
-// (Little CMS). Alpha is carried over untouched. One conversion may run on several
-// threads at once.
+// (Little CMS; between two matrix-shaper profiles by a shortcut checked against it).
+// Alpha is carried over untouched. One conversion may run on several threads at once.
 class TColourTransform {
 public:
     // An empty profile stands for sRGB. EImageError when a profile cannot be used
@@ -23,8 +26,15 @@ public:
     void Apply(TColor32* pixels, std::size_t count) const;
     void Apply(TBitmap32& bitmap) const;
 
+    // True when the matrix-shaper shortcut converts (for tests and benchmarks).
+    bool UsesShortcut() const { return shortcut_ != nullptr; }
+
 private:
+    void ApplyGeneral(TColor32* pixels, std::size_t count) const;
+    bool ShortcutAgrees() const;
+
     void* transform_ = nullptr; // cmsHTRANSFORM
+    std::unique_ptr<TMatrixShaperConversion> shortcut_;
 };
 
 } // namespace vz

@@ -133,6 +133,18 @@ template <int PixelBytes> void Transpose(const TPlane& plane, int orientation) {
                  [&](int first, int last) { TransposeRows<PixelBytes>(plane, map, first, last); });
 }
 
+// `to` gets the `width` pixels of `from` in reverse order, four at a time.
+void ReverseCopyRow(const TColor32* from, int width, TColor32* to) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + width - 4 - x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 1, 2, 3)));
+    }
+    for (; x < width; ++x)
+        to[x] = from[width - 1 - x];
+}
+
 // Sizes a picture that is about to be written whole. A photo's worth of fresh memory
 // costs more in page faults than the turn itself; asking for huge pages before the
 // memory is first touched cuts the faults about five hundredfold where the system
@@ -199,7 +211,7 @@ void TUprightPlacer::Place(const TColor32* rows, int first, int count) {
             const int r = first + i;
             TColor32* to = target_.ScanLine(mirrorY_ ? height_ - 1 - r : r);
             if (mirrorX_)
-                std::reverse_copy(from, from + width_, to);
+                ReverseCopyRow(from, width_, to);
             else
                 std::copy(from, from + width_, to);
         }

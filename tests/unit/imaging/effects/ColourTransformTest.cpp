@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <lcms2.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -59,6 +62,71 @@ TEST(ColourTransform, ConvertsIntoTheTargetProfile) {
     TColor32 pixel = Color32(66, 151, 203);
     transform.Apply(&pixel, 1);
     EXPECT_TRUE(Near(pixel, Color32(100, 150, 200), 3));
+}
+
+// What Little CMS itself makes of `pixels`, perceptual, alpha untouched.
+std::vector<TColor32> ByLittleCms(const std::vector<std::uint8_t>& source,
+                                  const std::vector<std::uint8_t>& target,
+                                  std::vector<TColor32> pixels) {
+    const auto open = [](const std::vector<std::uint8_t>& bytes) {
+        return bytes.empty() ? cmsCreate_sRGBProfile()
+                             : cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+    };
+    cmsHPROFILE from = open(source), to = open(target);
+    cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_BGRA_8, to, TYPE_BGRA_8,
+                                                 INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA);
+    cmsDoTransform(transform, pixels.data(), pixels.data(), cmsUInt32Number(pixels.size()));
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+    return pixels;
+}
+
+// Every 4th level of every channel, with varying alpha.
+std::vector<TColor32> ColourCube() {
+    std::vector<TColor32> pixels;
+    for (unsigned r = 0; r < 256; r += 4)
+        for (unsigned g = 0; g < 256; g += 4)
+            for (unsigned b = 0; b < 256; b += 4)
+                pixels.push_back(Color32(r, g, b, (r + g + b) & 0xFF));
+    return pixels;
+}
+
+// Conversions between matrix-shaper profiles take a shortcut; it must give what the
+// general conversion gives (a level off at most, a few more in the steepest dark end
+// of a pure power curve), keep alpha, and stand aside where the profiles ask for more
+// than a matrix and curves.
+TEST(ColourTransform, TheShortcutGivesLittleCmsColours) {
+    const auto proPhoto = test::ProPhotoProfile();
+    const auto adobe = test::AdobeRgbProfile();
+    const auto raisedBlack = test::RaisedBlackProfile();
+    const struct {
+        const char* Name;
+        const std::vector<std::uint8_t>& Source;
+        const std::vector<std::uint8_t>& Target;
+        bool Shortcut;
+    } cases[] = {
+        {"ProPhoto to sRGB", proPhoto, {}, true},
+        {"Adobe RGB to sRGB", adobe, {}, true},
+        {"sRGB to Adobe RGB", {}, adobe, true},
+        {"ProPhoto to Adobe RGB", proPhoto, adobe, true},
+        {"a raised black needs black point scaling", raisedBlack, {}, false},
+    };
+    const std::vector<TColor32> cube = ColourCube();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TColourTransform transform(c.Source, c.Target);
+        EXPECT_EQ(transform.UsesShortcut(), c.Shortcut);
+        const std::vector<TColor32> expected = ByLittleCms(c.Source, c.Target, cube);
+        std::vector<TColor32> actual = cube;
+        transform.Apply(actual.data(), actual.size());
+        std::size_t offByMore = 0;
+        for (std::size_t i = 0; i < cube.size(); ++i) {
+            ASSERT_TRUE(Near(actual[i], expected[i], 4)) << "from " << std::hex << cube[i];
+            if (!Near(actual[i], expected[i], 1)) ++offByMore;
+        }
+        EXPECT_LT(offByMore, cube.size() / 1000);
+    }
 }
 
 TEST(ColourTransform, UnusableProfilesAreRefused) {
