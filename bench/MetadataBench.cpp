@@ -8,11 +8,17 @@
 //  - Save/0: the picture written as JPEG with no metadata to carry; Save/1: the same
 //    carrying the metadata of a phone-style file (EXIF with thumbnail, IPTC, XMP, ICC
 //    profile, comment). The carry-over bar: Save/1 at most 5 ms over Save/0.
+//  - CarryOver/0: the encoded picture written to the file; CarryOver/1: the same with
+//    the metadata read from the phone-style file and put in on the way: the carry-over
+//    alone, without the encoding's variation around it.
 // Wall-clock time, milliseconds.
 
 #include "BenchSupport.h"
 #include "imaging/effects/Orientation.h"
+#include "imaging/files/FileIO.h"
 #include "imaging/files/FormatDispatcher.h"
+#include "imaging/files/JpegFormat.h"
+#include "imaging/files/MetadataSnapshot.h"
 
 #include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>
@@ -140,6 +146,26 @@ void BM_Save(benchmark::State& state) {
         images.SaveImage(Fixture().Target());
 }
 BENCHMARK(BM_Save)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_CarryOver(benchmark::State& state) {
+    const std::vector<std::uint8_t> encoded = vz::EncodeJpeg(vz::bench::GradientPhoto(), 90, false);
+    const vz::TMetadataOrigin origin{Fixture().Tagged(), true};
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            vz::WriteFileBytes(Fixture().Target(), encoded);
+            continue;
+        }
+        const vz::TMetadataSnapshot metadata = vz::TMetadataSnapshot::Read(origin);
+        metadata.WriteWith(Fixture().Target(), encoded, 4000, 6000);
+    }
+    state.counters["file_bytes"] = double(fs::file_size(Fixture().Target()));
+}
+BENCHMARK(BM_CarryOver)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)

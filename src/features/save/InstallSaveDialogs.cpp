@@ -19,8 +19,8 @@ namespace vz {
 void InstallSaveDialogs(TMainWindow& window, TDocument& document) {
     QPointer<QWidget> parent(&window);
     TSaveOptionsPrompt dialog = [parent](const std::string& fileName, TWriteKind writeKind,
-                                         const TPicture& picture) {
-        return ShowSaveOptionsDialog(fileName, writeKind, picture, parent.data());
+                                         const TPicture& picture, const TOptionWriter& write) {
+        return ShowSaveOptionsDialog(fileName, writeKind, picture, parent.data(), write);
     };
     TFormatDispatcher::SetDefaultSaveOptionsDialog(dialog);
     // The document's registry object was made before the dialog existed.

@@ -448,15 +448,17 @@ void TSaveOptionsDialog::accept() {
         TSaveOptions options = options_;
         options.Preview = false;
         TPicture picture = picture_;
-        RunOptionWriter(writeKind_, fileName_, picture, options);
+        write_(writeKind_, fileName_, picture, options);
     } catch (...) {
         writeError_ = std::current_exception();
     }
 }
 
 std::string ShowSaveOptionsDialog(const std::string& fileName, TWriteKind writeKind,
-                                  const TPicture& picture, QWidget* parent) {
+                                  const TPicture& picture, QWidget* parent,
+                                  const TOptionWriter& write) {
     TSaveOptionsDialog form(parent);
+    form.SetWriter(write);
     form.SetSaveMode(true);
     form.SetFileName(fileName);
     form.SetWriteKind(writeKind);

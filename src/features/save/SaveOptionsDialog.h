@@ -3,6 +3,7 @@
 #include "imaging/core/Bitmap32.h"
 #include "imaging/core/Picture.h"
 #include "imaging/files/FormatKinds.h"
+#include "imaging/files/OptionWriters.h"
 #include "imaging/files/SaveOptions.h"
 
 #include <QDialog>
@@ -44,6 +45,8 @@ public:
     // Ada, Jpeg, Jpeg2000 and Tiff show their page; other kinds leave the page alone.
     void SetWriteKind(TWriteKind kind);
     void SetPicture(const TPicture& picture);
+    // What writes the file in save mode; RunOptionWriter unless set.
+    void SetWriter(TOptionWriter write) { write_ = std::move(write); }
 
     bool SaveMode() const { return saveMode_; }
     const std::string& FileName() const { return fileName_; }
@@ -115,6 +118,7 @@ private:
     TSaveOptions options_;
     bool spinDriving_ = false;
     std::exception_ptr writeError_;
+    TOptionWriter write_ = RunOptionWriter;
 
     QLabel* titleLabel_ = nullptr;
     TPreviewView* sourcePreview_ = nullptr;
@@ -146,6 +150,7 @@ int PageOfWriteKind(TWriteKind kind);
 // the formats with options once the program has installed it. The result is the file
 // written (a page change may have renamed it), empty when the user cancelled.
 std::string ShowSaveOptionsDialog(const std::string& fileName, TWriteKind writeKind,
-                                  const TPicture& picture, QWidget* parent);
+                                  const TPicture& picture, QWidget* parent,
+                                  const TOptionWriter& write = RunOptionWriter);
 
 } // namespace vz

@@ -107,6 +107,20 @@ void ReadByKind(TReadKind kind, const std::string& extension, const std::string&
 
 // The plain writer of each write kind without options (Ada, Jpeg, Jpeg2000 and Tiff
 // go through the option writers).
+// An option writer's save with the metadata put in: a JPEG is encoded in memory so
+// the metadata goes in before the one write of the file; other kinds get it after.
+void WriteCarrying(const TMetadataSnapshot& metadata, TWriteKind kind, const std::string& fileName,
+                   TPicture& picture, const TSaveOptions& options) {
+    if (kind == TWriteKind::Jpeg && !options.Preview) {
+        metadata.WriteWith(fileName,
+                           EncodeJpeg(picture, options.JpegQuality, options.JpegProgressive),
+                           picture.Width, picture.Height);
+        return;
+    }
+    RunOptionWriter(kind, fileName, picture, options);
+    if (!options.Preview) metadata.WriteInto(fileName, picture.Width, picture.Height);
+}
+
 void WriteByKind(TWriteKind kind, const std::string& fileName, const TPicture& picture) {
     switch (kind) {
     case TWriteKind::Bmp:
@@ -268,31 +282,40 @@ bool TFormatDispatcher::SaveImage(const std::string& fileName) {
     RefuseEmptyPicture(Picture);
     // Read before writing: the target may be the very file the metadata comes from.
     const TMetadataSnapshot metadata = TMetadataSnapshot::Read(MetadataOrigin);
-    const std::string written = WriteFile(kind, fileName);
-    if (!written.empty()) metadata.WriteInto(written, Picture.Width, Picture.Height);
+    WriteFile(kind, fileName, metadata);
     return true;
 }
 
-std::string TFormatDispatcher::WriteFile(TWriteKind kind, const std::string& fileName) {
+void TFormatDispatcher::WriteFile(TWriteKind kind, const std::string& fileName,
+                                  const TMetadataSnapshot& metadata) {
     if (kind == TWriteKind::Bmp && PicturePending()) {
         WriteBmp(fileName, pictureSource_, Picture.PixelFormat);
-        return fileName;
+        metadata.WriteInto(fileName, Picture.Width, Picture.Height);
+        return;
     }
     PreparedPicture();
     if (kind == TWriteKind::Plugin) {
         TImagePlugins::ProgramPlugins().SaveKeepingAlpha(fileName, extension_, Picture,
                                                          saveOptions_.PluginOptions);
-        return fileName;
+        metadata.WriteInto(fileName, Picture.Width, Picture.Height);
+        return;
     }
     if (!KindHasOptions(kind)) {
         WriteByKind(kind, fileName, Picture);
-        return fileName;
+        metadata.WriteInto(fileName, Picture.Width, Picture.Height);
+        return;
     }
-    if (AskSaveOptions && SaveOptionsDialog) return SaveOptionsDialog(fileName, kind, Picture);
+    const TOptionWriter write = [&metadata](TWriteKind writeKind, const std::string& name,
+                                            TPicture& picture, const TSaveOptions& options) {
+        WriteCarrying(metadata, writeKind, name, picture, options);
+    };
+    if (AskSaveOptions && SaveOptionsDialog) {
+        SaveOptionsDialog(fileName, kind, Picture, write);
+        return;
+    }
     TSaveOptions options = saveOptions_;
     options.Preview = false;
-    RunOptionWriter(kind, fileName, Picture, options);
-    return fileName;
+    write(kind, fileName, Picture, options);
 }
 
 void TFormatDispatcher::SetBitmap(const TBitmap32& bitmap) {

@@ -4,6 +4,7 @@
 #include "imaging/core/Picture.h"
 #include "imaging/files/FormatKinds.h"
 #include "imaging/files/MetadataSnapshot.h"
+#include "imaging/files/OptionWriters.h"
 #include "imaging/files/SaveOptions.h"
 
 #include <functional>
@@ -12,11 +13,12 @@
 namespace vz {
 
 // Shows the save options dialog for a format with options (write kinds Ada, Jpeg,
-// Jpeg2000, Tiff); the dialog writes the file itself when the user confirms. The
-// result is the file written (the dialog may change the extension), empty when
-// nothing was written.
-using TSaveOptionsPrompt = std::function<std::string(
-    const std::string& fileName, TWriteKind writeKind, const TPicture& picture)>;
+// Jpeg2000, Tiff); the dialog writes the file itself with `write` when the user
+// confirms. The result is the file written (the dialog may change the extension),
+// empty when nothing was written.
+using TSaveOptionsPrompt =
+    std::function<std::string(const std::string& fileName, TWriteKind writeKind,
+                              const TPicture& picture, const TOptionWriter& write)>;
 
 // The one place that turns a file name into a picture and a picture into a file.
 // Everything is decided by the file name's extension, never by the file's content.
@@ -82,7 +84,7 @@ private:
     int UprightTurn(TReadKind kind, const std::string& fileName);
     bool TurnUpright(TReadKind kind, const std::string& fileName);
     bool PicturePending() const;
-    std::string WriteFile(TWriteKind kind, const std::string& fileName);
+    void WriteFile(TWriteKind kind, const std::string& fileName, const TMetadataSnapshot& metadata);
 
     std::string extension_;
     TSaveOptions saveOptions_;

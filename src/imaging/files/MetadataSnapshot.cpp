@@ -204,12 +204,35 @@ bool TMetadataSnapshot::Empty() const {
 
 void TMetadataSnapshot::WriteInto(const std::string& fileName, int width, int height) const {
     if (Empty()) return;
+    // The library reads the bytes where they are: they must outlive the rewrite.
+    const TMappedFile written(fileName);
+    Write(fileName, written.Bytes(), width, height, false);
+}
+
+void TMetadataSnapshot::WriteWith(const std::string& fileName,
+                                  std::span<const std::uint8_t> encoded, int width,
+                                  int height) const {
+    if (Empty()) {
+        WriteFileBytes(fileName, encoded);
+        return;
+    }
+    try {
+        Write(fileName, encoded, width, height, true);
+    } catch (const EImageError&) {
+        WriteFileBytes(fileName, encoded); // the picture is saved all the same
+        throw;
+    }
+}
+
+void TMetadataSnapshot::Write(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                              int width, int height, bool evenUnchanged) const {
     const TData& data = *data_;
     try {
-        // The library reads the bytes where they are: they must outlive the image.
-        const TMappedFile written(fileName);
-        const std::unique_ptr<Exiv2::Image> image = OpenMetadata(written.Bytes());
-        if (!image) return;
+        const std::unique_ptr<Exiv2::Image> image = OpenMetadata(bytes);
+        if (!image) {
+            if (evenUnchanged) WriteFileBytes(fileName, bytes);
+            return;
+        }
         bool changed = false;
         if (!data.Exif.empty() && CanWrite(*image, Exiv2::mdExif)) {
             Exiv2::ExifData exif = MergedExif(image->exifData(), data.Exif);
@@ -256,10 +279,12 @@ void TMetadataSnapshot::WriteInto(const std::string& fileName, int width, int he
         if (webp && webpIcc.empty() && !data.Icc.empty())
             std::cerr << "Leaving out a colour profile that is not one\n";
         const bool webpProfile = !webpIcc.empty();
-        if (!changed && !webpProfile) return;
+        if (!changed && !webpProfile) {
+            if (evenUnchanged) WriteFileBytes(fileName, bytes);
+            return;
+        }
         if (changed) image->writeMetadata();
-        const std::span<const std::uint8_t> rewritten =
-            changed ? BytesOf(image->io()) : written.Bytes();
+        const std::span<const std::uint8_t> rewritten = changed ? BytesOf(image->io()) : bytes;
         if (webpProfile)
             WriteFileBytes(fileName, WebpWithIccProfile(rewritten, webpIcc));
         else

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace vz {
@@ -42,8 +44,17 @@ public:
     // half rewritten. A file kind the library cannot write is left alone. Errors of
     // the library are raised as EImageError; the file is then unchanged.
     void WriteInto(const std::string& fileName, int width, int height) const;
+    // The same for a picture file still in memory: `fileName` is written once, with
+    // `encoded` and the metadata put in (or `encoded` as it is when none fits).
+    void WriteWith(const std::string& fileName, std::span<const std::uint8_t> encoded, int width,
+                   int height) const;
 
 private:
+    // Writes `fileName` from `bytes` with the metadata put in; with nothing put in, only
+    // when `evenUnchanged`.
+    void Write(const std::string& fileName, std::span<const std::uint8_t> bytes, int width,
+               int height, bool evenUnchanged) const;
+
     struct TData;
     std::shared_ptr<const TData> data_;
 };

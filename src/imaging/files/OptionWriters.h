@@ -4,6 +4,7 @@
 #include "imaging/files/FormatKinds.h"
 #include "imaging/files/SaveOptions.h"
 
+#include <functional>
 #include <string>
 
 namespace vz {
@@ -26,5 +27,10 @@ void WriteTiffWithOptions(const std::string& fileName, TPicture& picture,
 // EImageError.
 void RunOptionWriter(TWriteKind writeKind, const std::string& fileName, TPicture& picture,
                      const TSaveOptions& options);
+
+// What a save options dialog calls to write the file once the user confirms: by
+// default RunOptionWriter; a save hands one that also carries the metadata.
+using TOptionWriter = std::function<void(TWriteKind writeKind, const std::string& fileName,
+                                         TPicture& picture, const TSaveOptions& options)>;
 
 } // namespace vz

@@ -119,7 +119,7 @@ TEST(FormatDispatcher, AskSaveOptionsHandsTheSaveToTheDialog) {
     std::vector<TDialogCall> calls;
     TFormatDispatcher images;
     images.SaveOptionsDialog = [&](const std::string& name, TWriteKind kind,
-                                   const TPicture& picture) {
+                                   const TPicture& picture, const TOptionWriter&) {
         calls.push_back({name, kind, picture.Width});
         return std::string();
     };
@@ -145,7 +145,7 @@ TEST(FormatDispatcher, AskSaveOptionsHandsTheSaveToTheDialog) {
 TEST(FormatDispatcher, DefaultDialogReachesEveryNewObject) {
     int calls = 0;
     TFormatDispatcher::SetDefaultSaveOptionsDialog(
-        [&](const std::string&, TWriteKind, const TPicture&) {
+        [&](const std::string&, TWriteKind, const TPicture&, const TOptionWriter&) {
             ++calls;
             return std::string();
         });

@@ -315,6 +315,36 @@ TEST(MetadataCarryOver, OtherProgramsReadTheCarriedTags) {
     }
 }
 
+// The options dialog writes the file itself, with the writer the save hands it; what it
+// writes keeps the metadata as a direct save does, on whichever page it ends.
+TEST(MetadataCarryOver, TheOptionsDialogsWriteCarriesTheMetadata) {
+    const struct {
+        std::string Name;
+        TWriteKind Kind;
+    } cases[] = {{"dialog.jpg", TWriteKind::Jpeg}, {"dialog.tif", TWriteKind::Tiff}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder folder;
+        MakePhoneJpeg(folder / "phone.jpg");
+        TFormatDispatcher images;
+        images.SaveOptionsDialog = [&](const std::string&, TWriteKind, const TPicture& picture,
+                                       const TOptionWriter& write) {
+            TPicture copy = picture;
+            TSaveOptions options;
+            options.JpegQuality = 80;
+            write(c.Kind, folder / c.Name, copy, options);
+            return std::string(folder / c.Name);
+        };
+        ASSERT_TRUE(images.LoadImage(folder / "phone.jpg"));
+        ASSERT_TRUE(images.SaveImage(folder / "asked.jpg"));
+        const auto saved = Metadata(folder / c.Name);
+        EXPECT_EQ(ExifEntry(*saved, "Exif.Image.Make"), "Vistello Test Camera");
+        EXPECT_EQ(ExifEntry(*saved, "Exif.Image.Orientation"), "1");
+        EXPECT_TRUE(saved->iccProfileDefined());
+        EXPECT_EQ(Load(folder / c.Name).Bitmap.Width(), 32);
+    }
+}
+
 TEST(MetadataCarryOver, APictureWithoutAFileSavesNoForeignMetadata) {
     TTempFolder folder;
     MakePhoneJpeg(folder / "phone.jpg");
