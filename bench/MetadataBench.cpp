@@ -19,6 +19,7 @@
 #include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/JpegFormat.h"
 #include "imaging/files/MetadataSnapshot.h"
+#include "support/IccProfiles.h"
 
 #include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>
@@ -75,8 +76,7 @@ private:
         Exiv2::XmpData xmp;
         xmp["Xmp.dc.title"] = "lang=x-default A title";
         image->setXmpData(xmp);
-        std::vector<Exiv2::byte> icc(3144, 0); // the size of a common sRGB profile
-        icc[0] = 0, icc[1] = 0, icc[2] = 0x0C, icc[3] = 0x48;
+        const std::vector<std::uint8_t> icc = vz::test::SrgbProfile();
         Exiv2::DataBuf profile(icc.data(), long(icc.size()));
         image->setIccProfile(profile);
         image->setComment("A comment");

@@ -51,6 +51,17 @@ std::vector<std::uint8_t> RaisedBlackProfile() {
     return Saved(profile);
 }
 
+std::vector<std::uint8_t> GreyProfile(double gamma) {
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return Saved(profile);
+}
+
+std::vector<std::uint8_t> LabProfile() {
+    return Saved(cmsCreateLab4Profile(nullptr));
+}
+
 std::vector<std::uint8_t> SrgbProfile() {
     return Saved(cmsCreate_sRGBProfile());
 }

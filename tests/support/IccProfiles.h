@@ -14,6 +14,10 @@ std::vector<std::uint8_t> AdobeRgbProfile();
 // sRGB primaries with a tone curve whose black is a dark grey, so a perceptual
 // conversion must scale the black point.
 std::vector<std::uint8_t> RaisedBlackProfile();
+// A greyscale profile with a pure power curve (1.0: linear light).
+std::vector<std::uint8_t> GreyProfile(double gamma);
+// A Lab identity profile: a real profile that describes no RGB or grey pixels.
+std::vector<std::uint8_t> LabProfile();
 // sRGB as Little CMS builds it.
 std::vector<std::uint8_t> SrgbProfile();
 

@@ -3,6 +3,7 @@
 #include "imaging/core/ImageError.h"
 #include "imaging/effects/MatrixShaperConversion.h"
 #include "imaging/effects/ParallelRows.h"
+#include "imaging/effects/RgbProfile.h"
 
 #include <lcms2.h>
 
@@ -25,6 +26,13 @@ TProfile OpenProfile(std::span<const std::uint8_t> bytes, const char* role) {
                          ? cmsCreate_sRGBProfile()
                          : cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
     if (!profile) throw EImageError(std::string("Unusable ") + role + " colour profile");
+    if (cmsGetColorSpace(profile.get()) == cmsSigGrayData) {
+        // A grey picture is held as red = green = blue.
+        const std::vector<std::uint8_t> rgb = ProfileForRgbPixels(bytes);
+        profile.reset(rgb.empty() ? nullptr
+                                  : cmsOpenProfileFromMem(rgb.data(), cmsUInt32Number(rgb.size())));
+        if (!profile) throw EImageError(std::string("Unusable ") + role + " colour profile");
+    }
     if (cmsGetColorSpace(profile.get()) != cmsSigRgbData)
         throw EImageError(std::string("The ") + role + " colour profile is not an RGB profile");
     return profile;

@@ -16,8 +16,9 @@ class TMatrixShaperConversion;
 // Alpha is carried over untouched. One conversion may run on several threads at once.
 class TColourTransform {
 public:
-    // An empty profile stands for sRGB. EImageError when a profile cannot be used
-    // (damaged, not an RGB profile, no perceptual conversion between the two).
+    // An empty profile stands for sRGB; a greyscale profile describes pixels with red =
+    // green = blue. EImageError when a profile cannot be used (damaged, neither RGB nor
+    // greyscale, no perceptual conversion between the two).
     TColourTransform(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target);
     ~TColourTransform();
     TColourTransform(const TColourTransform&) = delete;

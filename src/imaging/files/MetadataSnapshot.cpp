@@ -1,6 +1,7 @@
 #include "imaging/files/MetadataSnapshot.h"
 
 #include "imaging/core/ImageError.h"
+#include "imaging/effects/RgbProfile.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/IccProfile.h"
 #include "imaging/files/JpegComment.h"
@@ -68,7 +69,12 @@ std::vector<std::uint8_t> CarriedIcc(Exiv2::Image& image, const std::string& fil
         std::cerr << "Ignoring the colour profile of " << fileName << ": " << size << " bytes\n";
         return {};
     }
-    return std::vector<std::uint8_t>(profile->pData_, profile->pData_ + size);
+    // Every file this program writes holds red, green and blue (or a palette of them).
+    std::vector<std::uint8_t> rgb = ProfileForRgbPixels({profile->pData_, size});
+    if (rgb.empty())
+        std::cerr << "Leaving out the colour profile of " << fileName
+                  << ": it does not describe red, green and blue pixels\n";
+    return rgb;
 }
 
 // The comment as the program's comment routines read it (the last of several), for

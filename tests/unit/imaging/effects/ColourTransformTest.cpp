@@ -31,6 +31,7 @@ namespace {
 TEST(ColourTransform, ConvertsTaggedColoursToSrgbKeepingAlpha) {
     const auto proPhoto = test::ProPhotoProfile();
     const auto adobe = test::AdobeRgbProfile();
+    const auto linearGrey = test::GreyProfile(1.0);
     // Expected values: the profiles' matrices and curves worked out by hand.
     const struct {
         const char* Name;
@@ -44,6 +45,8 @@ TEST(ColourTransform, ConvertsTaggedColoursToSrgbKeepingAlpha) {
         {"Adobe RGB blue", adobe, Color32(100, 150, 200), Color32(66, 151, 203)},
         {"Adobe RGB red, transparent", adobe, Color32(200, 60, 40, 0), Color32(231, 57, 34, 0)},
         {"Adobe RGB white stays white", adobe, Color32(255, 255, 255), Color32(255, 255, 255)},
+        {"linear grey: half the light is a lighter sRGB grey", linearGrey,
+         Color32(128, 128, 128, 77), Color32(188, 188, 188, 77)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

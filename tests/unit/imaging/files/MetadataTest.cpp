@@ -1,3 +1,4 @@
+#include "imaging/effects/RgbProfile.h"
 #include "imaging/effects/Rotate.h"
 #include "imaging/files/BatchConverter.h"
 #include "imaging/files/FormatDispatcher.h"
@@ -7,6 +8,7 @@
 #include "imaging/files/Thumbnail.h"
 #include "support/BitmapCompare.h"
 #include "support/Bytes.h"
+#include "support/IccProfiles.h"
 #include "support/JpegMaker.h"
 #include "support/TempFolder.h"
 #include "support/UprightReference.h"
@@ -407,6 +409,45 @@ TEST(MetadataCarryOver, ATiffsLayoutStaysBehindAndABrokenProfileIsLeftOut) {
                 EXPECT_FALSE(saved->exifData().empty());
             }
             EXPECT_EQ(Load(folder / name).Bitmap.Width(), source == tiff ? 20 : 16);
+        }
+    }
+}
+
+// Every file written holds red, green and blue: a grey JPEG's profile travels as the
+// RGB profile of the same shades, a profile of other colours is left out.
+TEST(MetadataCarryOver, AProfileIsCarriedOnlyAsOneForRgbPixels) {
+    const struct {
+        const char* Name;
+        test::TJpegColours Colours;
+        std::vector<std::uint8_t> Profile;
+        bool Carried;
+    } cases[] = {
+        {"grey with a grey profile", test::TJpegColours::Grey, test::GreyProfile(1.0), true},
+        {"colour with a Lab profile", test::TJpegColours::Rgb, test::LabProfile(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder folder;
+        const std::string source = folder / "source.jpg";
+        test::WriteBytes(source, test::TJpegMaker()
+                                     .Size(16, 16)
+                                     .Colours(c.Colours)
+                                     .IccProfile(c.Profile)
+                                     .Make());
+        for (const std::string name : {"out.jpg", "out.png", "out.tif"}) {
+            SCOPED_TRACE(name);
+            TFormatDispatcher images;
+            images.AskSaveOptions = false;
+            ASSERT_TRUE(images.LoadImage(source));
+            ASSERT_TRUE(images.SaveImage(folder / name));
+            const std::vector<std::uint8_t> saved = IccOf(*Metadata(folder / name));
+            EXPECT_EQ(!saved.empty(), c.Carried);
+            if (!c.Carried) continue;
+            EXPECT_EQ(saved, ProfileForRgbPixels(c.Profile));
+            cmsHPROFILE profile = cmsOpenProfileFromMem(saved.data(), cmsUInt32Number(saved.size()));
+            ASSERT_NE(profile, nullptr);
+            EXPECT_EQ(cmsGetColorSpace(profile), cmsSigRgbData);
+            cmsCloseProfile(profile);
         }
     }
 }
