@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "imaging/files/FormatDispatcher.h"
 #include "imaging/files/PictureMemory.h"
 #include "imaging/files/UnsupportedFormatError.h"
 
@@ -46,6 +47,8 @@ const char* const kUsage =
     "    one worker per core, with convert's options; exit 1 when any file failed\n"
     "  thumbs DIR SIZE        album thumbnails of DIR's image files, SIZE 25..500 pixels\n"
     "  comment FILE [--set TEXT]  print the JPEG comment, or replace it (empty TEXT removes it)\n"
+    "Every command but comment takes --upright=0|1: pictures are turned by their EXIF\n"
+    "  orientation (1, the default, as the viewer shows them) or keep their stored pixels (0)\n"
     "Exit codes: 0 success, 1 read or write failed, 2 bad usage, 3 unsupported file format\n";
 
 int Usage(const std::string& problem) {
@@ -65,6 +68,7 @@ int Dispatch(int argc, char** argv) {
     for (const TCommand& command : kCommands) {
         if (name != command.Name) continue;
         TCommandLine args(std::vector<std::string>(argv + 2, argv + argc));
+        vz::TFormatDispatcher::SetDefaultApplyOrientation(args.TakeFlag("upright", true));
         return command.Run(args);
     }
     return Usage("unknown command \"" + name + "\"");

@@ -5,6 +5,7 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace vz {
@@ -64,6 +65,37 @@ TEST(MetadataCliTest, InfoAndConvertSeeThePictureUprightAndKeepItsTags) {
         EXPECT_GT(RedOf(saved.Pixel(20, 4)), 180u);
         EXPECT_LT(RedOf(saved.Pixel(4, 4)), 100u);
     }
+}
+
+// --upright=0 keeps the stored pixels, for info, convert and batch alike; the tag then
+// still describes the saved pixels.
+TEST(MetadataCliTest, UprightOffKeepsTheStoredPixels) {
+    test::TTempFolder folder;
+    const std::string source = folder / "portrait.jpg";
+    MakePortrait(source);
+    const clitest::TRun info = RunCli({"info", source, "--upright=0"}, folder / "info");
+    ASSERT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_NE(info.Out.find("width: 40\nheight: 24\n"), std::string::npos) << info.Out;
+
+    const clitest::TRun convert =
+        RunCli({"convert", source, folder / "raw.png", "--upright=0"}, folder / "convert");
+    ASSERT_EQ(convert.ExitCode, 0) << convert.Err;
+    std::filesystem::create_directory(folder / "batch");
+    const clitest::TRun batch =
+        RunCli({"batch", folder / "batch", "png", source, "--upright=0"}, folder / "batch-run");
+    ASSERT_EQ(batch.ExitCode, 0) << batch.Err;
+    for (const std::string target : {folder / "raw.png", folder / "batch/portrait.png"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(ExifText(target, "Exif.Image.Orientation"), "6");
+        TFormatDispatcher images;
+        images.ApplyOrientation = false;
+        TBitmap32 saved;
+        ASSERT_TRUE(LoadBitmap32(images, target, saved));
+        EXPECT_EQ(saved.Width(), 40);
+        EXPECT_GT(RedOf(saved.Pixel(4, 4)), 180u) << "the stored top left stays red";
+    }
+    const clitest::TRun wrong = RunCli({"info", source, "--upright=2"}, folder / "wrong");
+    EXPECT_EQ(wrong.ExitCode, 2);
 }
 
 } // namespace
