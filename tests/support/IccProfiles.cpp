@@ -3,6 +3,7 @@
 #include <lcms2.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace vz::test {
 
@@ -60,6 +61,55 @@ std::vector<std::uint8_t> GreyProfile(double gamma) {
 
 std::vector<std::uint8_t> LabProfile() {
     return Saved(cmsCreateLab4Profile(nullptr));
+}
+
+namespace {
+
+struct TInkCargo {
+    cmsHTRANSFORM ToLab;
+    bool SwapRedAndBlue;
+};
+
+// CMYK to Lab by the plain ink formula, read as sRGB.
+cmsInt32Number InkSampler(const cmsUInt16Number in[], cmsUInt16Number out[], void* data) {
+    const auto& cargo = *static_cast<const TInkCargo*>(data);
+    const double white = 65535.0;
+    const double k = 1 - in[3] / white;
+    cmsUInt16Number rgb[3] = {cmsUInt16Number((1 - in[0] / white) * k * white + 0.5),
+                              cmsUInt16Number((1 - in[1] / white) * k * white + 0.5),
+                              cmsUInt16Number((1 - in[2] / white) * k * white + 0.5)};
+    if (cargo.SwapRedAndBlue) std::swap(rgb[0], rgb[2]);
+    cmsDoTransform(cargo.ToLab, rgb, out, 1);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> InkFormulaCmykProfile(bool swapRedAndBlue) {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    TInkCargo cargo{cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC,
+                                       cmsFLAGS_NOOPTIMIZE),
+                    swapRedAndBlue};
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 17, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(table, InkSampler, &cargo, 0);
+    // Identity curves around the table: the form a version 4 lookup table is stored in.
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, table);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
+    cmsPipelineFree(pipeline);
+    cmsDeleteTransform(cargo.ToLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return Saved(profile);
 }
 
 std::vector<std::uint8_t> SrgbProfile() {

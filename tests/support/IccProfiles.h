@@ -18,6 +18,10 @@ std::vector<std::uint8_t> RaisedBlackProfile();
 std::vector<std::uint8_t> GreyProfile(double gamma);
 // A Lab identity profile: a real profile that describes no RGB or grey pixels.
 std::vector<std::uint8_t> LabProfile();
+// A CMYK printer profile that gives the colours of the plain ink formula (red = (1 - C)
+// x (1 - K), ...) in sRGB, or, with `swapRedAndBlue`, those colours with red and blue
+// exchanged, so that a test can tell the profile was used.
+std::vector<std::uint8_t> InkFormulaCmykProfile(bool swapRedAndBlue);
 // sRGB as Little CMS builds it.
 std::vector<std::uint8_t> SrgbProfile();
 

@@ -1,6 +1,7 @@
 #include "imaging/files/JpegFormat.h"
 
 #include "imaging/core/ImageError.h"
+#include "imaging/effects/CmykConversion.h"
 #include "imaging/effects/Orientation.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/IccProfile.h"
@@ -9,6 +10,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <optional>
 
 #include <jerror.h>
@@ -85,8 +88,10 @@ constexpr int kBandRows = TUprightPlacer::kLine;
 // Decodes the rows into `target`; with a placer, `target` holds one band of rows at a
 // time (from its first row) and each full band is placed upright: libjpeg hands out a
 // row or two per call, too few to fill the cache lines a turned band writes.
+// CMYK rows go through `profiled` when the file's profile could be used.
 void ReadRows(jpeg_decompress_struct& info, const TRowTarget& target, bool cmyk,
-              std::vector<std::uint8_t>& cmykRow, TUprightPlacer* placer = nullptr) {
+              std::vector<std::uint8_t>& cmykRow, const TCmykConversion* profiled,
+              TUprightPlacer* placer = nullptr) {
     const int width = int(info.output_width), height = int(info.output_height);
     if (cmyk) cmykRow.resize(std::size_t(width) * 4);
     JSAMPROW rows[kBandRows];
@@ -98,7 +103,11 @@ void ReadRows(jpeg_decompress_struct& info, const TRowTarget& target, bool cmyk,
         if (cmyk) {
             rows[0] = cmykRow.data();
             jpeg_read_scanlines(&info, rows, 1);
-            CmykRowToBgr(cmykRow.data(), row(first), width, info.saw_Adobe_marker, target.Step);
+            if (profiled)
+                profiled->Row(cmykRow.data(), row(first), width);
+            else
+                CmykRowToBgr(cmykRow.data(), row(first), width, info.saw_Adobe_marker,
+                             target.Step);
         } else {
             const int count = std::min<int>(kBandRows, bandEnd - first);
             for (int i = 0; i < count; ++i)
@@ -110,6 +119,21 @@ void ReadRows(jpeg_decompress_struct& info, const TRowTarget& target, bool cmyk,
                           bandEnd - bandFirst);
             bandFirst = bandEnd;
         }
+    }
+}
+
+// The conversion of a CMYK file's profile; its pixels then come out in sRGB, so the
+// picture keeps no profile. Without a usable one the plain ink formula is used.
+std::unique_ptr<TCmykConversion> CmykConversion(TPicture& picture,
+                                                const jpeg_decompress_struct& info, int step) {
+    try {
+        auto conversion = std::make_unique<TCmykConversion>(picture.IccProfile,
+                                                            info.saw_Adobe_marker != 0, step);
+        picture.IccProfile.clear();
+        return conversion;
+    } catch (const EImageError& e) {
+        std::cerr << "Ignoring the colour profile of a CMYK JPEG: " << e.what() << '\n';
+        return nullptr;
     }
 }
 
@@ -126,6 +150,7 @@ TPicture Decode(std::span<const std::uint8_t> bytes, TBitmap32* bitmap, int orie
     std::vector<std::uint8_t> cmykRow;
     TBitmap32 band;
     std::optional<TUprightPlacer> placer;
+    std::unique_ptr<TCmykConversion> profiled;
     jpeg_decompress_struct info{};
     TJpegErrors errors;
     InstallErrors(errors);
@@ -171,7 +196,8 @@ TPicture Decode(std::span<const std::uint8_t> bytes, TBitmap32* bitmap, int orie
         picture.SetSizeUninitialised(format, width, height);
         target = {picture.Data.data(), picture.Stride(), 3};
     }
-    ReadRows(info, target, cmyk, cmykRow, placer ? &*placer : nullptr);
+    if (cmyk && !picture.IccProfile.empty()) profiled = CmykConversion(picture, info, target.Step);
+    ReadRows(info, target, cmyk, cmykRow, profiled.get(), placer ? &*placer : nullptr);
     jpeg_finish_decompress(&info);
     return picture;
 }
