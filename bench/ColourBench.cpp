@@ -83,7 +83,8 @@ struct TPhotoFiles {
     QString Name(int orientation, bool profiled) const {
         return dir.path() + QStringLiteral("/photo-%1-%2.jpg").arg(orientation).arg(profiled);
     }
-    static constexpr std::pair<int, bool> kVariants[] = {{1, false}, {1, true}, {3, true}, {6, true}};
+    static constexpr std::pair<int, bool> kVariants[] = {
+        {1, false}, {1, true}, {3, true}, {6, true}};
     QTemporaryDir dir;
 };
 

@@ -1,35 +1,23 @@
 #include "imaging/effects/CmykConversion.h"
 
 #include "imaging/core/ImageError.h"
-
-#include <lcms2.h>
-
-#include <memory>
+#include "imaging/effects/OpenColourProfile.h"
 
 namespace vz {
-
-namespace {
-
-struct TProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-using TProfile = std::unique_ptr<void, TProfileCloser>;
-
-} // namespace
 
 TCmykConversion::TCmykConversion(std::span<const std::uint8_t> profile, bool inverted,
                                  int outputBytes)
     : outputBytes_(outputBytes == 4 ? 4 : 3) {
-    const TProfile from(
+    const TOpenColourProfile from(
         profile.empty() ? nullptr
                         : cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size())));
     if (!from) throw EImageError("Unusable CMYK colour profile");
     if (cmsGetColorSpace(from.get()) != cmsSigCmykData)
         throw EImageError("The colour profile is not a CMYK profile");
-    const TProfile to(cmsCreate_sRGBProfile());
+    const TOpenColourProfile to(cmsCreate_sRGBProfile());
     transform_ = cmsCreateTransform(from.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, to.get(),
-                                    outputBytes_ == 4 ? TYPE_BGRA_8 : TYPE_BGR_8,
-                                    INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+                                    outputBytes_ == 4 ? TYPE_BGRA_8 : TYPE_BGR_8, INTENT_PERCEPTUAL,
+                                    cmsFLAGS_NOCACHE);
     if (!transform_) throw EImageError("The CMYK colour profile cannot be converted to sRGB");
 }
 

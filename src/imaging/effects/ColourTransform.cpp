@@ -5,6 +5,8 @@
 #include "imaging/effects/ParallelRows.h"
 #include "imaging/effects/RgbProfile.h"
 
+#include "imaging/effects/OpenColourProfile.h"
+
 #include <lcms2.h>
 
 #include <algorithm>
@@ -16,15 +18,10 @@ namespace vz {
 
 namespace {
 
-struct TProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-using TProfile = std::unique_ptr<void, TProfileCloser>;
-
-TProfile OpenProfile(std::span<const std::uint8_t> bytes, const char* role) {
-    TProfile profile(bytes.empty()
-                         ? cmsCreate_sRGBProfile()
-                         : cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+TOpenColourProfile OpenProfile(std::span<const std::uint8_t> bytes, const char* role) {
+    TOpenColourProfile profile(
+        bytes.empty() ? cmsCreate_sRGBProfile()
+                      : cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
     if (!profile) throw EImageError(std::string("Unusable ") + role + " colour profile");
     if (cmsGetColorSpace(profile.get()) == cmsSigGrayData) {
         // A grey picture is held as red = green = blue.
@@ -42,8 +39,8 @@ TProfile OpenProfile(std::span<const std::uint8_t> bytes, const char* role) {
 
 TColourTransform::TColourTransform(std::span<const std::uint8_t> source,
                                    std::span<const std::uint8_t> target) {
-    const TProfile from = OpenProfile(source, "picture's");
-    const TProfile to = OpenProfile(target, "display's");
+    const TOpenColourProfile from = OpenProfile(source, "picture's");
+    const TOpenColourProfile to = OpenProfile(target, "display's");
     // No one-pixel cache: it would make a shared conversion unsafe between threads.
     transform_ = cmsCreateTransform(from.get(), TYPE_BGRA_8, to.get(), TYPE_BGRA_8,
                                     INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE);

@@ -28,8 +28,8 @@ private:
 
     TMatrixShaperConversion() = default;
 
-    std::array<std::array<float, 256>, 3> toLinear_{};     // red, green, blue
-    std::array<std::array<float, 4>, 3> matrixColumns_{};  // linear source to linear target
+    std::array<std::array<float, 256>, 3> toLinear_{};    // red, green, blue
+    std::array<std::array<float, 4>, 3> matrixColumns_{}; // linear source to linear target
     std::array<std::array<std::uint8_t, kOutputSteps + 1>, 3> fromLinear_{};
 };
 

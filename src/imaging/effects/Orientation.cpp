@@ -137,7 +137,8 @@ template <int PixelBytes> void Transpose(const TPlane& plane, int orientation) {
 void ReverseCopyRow(const TColor32* from, int width, TColor32* to) {
     int x = 0;
     for (; x + 4 <= width; x += 4) {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + width - 4 - x));
+        const __m128i four =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + width - 4 - x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
                          _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 1, 2, 3)));
     }

@@ -1,17 +1,10 @@
 #include "imaging/effects/RgbProfile.h"
 
-#include <lcms2.h>
-
-#include <memory>
+#include "imaging/effects/OpenColourProfile.h"
 
 namespace vz {
 
 namespace {
-
-struct TProfileCloser {
-    void operator()(void* profile) const { cmsCloseProfile(profile); }
-};
-using TProfile = std::unique_ptr<void, TProfileCloser>;
 
 std::vector<std::uint8_t> Saved(cmsHPROFILE profile) {
     cmsUInt32Number size = 0;
@@ -31,7 +24,7 @@ std::vector<std::uint8_t> RgbLikeGrey(cmsHPROFILE grey) {
     // The connection space's own white, so that greys need no adaptation.
     const cmsCIExyY white{0.3457, 0.3585, 1.0};
     const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    const TProfile rgb(cmsCreateRGBProfile(&white, &primaries, curves));
+    const TOpenColourProfile rgb(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsFreeToneCurve(copy);
     return rgb ? Saved(rgb.get()) : std::vector<std::uint8_t>();
 }
@@ -40,7 +33,8 @@ std::vector<std::uint8_t> RgbLikeGrey(cmsHPROFILE grey) {
 
 std::vector<std::uint8_t> ProfileForRgbPixels(std::span<const std::uint8_t> profile) {
     if (profile.empty()) return {};
-    const TProfile opened(cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size())));
+    const TOpenColourProfile opened(
+        cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size())));
     if (!opened) return {};
     switch (cmsGetColorSpace(opened.get())) {
     case cmsSigRgbData:

@@ -106,8 +106,7 @@ void ReadRows(jpeg_decompress_struct& info, const TRowTarget& target, bool cmyk,
             if (profiled)
                 profiled->Row(cmykRow.data(), row(first), width);
             else
-                CmykRowToBgr(cmykRow.data(), row(first), width, info.saw_Adobe_marker,
-                             target.Step);
+                CmykRowToBgr(cmykRow.data(), row(first), width, info.saw_Adobe_marker, target.Step);
         } else {
             const int count = std::min<int>(kBandRows, bandEnd - first);
             for (int i = 0; i < count; ++i)
@@ -127,8 +126,8 @@ void ReadRows(jpeg_decompress_struct& info, const TRowTarget& target, bool cmyk,
 std::unique_ptr<TCmykConversion> CmykConversion(TPicture& picture,
                                                 const jpeg_decompress_struct& info, int step) {
     try {
-        auto conversion = std::make_unique<TCmykConversion>(picture.IccProfile,
-                                                            info.saw_Adobe_marker != 0, step);
+        auto conversion =
+            std::make_unique<TCmykConversion>(picture.IccProfile, info.saw_Adobe_marker != 0, step);
         picture.IccProfile.clear();
         return conversion;
     } catch (const EImageError& e) {

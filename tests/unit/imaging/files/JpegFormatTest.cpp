@@ -125,8 +125,11 @@ TEST(JpegFormat, CmykFilesAreReadThroughTheirProfile) {
         const int levels[] = {x * 16, y * 16, (x + y) * 8, 40 + component * 0};
         return std::uint8_t(255 - levels[component]);
     };
-    const test::TJpegMaker plain =
-        test::TJpegMaker().Size(16, 16).Colours(test::TJpegColours::Cmyk).Quality(100).Sample(ramps);
+    const test::TJpegMaker plain = test::TJpegMaker()
+                                       .Size(16, 16)
+                                       .Colours(test::TJpegColours::Cmyk)
+                                       .Quality(100)
+                                       .Sample(ramps);
     TBitmap32 formula;
     DecodeJpegInto(plain.Make(), formula);
     const struct {
@@ -346,11 +349,9 @@ TEST(JpegFormat, DecodingUprightGivesTheTurnedPixels) {
         test::TJpegColours Colours;
         int Width, Height;
     } cases[] = {
-        {test::TJpegColours::Rgb, 37, 21},
-        {test::TJpegColours::Rgb, 300, 40},
+        {test::TJpegColours::Rgb, 37, 21},  {test::TJpegColours::Rgb, 300, 40},
         {test::TJpegColours::Rgb, 303, 48}, // whole bands, columns left over by fours
-        {test::TJpegColours::Rgb, 1, 1},
-        {test::TJpegColours::Grey, 19, 35},
+        {test::TJpegColours::Rgb, 1, 1},    {test::TJpegColours::Grey, 19, 35},
         {test::TJpegColours::Cmyk, 37, 21},
     };
     for (const auto& c : cases) {

@@ -429,11 +429,9 @@ TEST(MetadataCarryOver, AProfileIsCarriedOnlyAsOneForRgbPixels) {
         SCOPED_TRACE(c.Name);
         TTempFolder folder;
         const std::string source = folder / "source.jpg";
-        test::WriteBytes(source, test::TJpegMaker()
-                                     .Size(16, 16)
-                                     .Colours(c.Colours)
-                                     .IccProfile(c.Profile)
-                                     .Make());
+        test::WriteBytes(
+            source,
+            test::TJpegMaker().Size(16, 16).Colours(c.Colours).IccProfile(c.Profile).Make());
         for (const std::string name : {"out.jpg", "out.png", "out.tif"}) {
             SCOPED_TRACE(name);
             TFormatDispatcher images;
@@ -444,7 +442,8 @@ TEST(MetadataCarryOver, AProfileIsCarriedOnlyAsOneForRgbPixels) {
             EXPECT_EQ(!saved.empty(), c.Carried);
             if (!c.Carried) continue;
             EXPECT_EQ(saved, ProfileForRgbPixels(c.Profile));
-            cmsHPROFILE profile = cmsOpenProfileFromMem(saved.data(), cmsUInt32Number(saved.size()));
+            cmsHPROFILE profile =
+                cmsOpenProfileFromMem(saved.data(), cmsUInt32Number(saved.size()));
             ASSERT_NE(profile, nullptr);
             EXPECT_EQ(cmsGetColorSpace(profile), cmsSigRgbData);
             cmsCloseProfile(profile);
