@@ -105,8 +105,6 @@ void ReadByKind(TReadKind kind, const std::string& extension, const std::string&
     }
 }
 
-// The plain writer of each write kind without options (Ada, Jpeg, Jpeg2000 and Tiff
-// go through the option writers).
 // An option writer's save with the metadata put in: a JPEG is encoded in memory so
 // the metadata goes in before the one write of the file; other kinds get it after.
 void WriteCarrying(const TMetadataSnapshot& metadata, TWriteKind kind, const std::string& fileName,
@@ -121,6 +119,8 @@ void WriteCarrying(const TMetadataSnapshot& metadata, TWriteKind kind, const std
     if (!options.Preview) metadata.WriteInto(fileName, picture.Width, picture.Height);
 }
 
+// The plain writer of each write kind without options (Ada, Jpeg, Jpeg2000 and Tiff
+// go through the option writers).
 void WriteByKind(TWriteKind kind, const std::string& fileName, const TPicture& picture) {
     switch (kind) {
     case TWriteKind::Bmp:
