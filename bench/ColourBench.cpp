@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -93,28 +95,36 @@ TPhotoFiles& Files() {
     return files;
 }
 
-void BM_LoadAndShow24MPJpeg(benchmark::State& state) {
-    const QString file = Files().Name(int(state.range(0)), state.range(1) != 0);
-    TAppFolders folders(QStringLiteral(VZ_BIN_DIR "/"));
-    TDocument document({QStringLiteral("vistello")}, folders);
-    TMainWindow window(document);
-    TViewerFrame& frame = window.ViewerFrame();
-    frame.Image->setFixedSize(kViewWidth, kViewHeight);
-    window.show();
-    while (frame.Image->size() != QSize(kViewWidth, kViewHeight))
-        QCoreApplication::processEvents();
-    document.Zoom = kAutoZoom;
-    QImage screen(kViewWidth, kViewHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
+// The program's window showing a 1920 x 1080 view in Auto Zoom.
+struct TViewer {
+    TViewer() : document({QStringLiteral("vistello")}, folders), window(document) {
+        TViewerFrame& frame = window.ViewerFrame();
+        frame.Image->setFixedSize(kViewWidth, kViewHeight);
+        window.show();
+        while (frame.Image->size() != QSize(kViewWidth, kViewHeight))
+            QCoreApplication::processEvents();
+    }
+    void LoadAndShow(const QString& file) {
         document.LoadDecoded(TDocument::DecodeFile(file));
         document.Zoom = kAutoZoom;
-        frame.Render();
-        frame.Image->render(&screen);
+        window.ViewerFrame().Render();
+        window.ViewerFrame().Image->render(&screen);
         benchmark::DoNotOptimize(screen.constBits());
     }
-    state.counters["profile_bytes"] = double(document.ColourProfile.size());
-    state.counters["converted"] = frame.ImageLayer()->ColourTransform() ? 1 : 0;
-    state.counters["upright_width"] = document.Bitmap.Width();
+    TAppFolders folders{QStringLiteral(VZ_BIN_DIR "/")};
+    TDocument document;
+    TMainWindow window;
+    QImage screen{kViewWidth, kViewHeight, QImage::Format_RGB32};
+};
+
+void BM_LoadAndShow24MPJpeg(benchmark::State& state) {
+    const QString file = Files().Name(int(state.range(0)), state.range(1) != 0);
+    TViewer viewer;
+    for (auto _ : state)
+        viewer.LoadAndShow(file);
+    state.counters["profile_bytes"] = double(viewer.document.ColourProfile.size());
+    state.counters["converted"] = viewer.window.ViewerFrame().ImageLayer()->ColourTransform() ? 1 : 0;
+    state.counters["upright_width"] = viewer.document.Bitmap.Width();
 }
 BENCHMARK(BM_LoadAndShow24MPJpeg)
     ->ArgNames({"orientation", "profile"})
@@ -124,6 +134,40 @@ BENCHMARK(BM_LoadAndShow24MPJpeg)
     ->Args({6, 1})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The bar itself, paired: each iteration loads and shows the plain photo and the one
+// tagged with the orientation and ProPhoto RGB, one right after the other (which goes
+// first alternates), so the machine's changing load falls on both alike. Reported: the
+// tagged photo's time over the plain one's, as a percentage of the plain one's (the
+// median of the iterations' ratios).
+void BM_UprightAndColourOverhead(benchmark::State& state) {
+    const QString plain = Files().Name(1, false);
+    const QString tagged = Files().Name(int(state.range(0)), true);
+    TViewer viewer;
+    using TClock = std::chrono::steady_clock;
+    const auto timed = [&viewer](const QString& file) {
+        const auto start = TClock::now();
+        viewer.LoadAndShow(file);
+        return std::chrono::duration<double>(TClock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const bool plainFirst = ratios.size() % 2 == 0;
+        const double first = timed(plainFirst ? plain : tagged);
+        const double second = timed(plainFirst ? tagged : plain);
+        ratios.push_back(plainFirst ? second / first : first / second);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["overhead_percent"] = (ratios[ratios.size() / 2] - 1) * 100;
+    state.counters["pairs"] = double(ratios.size());
+}
+BENCHMARK(BM_UprightAndColourOverhead)
+    ->ArgName("orientation")
+    ->Arg(3)
+    ->Arg(6)
+    ->Iterations(31)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_ConvertViewPixels(benchmark::State& state) {

@@ -8,6 +8,9 @@
 //  - Save/0: the picture written as JPEG with no metadata to carry; Save/1: the same
 //    carrying the metadata of a phone-style file (EXIF with thumbnail, IPTC, XMP, ICC
 //    profile, comment). The carry-over bar: Save/1 at most 5 ms over Save/0.
+//  - SavePaired: the bar itself, paired: each iteration saves once with and once
+//    without the metadata (which goes first alternates), so the machine's changing load
+//    falls on both alike; reported is the median of the differences, in ms.
 //  - CarryOver/0: the encoded picture written to the file; CarryOver/1: the same with
 //    the metadata read from the phone-style file and put in on the way: the carry-over
 //    alone, without the encoding's variation around it.
@@ -24,6 +27,8 @@
 #include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -151,6 +156,32 @@ BENCHMARK(BM_Save)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+void BM_SavePaired(benchmark::State& state) {
+    vz::TFormatDispatcher carrying, bare;
+    for (vz::TFormatDispatcher* images : {&carrying, &bare}) {
+        images->AskSaveOptions = false;
+        images->ApplyOrientation = false;
+        images->LoadImage(Fixture().Tagged());
+    }
+    bare.MetadataOrigin = {};
+    using TClock = std::chrono::steady_clock;
+    const auto timed = [](vz::TFormatDispatcher& images) {
+        const auto start = TClock::now();
+        images.SaveImage(Fixture().Target());
+        return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    };
+    std::vector<double> differences;
+    for (auto _ : state) {
+        const bool carryingFirst = differences.size() % 2 == 0;
+        const double first = timed(carryingFirst ? carrying : bare);
+        const double second = timed(carryingFirst ? bare : carrying);
+        differences.push_back(carryingFirst ? first - second : second - first);
+    }
+    std::sort(differences.begin(), differences.end());
+    state.counters["carry_over_ms"] = differences[differences.size() / 2];
+}
+BENCHMARK(BM_SavePaired)->Iterations(41)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CarryOver(benchmark::State& state) {
     const std::vector<std::uint8_t> encoded = vz::EncodeJpeg(vz::bench::GradientPhoto(), 90, false);

@@ -133,17 +133,21 @@ template <int PixelBytes> void Transpose(const TPlane& plane, int orientation) {
                  [&](int first, int last) { TransposeRows<PixelBytes>(plane, map, first, last); });
 }
 
-// `to` gets the `width` pixels of `from` in reverse order, four at a time.
-void ReverseCopyRow(const TColor32* from, int width, TColor32* to) {
+// `to` gets the `width` pixels of `from`, in reverse order when `reversed`, written past
+// the cache (the caller fences): the upright picture is read much later.
+void CopyRowPastCache(const TColor32* from, int width, TColor32* to, bool reversed) {
+    const auto source = [&](int x) { return reversed ? from[width - 1 - x] : from[x]; };
     int x = 0;
+    for (; x < width && reinterpret_cast<std::uintptr_t>(to + x) % 16 != 0; ++x)
+        to[x] = source(x);
     for (; x + 4 <= width; x += 4) {
-        const __m128i four =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + width - 4 - x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
-                         _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 1, 2, 3)));
+        __m128i four = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(reversed ? from + width - 4 - x : from + x));
+        if (reversed) four = _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 1, 2, 3));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), four);
     }
     for (; x < width; ++x)
-        to[x] = from[width - 1 - x];
+        to[x] = source(x);
 }
 
 // Sizes a picture that is about to be written whole. A photo's worth of fresh memory
@@ -210,12 +214,10 @@ void TUprightPlacer::Place(const TColor32* rows, int first, int count) {
         for (int i = 0; i < count; ++i) {
             const TColor32* from = rows + std::size_t(i) * std::size_t(width_);
             const int r = first + i;
-            TColor32* to = target_.ScanLine(mirrorY_ ? height_ - 1 - r : r);
-            if (mirrorX_)
-                ReverseCopyRow(from, width_, to);
-            else
-                std::copy(from, from + width_, to);
+            CopyRowPastCache(from, width_, target_.ScanLine(mirrorY_ ? height_ - 1 - r : r),
+                             mirrorX_);
         }
+        _mm_sfence();
         return;
     }
     // Stored column c becomes upright row c (mirrored by MirrorX); the band's rows become
