@@ -1,12 +1,15 @@
 #include "imaging/files/TiffFormat.h"
 
 #include "imaging/core/ImageError.h"
+#include "imaging/effects/CmykConversion.h"
 #include "imaging/files/FileIO.h"
 #include "imaging/files/IccProfile.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <iostream>
+#include <memory>
 #include <unistd.h>
 
 #include <tiffio.h>
@@ -162,6 +165,41 @@ std::vector<std::uint8_t> IccProfileOf(TIFF* tiff) {
     return CheckedIccProfile({profile, length});
 }
 
+// The conversion of a CMYK file's own profile, for the layout read here row by row
+// (8-bit inks side by side in strips, no extra samples); nothing otherwise, and the
+// library's plain ink formula reads the file.
+std::unique_ptr<TCmykConversion> ProfiledInks(TIFF* tiff,
+                                              const std::vector<std::uint8_t>& profile) {
+    std::uint16_t photometric = 0, samples = 0, bits = 0, planar = 0, inkSet = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
+    if (profile.empty() || photometric != PHOTOMETRIC_SEPARATED || samples != 4 || bits != 8 ||
+        planar != PLANARCONFIG_CONTIG || inkSet != INKSET_CMYK || TIFFIsTiled(tiff))
+        return nullptr;
+    try {
+        return std::make_unique<TCmykConversion>(profile, false, 4);
+    } catch (const EImageError& e) {
+        std::cerr << "Ignoring the colour profile of a CMYK TIFF: " << e.what() << '\n';
+        return nullptr;
+    }
+}
+
+// The rows as stored, each through `inks` into the picture's blue, green, red, alpha.
+void ReadInkRows(TIFF* tiff, const TCmykConversion& inks, TPicture& picture) {
+    std::vector<std::uint8_t> row(std::size_t(TIFFScanlineSize(tiff)));
+    if (row.size() < std::size_t(picture.Width) * 4)
+        throw EImageError("Invalid TIFF file: the rows are shorter than the picture");
+    for (int y = 0; y < picture.Height; ++y) {
+        if (TIFFReadScanline(tiff, row.data(), std::uint32_t(y), 0) < 0)
+            throw EImageError("Invalid TIFF file: the image data is damaged");
+        inks.Row(row.data(), picture.Data.data() + picture.Stride() * std::size_t(y),
+                 picture.Width);
+    }
+}
+
 // The library's RGBA reader multiplies unassociated alpha into the colours; marking
 // the alpha as associated in the directory read into memory (the file is untouched)
 // makes it hand the stored, straight colours over as they are.
@@ -262,6 +300,15 @@ void ReadTiff(const std::string& fileName, TPicture& picture) {
     TPicture result;
     result.SetSize(TPixelFormat::Bit32, int(width), int(height));
     result.IccProfile = IccProfileOf(file.Get());
+    if (const auto inks = ProfiledInks(file.Get(), result.IccProfile)) {
+        const int errorsBefore = file.ErrorCount();
+        ReadInkRows(file.Get(), *inks, result);
+        if (file.ErrorCount() != errorsBefore)
+            throw EImageError("Invalid TIFF file: " + file.LastError());
+        result.IccProfile.clear(); // the pixels are sRGB now
+        picture = std::move(result);
+        return;
+    }
     ReadUnassociatedAlphaStraight(file.Get());
     auto* raster = reinterpret_cast<std::uint32_t*>(result.Data.data());
     // The library reads on past a damaged strip, but a picture with missing parts is

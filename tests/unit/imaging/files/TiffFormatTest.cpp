@@ -2,6 +2,7 @@
 
 #include "imaging/core/ImageError.h"
 #include "imaging/files/FormatDispatcher.h"
+#include "support/IccProfiles.h"
 #include "unit/imaging/files/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ struct TTiffShape {
     std::uint32_t Tile = 0;           // tile side, 0 for strips
     TByteVector Data{};               // whole image: rows, planes or tiles in file order
     std::vector<std::uint16_t> Map{}; // colour map: 3 x 2^Bits entries
+    std::vector<std::uint8_t> Icc{};  // embedded colour profile
 };
 
 void MakeTiff(const std::string& fileName, const TTiffShape& s) {
@@ -37,6 +39,8 @@ void MakeTiff(const std::string& fileName, const TTiffShape& s) {
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, s.Compression);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, s.Planar);
     if (s.ExtraSample != 0xFFFF) TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &s.ExtraSample);
+    if (!s.Icc.empty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, std::uint32_t(s.Icc.size()), s.Icc.data());
     if (!s.Map.empty()) {
         const std::size_t n = s.Map.size() / 3;
         TIFFSetField(tiff, TIFFTAG_COLORMAP, s.Map.data(), s.Map.data() + n, s.Map.data() + 2 * n);
@@ -213,6 +217,70 @@ TEST(TiffFormat, ReadsLayoutsAsUpright32BitWithAlpha) {
         EXPECT_EQ(argb, c.Argb);
     }
     EXPECT_EQ(PicturePixel(Read(folder / "x.tif"), 16, 0), 0xFF000063u); // second tile
+}
+
+// A CMYK file's own profile decides its colours (the pixels then are sRGB and the
+// picture keeps no profile); without a usable CMYK profile the library's ink formula.
+TEST(TiffFormat, CmykFilesAreReadThroughTheirProfile) {
+    test::TTempFolder folder;
+    TTiffShape shape{16, 16, 4, 8, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            shape.Data.insert(shape.Data.end(), {std::uint8_t(x * 16), std::uint8_t(y * 16),
+                                                 std::uint8_t((x + y) * 8), 40});
+    MakeTiff(folder / "plain.tif", shape);
+    const TPicture formula = Read(folder / "plain.tif");
+    const struct {
+        const char* Name;
+        std::vector<std::uint8_t> Profile;
+        bool SwapsRedAndBlue;
+        bool KeepsProfile;
+    } cases[] = {
+        {"the formula's own profile", test::InkFormulaCmykProfile(false), false, false},
+        {"a profile that swaps red and blue", test::InkFormulaCmykProfile(true), true, false},
+        {"an RGB profile is no CMYK profile", test::AdobeRgbProfile(), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTiffShape tagged = shape;
+        tagged.Icc = c.Profile;
+        MakeTiff(folder / "tagged.tif", tagged);
+        const TPicture picture = Read(folder / "tagged.tif");
+        EXPECT_EQ(picture.IccProfile.empty(), !c.KeepsProfile);
+        ASSERT_EQ(picture.Width, 16);
+        int worst = 0, sum = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                TColor32 expected = PicturePixel(formula, x, y);
+                if (c.SwapsRedAndBlue)
+                    expected = Color32(BlueOf(expected), GreenOf(expected), RedOf(expected));
+                const TColor32 actual = PicturePixel(picture, x, y);
+                EXPECT_EQ(AlphaOf(actual), 255u);
+                for (int shift : {16, 8, 0}) {
+                    const int off =
+                        std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF));
+                    worst = std::max(worst, off);
+                    sum += off;
+                }
+            }
+        // The profile's table is coarse: a few levels off on average, more in places.
+        EXPECT_LE(sum / (16.0 * 16 * 3), 2.5);
+        EXPECT_LE(worst, 16);
+    }
+    // A damaged strip fails the load rather than showing a part (the strip follows the
+    // 8-byte header; the directory at the end stays whole).
+    TTiffShape tagged = shape;
+    tagged.Icc = test::InkFormulaCmykProfile(false);
+    MakeTiff(folder / "damaged.tif", tagged);
+    TByteVector bytes = test::ReadBytes(folder / "damaged.tif");
+    std::fill(bytes.begin() + 8, bytes.begin() + 60, 0xFF);
+    test::WriteBytes(folder / "damaged.tif", bytes);
+    try {
+        Read(folder / "damaged.tif");
+        ADD_FAILURE() << "a damaged strip was read";
+    } catch (const EImageError& e) {
+        EXPECT_NE(std::string(e.what()).find("Invalid TIFF file"), std::string::npos) << e.what();
+    }
 }
 
 TEST(TiffFormat, FaxCodedBilevelImagesRead) {
