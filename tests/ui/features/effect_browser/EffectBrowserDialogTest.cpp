@@ -184,25 +184,31 @@ class EffectBrowserDialogTest : public QObject {
 
 private slots:
     void largeCommitRunsBehindAProgressBoxThatCancels() {
-        const TBitmap32 big = Picture(2500, 2000); // a large picture: 5 MP
         // A long blur, cancelled once its progress box shows: nothing changes and
-        // the browser stays open.
-        TBrowser b(big, 7);
-        b->BlurPages()->setCurrentIndex(1);
-        b->GaussianBar()->setValue(10000); // radius 100
+        // the browser stays open. The picture is large enough (20 MP) that the blur
+        // outlasts the box's delay on any machine.
+        const TBitmap32 huge = Picture(5000, 4000);
+        TBrowser cancelled(huge, 7);
+        cancelled->BlurPages()->setCurrentIndex(1);
+        cancelled->GaussianBar()->setValue(10000); // radius 100
         bool offered = false;
         vz::test::OnModal<QProgressDialog>([&](QProgressDialog* progress) {
             offered = progress->labelText() == "Applying the effect to the picture...";
             progress->findChild<QPushButton*>()->click(); // "Cancel"
         });
-        QSignalSpy accepted(b.form.get(), &QDialog::accepted);
-        b->OkButton()->click();
+        QSignalSpy declined(cancelled.form.get(), &QDialog::accepted);
+        cancelled->OkButton()->click();
         QVERIFY(offered);
-        QCOMPARE(accepted.count(), 0);
-        QVERIFY(b->Result() == big);
-        QCOMPARE(b->windowTitle(), QStringLiteral("Effect Browser"));
+        QCOMPARE(declined.count(), 0);
+        QVERIFY(cancelled->Result() == huge);
+        QCOMPARE(cancelled->windowTitle(), QStringLiteral("Effect Browser"));
 
-        // A short one runs to its end with the same result as on the interface thread.
+        // A short one on a large picture (5 MP) runs to its end with the same result as
+        // on the interface thread.
+        const TBitmap32 big = Picture(2500, 2000);
+        TBrowser b(big, 7);
+        b->BlurPages()->setCurrentIndex(1);
+        QSignalSpy accepted(b.form.get(), &QDialog::accepted);
         b->GaussianBar()->setValue(150);
         b->OkButton()->click();
         QCOMPARE(accepted.count(), 1);
