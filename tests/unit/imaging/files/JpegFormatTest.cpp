@@ -132,17 +132,7 @@ TEST(JpegFormat, CmykFilesAreReadThroughTheirProfile) {
                                        .Sample(ramps);
     TBitmap32 formula;
     DecodeJpegInto(plain.Make(), formula);
-    const struct {
-        const char* Name;
-        std::vector<std::uint8_t> Profile;
-        bool SwapsRedAndBlue;
-        bool KeepsProfile;
-    } cases[] = {
-        {"the formula's own profile", test::InkFormulaCmykProfile(false), false, false},
-        {"a profile that swaps red and blue", test::InkFormulaCmykProfile(true), true, false},
-        {"an RGB profile is no CMYK profile", test::AdobeRgbProfile(), false, true},
-    };
-    for (const auto& c : cases) {
+    for (const test::TCmykProfileCase& c : test::CmykProfileCases()) {
         SCOPED_TRACE(c.Name);
         test::TJpegMaker tagged = plain;
         const TByteVector bytes = tagged.IccProfile(c.Profile).Make();
@@ -151,25 +141,8 @@ TEST(JpegFormat, CmykFilesAreReadThroughTheirProfile) {
         const TPicture picture = DecodeJpeg(bytes);
         EXPECT_EQ(described.IccProfile.empty(), !c.KeepsProfile);
         EXPECT_EQ(picture.IccProfile.empty(), !c.KeepsProfile);
-        int worst = 0, sum = 0;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                TColor32 expected = formula.Pixel(x, y);
-                if (c.SwapsRedAndBlue)
-                    expected = Color32(BlueOf(expected), GreenOf(expected), RedOf(expected));
-                for (const TColor32 actual : {bitmap.Pixel(x, y), PicturePixel(picture, x, y)}) {
-                    EXPECT_EQ(AlphaOf(actual), 255u);
-                    for (int shift : {16, 8, 0}) {
-                        const int off = std::abs(int((actual >> shift) & 0xFF) -
-                                                 int((expected >> shift) & 0xFF));
-                        worst = std::max(worst, off);
-                        sum += off;
-                    }
-                }
-            }
-        // The profile's table is coarse: a few levels off on average, more in places.
-        EXPECT_LE(sum / (16.0 * 16 * 2 * 3), 2.5);
-        EXPECT_LE(worst, 16);
+        test::ExpectInkColours(bitmap, formula, c.SwapsRedAndBlue);
+        test::ExpectInkColours(PictureToBitmap32(picture), formula, c.SwapsRedAndBlue);
     }
 }
 

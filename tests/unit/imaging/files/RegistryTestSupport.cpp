@@ -8,6 +8,12 @@
 #include <unistd.h>
 
 #include "imaging/core/ImageError.h"
+#include "support/IccProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace vz::test {
 
@@ -74,6 +80,37 @@ std::string RejectionWithinMemory(const std::function<void()>& load, std::size_t
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<crashed>";
     return result;
+}
+
+std::vector<TCmykProfileCase> CmykProfileCases() {
+    return {
+        {"the formula's own profile", InkFormulaCmykProfile(false), false, false},
+        {"a profile that swaps red and blue", InkFormulaCmykProfile(true), true, false},
+        {"an RGB profile is no CMYK profile", AdobeRgbProfile(), false, true},
+    };
+}
+
+void ExpectInkColours(const TBitmap32& read, const TBitmap32& formula, bool swapsRedAndBlue) {
+    ASSERT_EQ(read.Width(), formula.Width());
+    ASSERT_EQ(read.Height(), formula.Height());
+    int worst = 0;
+    double sum = 0;
+    for (int y = 0; y < read.Height(); ++y)
+        for (int x = 0; x < read.Width(); ++x) {
+            TColor32 expected = formula.Pixel(x, y);
+            if (swapsRedAndBlue)
+                expected = Color32(BlueOf(expected), GreenOf(expected), RedOf(expected));
+            const TColor32 actual = read.Pixel(x, y);
+            EXPECT_EQ(AlphaOf(actual), 255u);
+            for (int shift : {16, 8, 0}) {
+                const int off =
+                    std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF));
+                worst = std::max(worst, off);
+                sum += off;
+            }
+        }
+    EXPECT_LE(sum / (3.0 * read.Width() * read.Height()), 2.5);
+    EXPECT_LE(worst, 16);
 }
 
 } // namespace vz::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/core/Bitmap32.h"
 #include "imaging/core/Picture.h"
 #include "support/BitmapCompare.h"
 #include "support/Bytes.h"
@@ -25,5 +26,19 @@ TPicture PatternPicture(int width, int height, TPixelFormat format);
 // allocates what the file cannot justify shows up as "<out of memory>".
 std::string RejectionWithinMemory(const std::function<void()>& load,
                                   std::size_t headroom = std::size_t(64) << 20);
+
+// The profiles a CMYK file is read with, and what each must do to its colours.
+struct TCmykProfileCase {
+    const char* Name;
+    std::vector<std::uint8_t> Profile;
+    bool SwapsRedAndBlue; // the ink formula's colours with red and blue exchanged
+    bool KeepsProfile;    // no CMYK profile: the formula, and the picture keeps it
+};
+std::vector<TCmykProfileCase> CmykProfileCases();
+
+// Expects `read` to hold the colours of `formula` (the same file read with the ink
+// formula), red and blue exchanged when `swapsRedAndBlue`, opaque: a few levels off on
+// average and 16 at most, as the test profile's table is coarse.
+void ExpectInkColours(const TBitmap32& read, const TBitmap32& formula, bool swapsRedAndBlue);
 
 } // namespace vz::test

@@ -230,42 +230,15 @@ TEST(TiffFormat, CmykFilesAreReadThroughTheirProfile) {
                                                  std::uint8_t((x + y) * 8), 40});
     MakeTiff(folder / "plain.tif", shape);
     const TPicture formula = Read(folder / "plain.tif");
-    const struct {
-        const char* Name;
-        std::vector<std::uint8_t> Profile;
-        bool SwapsRedAndBlue;
-        bool KeepsProfile;
-    } cases[] = {
-        {"the formula's own profile", test::InkFormulaCmykProfile(false), false, false},
-        {"a profile that swaps red and blue", test::InkFormulaCmykProfile(true), true, false},
-        {"an RGB profile is no CMYK profile", test::AdobeRgbProfile(), false, true},
-    };
-    for (const auto& c : cases) {
+    for (const test::TCmykProfileCase& c : test::CmykProfileCases()) {
         SCOPED_TRACE(c.Name);
         TTiffShape tagged = shape;
         tagged.Icc = c.Profile;
         MakeTiff(folder / "tagged.tif", tagged);
         const TPicture picture = Read(folder / "tagged.tif");
         EXPECT_EQ(picture.IccProfile.empty(), !c.KeepsProfile);
-        ASSERT_EQ(picture.Width, 16);
-        int worst = 0, sum = 0;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                TColor32 expected = PicturePixel(formula, x, y);
-                if (c.SwapsRedAndBlue)
-                    expected = Color32(BlueOf(expected), GreenOf(expected), RedOf(expected));
-                const TColor32 actual = PicturePixel(picture, x, y);
-                EXPECT_EQ(AlphaOf(actual), 255u);
-                for (int shift : {16, 8, 0}) {
-                    const int off =
-                        std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF));
-                    worst = std::max(worst, off);
-                    sum += off;
-                }
-            }
-        // The profile's table is coarse: a few levels off on average, more in places.
-        EXPECT_LE(sum / (16.0 * 16 * 3), 2.5);
-        EXPECT_LE(worst, 16);
+        test::ExpectInkColours(PictureToBitmap32(picture), PictureToBitmap32(formula),
+                               c.SwapsRedAndBlue);
     }
     // A damaged strip fails the load rather than showing a part (the strip follows the
     // 8-byte header; the directory at the end stays whole).
