@@ -10,17 +10,6 @@
 using namespace vz;
 using namespace vz::test;
 
-namespace {
-
-QStringList Names(const QStringList& paths) {
-    QStringList names;
-    for (const QString& path : paths)
-        names << QFileInfo(path).fileName();
-    return names;
-}
-
-} // namespace
-
 class TFileChangesTest : public QObject {
     Q_OBJECT
 private slots:

@@ -43,13 +43,6 @@ bool Settled(const TImageLoader& loader) {
     return QTest::qWaitFor([&] { return !loader.Decoding(); }, 10000);
 }
 
-QStringList Names(const QStringList& paths) {
-    QStringList names;
-    for (const QString& path : paths)
-        names << QFileInfo(path).fileName();
-    return names;
-}
-
 } // namespace
 
 class TReadAheadTest : public QObject {

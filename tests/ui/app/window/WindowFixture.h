@@ -7,6 +7,7 @@
 #include "app/document/Document.h"
 #include "app/window/MainWindow.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +28,14 @@ inline void WritePicture(const QString& path, int w, int h, QRgb colour,
     QImage image(w, h, format);
     image.fill(colour);
     QVERIFY2(image.save(path), qPrintable(path));
+}
+
+// The file names of `paths`, in their order.
+inline QStringList Names(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
 }
 
 // A control of the window by its object name (a status bar label, a tab, ...), for

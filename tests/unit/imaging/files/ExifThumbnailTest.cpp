@@ -18,17 +18,9 @@ namespace {
 
 using test::TBytes;
 using test::TTempFolder;
+using test::TwoHalves;
 
 constexpr TColor32 kRed = 0xFFC02020, kGreen = 0xFF20C020, kBlue = 0xFF2020C0, kYellow = 0xFFC0C020;
-
-// A left half of one colour and a right half of another, to see orientation.
-TBitmap32 TwoHalves(int w, int h, TColor32 left, TColor32 right) {
-    TBitmap32 b(w, h, left);
-    for (int y = 0; y < h; ++y)
-        for (int x = w / 2; x < w; ++x)
-            b.SetPixel(x, y, right);
-    return b;
-}
 
 bool Near(TColor32 a, TColor32 b) {
     const auto close = [](unsigned x, unsigned y) { return std::abs(int(x) - int(y)) <= 12; };

@@ -82,6 +82,15 @@ std::string RejectionWithinMemory(const std::function<void()>& load, std::size_t
     return result;
 }
 
+// A left half of one colour and a right half of another, to see orientation.
+TBitmap32 TwoHalves(int w, int h, TColor32 left, TColor32 right) {
+    TBitmap32 b(w, h, left);
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x)
+            b.SetPixel(x, y, right);
+    return b;
+}
+
 std::vector<TCmykProfileCase> CmykProfileCases() {
     return {
         {"the formula's own profile", InkFormulaCmykProfile(false), false, false},

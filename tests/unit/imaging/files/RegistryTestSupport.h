@@ -27,6 +27,9 @@ TPicture PatternPicture(int width, int height, TPixelFormat format);
 std::string RejectionWithinMemory(const std::function<void()>& load,
                                   std::size_t headroom = std::size_t(64) << 20);
 
+// A left half of one colour and a right half of another, to see orientation.
+TBitmap32 TwoHalves(int w, int h, TColor32 left, TColor32 right);
+
 // The profiles a CMYK file is read with, and what each must do to its colours.
 struct TCmykProfileCase {
     const char* Name;

@@ -18,18 +18,10 @@ namespace {
 
 using test::TByteVector;
 using test::TTempFolder;
+using test::TwoHalves;
 
 TBitmap32 Solid(int w, int h, TColor32 c) {
     return TBitmap32(w, h, c);
-}
-
-// A left half of one colour and a right half of another, to see orientation.
-TBitmap32 TwoHalves(int w, int h, TColor32 left, TColor32 right) {
-    TBitmap32 b(w, h, left);
-    for (int y = 0; y < h; ++y)
-        for (int x = w / 2; x < w; ++x)
-            b.SetPixel(x, y, right);
-    return b;
 }
 
 bool Near(TColor32 a, TColor32 b, int tolerance) {
